@@ -1,0 +1,281 @@
+// Vehicles on small maps built in code: ground speed and load, blockers,
+// driving waypoints (reverse legs, rotation orders, leg ends), pushing,
+// gears, hatches, the turret within its limits, and what the crew sees.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "units/vehicle_fixtures.h"
+
+TEST(VehicleSpeed, LoadAndTerrainSetTheSpeed) {
+    VehicleBattle b;
+    Vehicle* lorry = b.AddVehicle(kTestLorry, kAllies, 100, 100);
+    lorry->mLookAhead = false;
+    lorry->mActive = false; // leave acceleration out
+    const float empty = lorry->MoveSpeed(nullptr);
+    EXPECT_NEAR(empty, 40 * 0.4473f * 0.025f * 0.4f, 1e-6f); // open ground, wheels
+    StandInUnit squad(kUnitInfantry);
+    squad.mSubtype = 7; // mobility 10 weighs 15
+    lorry->mPassengers[0] = &squad;
+    EXPECT_NEAR(lorry->MoveSpeed(nullptr), empty * 0.5f, 1e-6f);
+    lorry->mPassengers[0] = nullptr;
+    b.Paint(90, 90, 110, 110, 9); // impassable
+    EXPECT_EQ(lorry->MoveSpeed(nullptr), 0.0f);
+    // No NaN from a type without weight or speed.
+    b.mTables.vehicles[kTestLorry].mWeight = 0;
+    b.mTables.vehicles[kTestLorry].mTopSpeed = 0;
+    lorry->mActive = true;
+    EXPECT_FALSE(std::isnan(lorry->MoveSpeed(nullptr)));
+    EXPECT_FALSE(std::isnan(lorry->RotationSpeed()));
+}
+
+TEST(VehicleSpeed, FixedEmplacementsMoveOnlyToBePlacedInSetup) {
+    VehicleBattle b;
+    Vehicle* bunker = b.AddVehicle(kTestBunker, kAxis, 50, 50);
+    EXPECT_EQ(bunker->MoveSpeed(nullptr), 0.0f);
+    b.mBattle.mSetupPhase = true;
+    EXPECT_GT(bunker->MoveSpeed(nullptr), 0.0f);
+    b.Paint(40, 40, 60, 60, 9);
+    EXPECT_EQ(bunker->MoveSpeed(nullptr), 0.0f);
+}
+
+TEST(VehicleObstacles, WeightSideAndDistanceDecideTheKind) {
+    VehicleBattle b;
+    Vehicle* tank = b.AddVehicle(kTestTank, kAxis, 100, 100, 0);
+    Vehicle* lorry = b.AddVehicle(kTestLorry, kAllies, 102, 100);
+    Vehicle* friendLorry = b.AddVehicle(kTestLorry, kAxis, 102, 100.5f);
+    EXPECT_EQ(lorry->IsObstacleTo(tank), kObstaclePush);       // a light enemy is pushed
+    EXPECT_EQ(friendLorry->IsObstacleTo(tank), kObstacleStop); // a friend stops the mover
+    lorry->mX = 103.1f;
+    EXPECT_EQ(lorry->IsObstacleTo(tank), kObstacleNone);
+    // A bogged vehicle far heavier than the mover makes it creep.
+    Vehicle* heavy = b.AddVehicle(kTestBunker, kAxis, 101, 100);
+    b.mTables.vehicles[kTestBunker].mKind = 2;
+    heavy->mBogged = true;
+    EXPECT_EQ(heavy->IsObstacleTo(lorry), kObstacleNone); // 2 m off in y... lorry is 2.1 m away in x
+    lorry->mX = 102.0f;
+    lorry->mHeading = 180.0f;
+    EXPECT_EQ(heavy->IsObstacleTo(lorry), kObstacleCreep);
+    // Behind the mover's direction of travel it does not block.
+    lorry->mHeading = 0.0f;
+    EXPECT_EQ(heavy->IsObstacleTo(lorry), kObstacleNone);
+}
+
+TEST(VehicleDrive, DrivesWaypointsAndTakesThemInOrder) {
+    VehicleBattle b;
+    Vehicle* tank = b.AddVehicle(kTestTank, kAxis, 20, 20, 0);
+    VehicleBattle::Order(tank, 60, 20, kPaceDefaultMove, kWaypointLegEnd);
+    VehicleBattle::Order(tank, 60, 60, kPaceDefaultMove, kWaypointPathEnd);
+    b.Prepare();
+    b.Drive(4000);
+    EXPECT_EQ(tank->mNrWaypoints, 0);
+    EXPECT_NEAR(tank->mX, 60.0f, 0.01f);
+    EXPECT_NEAR(tank->mY, 60.0f, 0.01f);
+    EXPECT_FALSE(Vehicle::sMineCheck);
+    EXPECT_GE(tank->mHeading, 0.0f);
+    EXPECT_LT(tank->mHeading, 360.0f);
+}
+
+TEST(VehicleDrive, LegEndsDelayAndReverseLegsStartFromStandstill) {
+    VehicleBattle b;
+    Vehicle* tank = b.AddVehicle(kTestTank, kAxis, 20, 20, 0);
+    VehicleBattle::Order(tank, 20.05f, 20, kPaceDefaultMove, kWaypointLegEnd);
+    VehicleBattle::Order(tank, 10, 20, kPaceReverse, kWaypointPathEnd);
+    tank->mPlaybackSpeed = 0.1f;
+    tank->Move();
+    EXPECT_EQ(tank->mNrWaypoints, 1);
+    EXPECT_EQ(tank->mPlaybackSpeed, 0.0f);
+    EXPECT_GT(tank->mCommandDelay, 0.0f);
+    // Backing away: the hull keeps facing east while it moves west.
+    tank->mCommandDelay = 0.0f;
+    for (int32_t i = 0; i < 400 && tank->mNrWaypoints; ++i) {
+        tank->Move();
+        tank->mHeading = std::fmod(tank->mHeading + tank->mTurnRate + 360.0f, 360.0f);
+    }
+    EXPECT_EQ(tank->mNrWaypoints, 0);
+    EXPECT_NEAR(tank->mX, 10.0f, 0.01f);
+    EXPECT_NEAR(tank->mHeading, 0.0f, 1.0f);
+}
+
+TEST(VehicleDrive, RotationOrderEndsInTheSliceTheTurnStops) {
+    VehicleBattle b;
+    Vehicle* tank = b.AddVehicle(kTestTank, kAxis, 50, 50, 0);
+    VehicleBattle::Order(tank, 50, 80, kPaceRotate);
+    int32_t slices = 0;
+    while (tank->mNrWaypoints && slices < 2000) {
+        tank->Move();
+        tank->mHeading = std::fmod(tank->mHeading + tank->mTurnRate + 360.0f, 360.0f);
+        ++slices;
+    }
+    EXPECT_EQ(tank->mNrWaypoints, 0);
+    EXPECT_GT(slices, 1);
+    EXPECT_NEAR(tank->mHeading, 90.0f, 0.5f);
+    EXPECT_EQ(tank->mX, 50.0f); // snapped onto its own place
+}
+
+TEST(VehicleDrive, PushesNeverLeaveTheMapAndKeepOffTheLineOfTravel) {
+    VehicleBattle b(5, 5);
+    Vehicle* tank = b.AddVehicle(kTestTank, kAxis, 50, 50, 0);
+    Vehicle* lorry = b.AddVehicle(kTestLorry, kAllies, 52, 50);
+    tank->mPlaybackSpeed = 0.5f;
+    tank->PushVehicle(lorry);
+    EXPECT_TRUE(lorry->mPushed);
+    EXPECT_NEAR(lorry->mX, 52.0f + std::cos(35.0f * 0.0174532925f), 1e-4f);
+    EXPECT_NEAR(lorry->mY, 50.0f + std::sin(35.0f * 0.0174532925f), 1e-4f);
+    EXPECT_EQ(lorry->mTargetSliceCount, 1200);
+    Vehicle* edge = b.AddVehicle(kTestLorry, kAllies, 99.5f, 50);
+    tank->mX = 97.5f;
+    tank->mPlaybackSpeed = 2.0f;
+    tank->PushVehicle(edge);
+    EXPECT_FALSE(edge->mPushed);
+    EXPECT_EQ(edge->mX, 99.5f);
+}
+
+TEST(VehicleDrive, ImmobilisedVehiclesCoastToAHalt) {
+    VehicleBattle b;
+    Vehicle* tank = b.AddVehicle(kTestTank, kAxis, 50, 50, 0);
+    tank->mImmobile = true;
+    tank->mPlaybackSpeed = 0.2f;
+    tank->mTurnRate = 1.0f;
+    for (int32_t i = 0; i < 2000 && (tank->mPlaybackSpeed != 0.0f || tank->mTurnRate != 0.0f); ++i)
+        tank->MoveProblemVehicle();
+    EXPECT_EQ(tank->mPlaybackSpeed, 0.0f);
+    EXPECT_EQ(tank->mTurnRate, 0.0f);
+    EXPECT_GT(tank->mX, 50.0f);
+}
+
+TEST(VehicleDrive, BoggingFollowsSoftGroundAndExperience) {
+    VehicleBattle b;
+    Vehicle* tank = b.AddVehicle(kTestTank, kAxis, 50, 50, 0);
+    tank->mPlaybackSpeed = 0.3f;
+    Vehicle::sGroundFactor = 1.0f;
+    for (int32_t i = 0; i < 20000; ++i)
+        tank->RollForBogging();
+    EXPECT_FALSE(tank->mBogged);
+    Vehicle::sGroundFactor = 0.05f;
+    int32_t tries = 0;
+    while (!tank->mBogged && tries < 200000) {
+        tank->RollForBogging();
+        ++tries;
+    }
+    EXPECT_TRUE(tank->mBogged);
+    EXPECT_FALSE(tank->CanMovePhysically());
+    EXPECT_TRUE(tank->CouldMoveIfNotBogged());
+    Vehicle::sGroundFactor = 1.0f;
+}
+
+TEST(VehicleGears, ThreatDecidesWhichLegsReverse) {
+    VehicleTables tables;
+    std::unique_ptr<Vehicle> tank(MakeTestVehicle(kTestTank, kAxis, 100, 100, 0));
+    StandInUnit threat(kUnitVehicle);
+    threat.mX = 200;
+    threat.mY = 100;
+    VehicleBattle::Order(tank.get(), 50, 100, kPaceDefaultMove);
+    tank->ShiftGears(&threat, kPaceDefaultMove, false, 0, 0);
+    EXPECT_EQ(tank->mWaypoints[0].mOrder, kPaceReverse); // away from the threat
+    tank->mWaypoints[0].mX = 150;
+    tank->ShiftGears(&threat, kPaceDefaultMove, false, 0, 0);
+    EXPECT_EQ(tank->mWaypoints[0].mOrder, kPaceDefaultMove);
+    // An unarmoured vehicle reverses only from 135 degrees off.
+    tables.vehicles[kTestTank].mArmorPlates[2].mThickness = 0;
+    tank->mWaypoints[0].mX = 100 - 50 * std::cos(0.7f * 3.14159265f);
+    tank->mWaypoints[0].mY = 100 + 50 * std::sin(0.7f * 3.14159265f); // 126 degrees off
+    tank->ShiftGears(&threat, kPaceDefaultMove, false, 0, 0);
+    EXPECT_EQ(tank->mWaypoints[0].mOrder, kPaceDefaultMove);
+}
+
+TEST(VehicleHatches, CrewRulesDelayAndTurretMen) {
+    VehicleTables tables;
+    std::unique_ptr<Vehicle> tank(MakeTestVehicle(kTestTank, kAxis, 10, 10));
+    EXPECT_FALSE(tank->mButtoned);
+    tank->ChangeButton(true, 1);
+    EXPECT_TRUE(tank->mButtoned);
+    EXPECT_TRUE(tank->mButtonOrdered);
+    EXPECT_GE(tank->mButtonDelay, 28);
+    EXPECT_LE(tank->mButtonDelay, 80);
+    tank->mCasualties = 1;
+    tables.vehicles[kTestTank].mFreeMGCount = 1;
+    EXPECT_FALSE(tank->CanChangeButtonStatus(nullptr));
+    tables.vehicles[kTestTank].mCrew = 3;
+    tank->mCasualties = 2;
+    EXPECT_EQ(tank->NrMenInTurret(), 0);
+    float c = 1.0f;
+    tables.vehicles[kTestTank].mFlags = kVThinEngineProtection;
+    tank->ModifyByDriveVulnerability(&c, false, true);
+    EXPECT_NEAR(c, 2.0f * 2.3f * 0.8f, 1e-5f);
+}
+
+TEST(VehicleTilt, SlopesAndBuildings) {
+    VehicleBattle b;
+    Vehicle* tank = b.AddVehicle(kTestTank, kAxis, 50, 50, 0);
+    for (int32_t i = 0; i < 50; ++i)
+        for (int32_t j = 0; j < 50; ++j)
+            b.map().SetPoint(i, j, EncodePoint(i, kTerrainOpen));
+    tank->Tilt(false);
+    EXPECT_GT(tank->mHullPitch, 0.0f);
+    EXPECT_LE(tank->mHullPitch, 35.0f);
+    EXPECT_NEAR(tank->mHullRoll, 0.0f, 1e-4f);
+    b.Paint(48, 48, 52, 52, 50);
+    tank->Tilt(false);
+    EXPECT_EQ(tank->mHullPitch, 0.0f);
+    EXPECT_EQ(tank->mHullRoll, 0.0f);
+}
+
+TEST(VehicleTurret, ReachesPointsAtItsRateWithinLimits) {
+    VehicleBattle b;
+    Vehicle* tank = b.AddVehicle(kTestTank, kAxis, 50, 50, 0);
+    const float s = tank->TurretRotationSpeed();
+    EXPECT_NEAR(s, 11.0f * 0.025f, 1e-6f);
+    int32_t slices = 0;
+    while (slices < 2000) {
+        tank->RotateTurretToward(50, 80);
+        tank->KeepTurretInBounds();
+        ++slices;
+        if (tank->mTurretRate == 0.0f && std::fabs(tank->mTurretBearing - 90.0f) < 0.05f) break;
+    }
+    EXPECT_NEAR(tank->mTurretBearing, 90.0f, 0.05f);
+    EXPECT_NEAR(slices, 90.0f / s, 2.0f);
+    EXPECT_NEAR(tank->ActualHeadFacing(), 90.0f, 0.05f);
+
+    // A gun facing the rear covers 150..180 and -180..-150 only.
+    Vehicle* rear = b.AddVehicle(kTestRearGun, kAxis, 70, 50, 0);
+    EXPECT_EQ(rear->mTurretBearing, 180.0f);
+    for (int32_t i = 0; i < 2000; ++i) {
+        rear->RotateTurretToward(70, 80); // 90 degrees: outside the arc
+        rear->KeepTurretInBounds();
+        EXPECT_TRUE(rear->mTurretBearing >= 150.0f || rear->mTurretBearing <= -150.0f)
+            << rear->mTurretBearing;
+    }
+    EXPECT_TRUE(rear->InGunArc(40, 50, false));
+    EXPECT_FALSE(rear->InGunArc(70, 80, false));
+    rear->mWeaponKnockedOut = true;
+    EXPECT_EQ(rear->TurretRotationSpeed(), 0.0f);
+}
+
+TEST(VehicleSight, BinocularsHatchesAndCloseInfantry) {
+    VehicleBattle b;
+    Vehicle* tank = b.AddVehicle(kTestTank, kAxis, 50, 50, 0);
+    StandInUnit inf(kUnitInfantry);
+    inf.mX = 40; // behind, within 15 m
+    inf.mY = 50;
+    inf.mActive = true;
+    EXPECT_TRUE(tank->HaveBinoculars());
+    EXPECT_TRUE(tank->UsingBinoculars(&inf)); // open hatches
+    tank->mButtoned = true;
+    EXPECT_FALSE(tank->UsingBinoculars(&inf));
+    tank->mTarget = &inf;
+    EXPECT_TRUE(tank->UsingBinoculars(&inf));
+    tank->mTarget = nullptr;
+    float sight = 1.0f, hearing = 1.0f;
+    tank->SpotterMods(&inf, &sight, &hearing);
+    EXPECT_EQ(sight, 0.0f);
+    EXPECT_EQ(hearing, 0.0f);
+    inf.mTarget = tank;
+    sight = hearing = 1.0f;
+    tank->SpotterMods(&inf, &sight, &hearing);
+    EXPECT_GT(hearing, 0.0f);
+    tank->mDugIn = true;
+    EXPECT_TRUE(tank->HullDownToLocation(200, 200));
+}
