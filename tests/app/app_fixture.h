@@ -1,0 +1,76 @@
+#pragma once
+// Helpers of the application tests: a program folder of its own, pictures
+// of known sizes, small battles whose kinds load, and a whole program on
+// SDL's dummy display with injected clicks, keys and clock.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/MVApplication.h"
+#include "battle/Battle.h"
+#include "engine/GApplication.h"
+#include "engine/GFile.h"
+
+// A temporary program folder (preferences, Szenarien, Savegames, PBEM) for
+// one test, made the program's folder while it lives.
+class ProgramFolder {
+public:
+    ProgramFolder();
+    ~ProgramFolder();
+    std::string Path(const std::string& name) const { return mPath + "/" + name; }
+    std::vector<uint8_t> Read(const std::string& name) const;
+    void Write(const std::string& name, const std::vector<uint8_t>& bytes) const;
+    bool Exists(const std::string& name) const;
+    static void WriteAbsolute(const std::string& path, const std::vector<uint8_t>& bytes);
+
+private:
+    std::string mPath;
+};
+
+// A battle of fixed objects on a small blank map, in set-up at turn 1 of
+// 10, with a general briefing and one for side 0.
+std::unique_ptr<Battle> MakeTestBattle(const char* title);
+// Writes a battle as a scenario file into the folder Szenarien.
+void WriteScenario(const ProgramFolder& folder, const std::string& name, Battle* battle);
+
+// The application with its battle-screen hook counted.
+class TestApp : public MVApplication {
+public:
+    GView* BuildBattleScreen(Battle* battle, bool clearScreen) override {
+        ++mBattlesBegun;
+        return nullptr;
+    }
+    int mBattlesBegun = 0;
+};
+
+// The whole program on the dummy display: a kernel, the application with a
+// preferences file that asks for the given screen, and the title's clock.
+class AppTest : public testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    TestApp* Start(int32_t width = 800, int32_t height = 600);
+    void Pass(int count = 1);
+    void Click(int32_t x, int32_t y, bool doubleClick = false);
+    void Key(uint8_t key, bool alt = false);
+    // Pictures of the menu, the list, the screens and the buttons, each a
+    // plain rectangle of a known size.
+    void MakePictures();
+    void MakePicture(int32_t id, int32_t w, int32_t h);
+    // Centre of a view on the screen.
+    static void CentreOf(GView* view, int32_t* x, int32_t* y);
+    void ClickView(GView* view);
+    // The first view under root (depth first) that is a button sending command.
+    static GView* FindButton(GView* root, int32_t command);
+
+    static uint32_t sNow;
+    static uint32_t Now() { return sNow; }
+    std::unique_ptr<ProgramFolder> mFolder;
+    std::string mPictureFolder;
+    std::string mOldPictureFolder;
+    TestApp* mApp = nullptr;
+};
