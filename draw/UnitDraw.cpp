@@ -2,24 +2,136 @@
 // frame at the unit, its picking, base, shadow, labels and selection frame;
 // the muzzle flash and recoil that the models call.
 #include <cmath>
+#include <unordered_map>
 
+#include "battle/ActionPacket.h"
 #include "battle/Battle.h"
+#include "battle/BattleHost.h"
 #include "draw/Draw3D.h"
 #include "draw/DrawInternal.h"
 #include "draw/DrawSettings.h"
+#include "draw/InfantryDraw.h"
+#include "draw/DrawTables.h"
 #include "draw/UnitDraw.h"
+#include "engine/GOLTA.h"
+#include "engine/LongRect.h"
 #include "map/Map.h"
 #include "models/ModelTables.h"
+#include "units/DataTables.h"
+#include "units/Infantry.h"
 #include "units/Unit.h"
 #include "units/Vehicle.h"
 
 Unit* gPickedUnit = nullptr;
-int32_t (*gUnitShotAge)(Unit* u) = nullptr;
 
 namespace {
-constexpr int32_t kFlashSlices = 6;   // a muzzle flash lasts this long
-constexpr int32_t kRecoilSlices = 12; // the barrel is back in place after this
+// The unit bases: flat discs of about kBasePixels on the screen from
+// camera level kBaseFromLevel up, own units blue, the others red, the
+// selected unit's lighter.
+constexpr int32_t kBaseFromLevel = 3;
+constexpr float kBasePixels = 10.0f;
+constexpr int32_t kBaseRim = 12; // triangles of the disc
+constexpr float kShotClock = 2.5f;        // seconds on the firing clock at a shot
+constexpr float kSlicesPerSecond = 40.0f; // 2400 slices a minute's turn
+constexpr float kFlashTime = 0.15f;       // a muzzle flash lasts this long
+
+// The last shot of every firer up to the slice being shown, found once per
+// slice from the battle's packets.
+struct ShotIndex {
+    const Battle* battle = nullptr;
+    int32_t turn = -1, slice = -1, packets = -1;
+    std::unordered_map<const Unit*, int32_t> last;
+};
+
+const ShotIndex& Shots() {
+    static ShotIndex index;
+    const int32_t turn = gBattle ? gBattle->mTurn : -1;
+    const int32_t slice = gBattle ? gBattle->PlaybackTimeSlice() : -1;
+    const int32_t packets = gBattle ? gBattle->mPackets.GetCount() : -1;
+    if (index.battle == gBattle && index.turn == turn && index.slice == slice && index.packets == packets)
+        return index;
+    index.battle = gBattle, index.turn = turn, index.slice = slice, index.packets = packets;
+    index.last.clear();
+    for (int32_t i = 0; i < packets; ++i) {
+        const auto* p = static_cast<const ActionPacket*>(gBattle->mPackets.GetObjectA(i));
+        if (!p || p->mType != kPacketShell || !p->mFirer || p->mTimeSlice > slice) continue;
+        auto it = index.last.find(p->mFirer);
+        if (it == index.last.end())
+            index.last.emplace(p->mFirer, p->mTimeSlice);
+        else if (p->mTimeSlice > it->second)
+            it->second = p->mTimeSlice;
+    }
+    return index;
+}
+
+// The unit's main gun: a vehicle's main weapon, a squad's heavy weapon.
+WeaponType MainWeapon(const Unit* u) {
+    if (u->mUnitType == kUnitVehicle) return static_cast<const Vehicle*>(u)->Data().mMainWeapon;
+    if (u->mUnitType == kUnitInfantry) return static_cast<const Infantry*>(u)->Record().mHeavyWeapon;
+    return kWeaponNone;
+}
+
+float CalibreOf(WeaponType w) {
+    if (w < 0 || w >= gWeaponData.Count()) return 0.0f;
+    const float c = gWeaponData[w].mCalibre;
+    return std::isfinite(c) && c > 0.0f ? c : 0.0f;
+}
 } // namespace
+
+float UnitShotAge(const Unit* u) {
+    if (!u || !gBattle) return 0.0f;
+    const ShotIndex& shots = Shots();
+    auto it = shots.last.find(u);
+    if (it == shots.last.end()) return 0.0f;
+    const float age = kShotClock - static_cast<float>(shots.slice - it->second) / kSlicesPerSecond;
+    return age > 0.0f ? age : 0.0f;
+}
+
+float RecoilFactor(float shotAge) {
+    const float t = shotAge - 1.25f;
+    if (t <= 0.0f) return 0.0f;
+    return t < 1.0f ? t : 5.0f * (1.0f - 0.8f * t);
+}
+
+void DrawSphere() {
+    // Eight meridians and six bands: a fan at each pole, strips between.
+    constexpr int32_t kAround = 8, kBands = 6;
+    static float sCaps[2][3 * (kAround + 2)];
+    static float sRings[kBands - 2][3 * (2 * kAround + 2)];
+    static bool sMade = false;
+    if (!sMade) {
+        sMade = true;
+        auto at = [](int32_t band, int32_t k, float* out) {
+            const float pi = 3.14159265358979f;
+            const float phi = pi * static_cast<float>(band) / kBands,
+                        th = 2.0f * pi * static_cast<float>(k) / kAround;
+            out[0] = std::sin(phi) * std::cos(th), out[1] = std::sin(phi) * std::sin(th),
+            out[2] = std::cos(phi);
+        };
+        for (int32_t c = 0; c < 2; ++c) {
+            float* f = sCaps[c];
+            f[0] = 0.0f, f[1] = 0.0f, f[2] = c == 0 ? 1.0f : -1.0f;
+            for (int32_t k = 0; k <= kAround; ++k)
+                at(c == 0 ? 1 : kBands - 1, c == 0 ? k : kAround - k, f + 3 + 3 * k);
+        }
+        for (int32_t b = 1; b < kBands - 1; ++b)
+            for (int32_t k = 0; k <= kAround; ++k) {
+                at(b, k, sRings[b - 1] + 6 * k);
+                at(b + 1, k, sRings[b - 1] + 6 * k + 3);
+            }
+    }
+    const bool fog = d3::Fog(false);
+    d3::Fan(false, kAround, sCaps[0]);
+    d3::Fan(false, kAround, sCaps[1]);
+    for (auto& ring : sRings)
+        d3::Strip(false, 2 * kAround, ring);
+    d3::Fog(fog);
+}
+
+BaseColour BaseColourOf(bool own, bool selected) {
+    if (own) return selected ? BaseColour{0.55f, 0.8f, 1.0f} : BaseColour{0.15f, 0.4f, 0.95f};
+    return selected ? BaseColour{1.0f, 0.6f, 0.5f} : BaseColour{0.9f, 0.15f, 0.1f};
+}
 
 void SetPickedUnit(Unit* u) {
     gPickedUnit = u;
@@ -46,9 +158,36 @@ void FigureBox(const G3DObject& box, float scale, float turn, G3DObject* out) {
     out->mExtentZ = box.mExtentZ * scale;
 }
 
+namespace {
+// The turn a passenger's figures take in DrawCode; a rider drawn in its
+// carrier's frame is turned already.
+float PassengerTurn(Unit* u) {
+    if (u->mUnitType != kUnitInfantry || !u->IsPassenger(false)) return 0.0f;
+    return RidesInCarrierFrame(static_cast<Infantry*>(u)) ? 0.0f : u->mHeading - 90.0f;
+}
+} // namespace
+// While a box is dragged every own unit that can take orders and whose
+// screen box meets it is marked 1; units already in the selection keep 2.
+void Unit::MarkForBoxSelection(Map* map) {
+    if (mSelectionMark == 2) return;
+    mSelectionMark = 0;
+    if (!gBattle || mOffMapState != 0 || !CanReceiveOrders() || !IsOwnUnit(gBattle->Host()->ViewingSide())) return;
+    // With the passenger preference on, riders stay out of the box.
+    if (CurrentDrawSettings().mExcludePassengers && IsPassenger(false)) return;
+    float sx = mX, sy = mY;
+    if (!d3::WorldToScreen(&sx, &sy, GetZ(), false)) return;
+    LongRect r;
+    map->GetMultiselectRect(&r);
+    const int32_t cx = static_cast<int32_t>(sx), cy = static_cast<int32_t>(sy);
+    // The same box as the selection frame around the unit.
+    if (cx + 12 >= r.left && cx - 12 <= r.right && cy + 6 >= r.top && cy - 18 <= r.bottom) mSelectionMark = 1;
+}
+
 void Unit::DrawItself(float a, float b, float c) {
     Map* map = gBattle ? gBattle->mMap : nullptr;
-    if (!map || mOffMapState != 0) return;
+    if (!map) return;
+    if (!d3::PickPass() && CurrentDrawSettings().mState == 14) MarkForBoxSelection(map);
+    if (mOffMapState != 0) return;
     const bool vehicle = mUnitType == kUnitVehicle;
     const float radius = vehicle ? 8.0f : 3.0f;
     const char box = map->CheckSuperClipBox(mX, mY, radius);
@@ -68,7 +207,7 @@ void Unit::DrawItself(float a, float b, float c) {
     if ((box != 2 || pick) && mUnitType != kUnitInanimate && mExtentX > 0.0f) {
         G3DObject own;
         if (mUnitType == kUnitInfantry && scale > 0.0f)
-            FigureBox(*this, scale, IsPassenger(false) ? mHeading - 90.0f : 0.0f, &own);
+            FigureBox(*this, scale, PassengerTurn(this), &own);
         else
             FigureBox(*this, 1.0f, 0.0f, &own);
         bool clip = needsClip;
@@ -85,17 +224,22 @@ void Unit::DrawItself(float a, float b, float c) {
     const bool hitBefore = secondPass && g3D->mPickHit;
     if (secondPass) g3D->mPickHit = false;
     DrawCode(needsClip, scale, factor);
+    d3::Pop();
+    const FogOfWarContact contact = VisibleToPlayer(false);
+    // The base counts as the unit in a pick: a click on it selects.
+    DrawBase(contact, needsClip, scale, factor);
     if (secondPass) {
         if (g3D->mPickHit) SetPickedUnit(this);
         g3D->mPickHit = g3D->mPickHit || hitBefore;
     }
-    d3::Pop();
-    const FogOfWarContact contact = VisibleToPlayer(false);
-    DrawBase(contact, needsClip, scale, factor);
     if (vehicle && !pick && VisibleToPlayer(true) >= 2)
         DrawVehicleShadow(ViewOfVehicle(static_cast<Vehicle*>(this)), scale, needsClip);
     if (!pick) {
         if (contact != 0 && CurrentDrawSettings().mShowLabels) PrintWarningLabel();
+        // The replay shows what the last hit did to a vehicle.
+        if (vehicle && contact != 0 && CurrentDrawSettings().mShowHitRecords &&
+            CurrentDrawSettings().mState == 8)
+            static_cast<Vehicle*>(this)->ShowHitRecord();
         if (gBattle->mSelectedUnit == this) {
             float sx = mX, sy = mY;
             if (d3::WorldToScreen(&sx, &sy, z, false)) {
@@ -107,41 +251,79 @@ void Unit::DrawItself(float a, float b, float c) {
     }
 }
 
+void Unit::DrawBase(FogOfWarContact contact, bool needsClip, float, float) {
+    Map* map = gBattle ? gBattle->mMap : nullptr;
+    if (!map || !mActive || contact < 2 || !CurrentDrawSettings().mShowUnitBases) return;
+    if (ClampLevel(map->mCameraLevel[map->ViewingSide()]) < kBaseFromLevel) return;
+    float x = mX, y = mY, z = 0.0f;
+    GetApparentLocation(&x, &y, &z);
+    if (!std::isfinite(x) || !std::isfinite(y) || x < 0.0f || y < 0.0f || x >= map->mWidthMetres ||
+        y >= map->mHeightMetres)
+        return;
+    // About kBasePixels across on the screen at any distance.
+    const float perMetre = map->GetRoughResolution(x, y, map->GetZCoord(x, y));
+    if (!std::isfinite(perMetre) || perMetre <= 0.0f) return;
+    const float radius = 0.5f * kBasePixels / perMetre;
+    const float lift = 0.05f + 0.02f * radius;
+    const float maxX = map->mWidthMetres - 0.01f, maxY = map->mHeightMetres - 0.01f;
+    float fan[3 * (kBaseRim + 2)];
+    fan[0] = x, fan[1] = y, fan[2] = map->GetZCoord(x, y) + lift;
+    for (int32_t k = 0; k <= kBaseRim; ++k) {
+        const float a = 6.2831853f * static_cast<float>(k % kBaseRim) / kBaseRim;
+        const float px = std::fmin(std::fmax(x + radius * std::cos(a), 0.0f), maxX);
+        const float py = std::fmin(std::fmax(y + radius * std::sin(a), 0.0f), maxY);
+        float* p = fan + 3 * (k + 1);
+        p[0] = px, p[1] = py, p[2] = map->GetZCoord(px, py) + lift;
+    }
+    const BaseColour& c = BaseColourOf(IsOwnUnit(map->ViewingSide()), gBattle->mSelectedUnit == this);
+    d3::SetCull(false); // seen from above or below alike
+    // Opaque: a translucent disc would join the frame's sorted transparencies.
+    d3::Color(c.r, c.g, c.b);
+    d3::Fan(needsClip, kBaseRim, fan);
+    d3::SetCull(true);
+}
+
 void Unit::ShowRecoil(float s) {
-    if (s == 0.0f || !gUnitShotAge) return;
-    const int32_t age = gUnitShotAge(this);
-    if (age < 0 || age >= kRecoilSlices) return;
-    // The barrel runs back at once and returns over the recoil time.
-    const float back = 1.0f - static_cast<float>(age) / static_cast<float>(kRecoilSlices);
-    d3::Translate(0.0f, -0.012f * back, 0.0f);
+    if (s == 0.0f) return;
+    const WeaponType w = MainWeapon(this);
+    if (w != kWeaponNone) {
+        if (w < 0 || w >= gWeaponData.Count()) return;
+        const WeaponClass c = gWeaponData[w].mClass;
+        if (c != kWClassGun && c != kWClassTwinGun) return;
+    }
+    const float f = RecoilFactor(UnitShotAge(this));
+    if (f == 0.0f) return;
+    // A bigger bore kicks further: 0.02 per whole millimetre.
+    const int32_t bore = static_cast<int32_t>(CalibreOf(w));
+    const float k = bore > 0 ? 0.02f * static_cast<float>(bore) : 1.0f;
+    d3::Translate(0.0f, s * k * f, 0.0f);
 }
 
 void Unit::DrawGunflash(float scale, float x, float y, float z) {
-    if (!gUnitShotAge || d3::PickPass()) return;
-    const int32_t age = gUnitShotAge(this);
-    if (age < 0 || age >= kFlashSlices) return;
-    const dm::models::ModelTable* disc = ModelTableNamed("EffectPuffDisc");
-    if (!disc) return;
-    const float fade = 1.0f - static_cast<float>(age) / static_cast<float>(kFlashSlices);
-    const float r = 0.008f * scale * (1.0f + 0.5f * static_cast<float>(age));
+    if (d3::PickPass()) return;
+    const float age = UnitShotAge(this);
+    const float fresh = age - (kShotClock - kFlashTime); // kFlashTime down to 0 while the flash lasts
+    if (fresh <= 0.0f) return;
+    const float life = fresh / kFlashTime; // 1 at the shot, 0 when gone
+    const float bore = CalibreOf(MainWeapon(this));
+    const float size = bore > 0.0f ? std::sqrt(bore / 75.0f) : 1.0f;
     d3::Push();
     d3::Translate(x, y, z);
-    d3::Color(1.0f, 0.85f, 0.35f);
-    d3::SetOpacity(fade);
-    // A bright ball: the puff disc turned three ways.
-    for (int32_t k = 0; k < 3; ++k) {
-        d3::Push();
-        if (k == 1) d3::RotateZ(90.0f);
-        if (k == 2) d3::RotateY(90.0f);
-        d3::Scale(r, r, r);
-        for (int32_t i = 0; i < disc->opCount; ++i) {
-            const dm::models::ModelOp& o = disc->ops[i];
-            if ((o.op == dm::models::Op::Fan || o.op == dm::models::Op::FlatFan) &&
-                o.first + o.n + 2 <= disc->vertexCount)
-                d3::Fan(false, o.n, disc->xyz + 3 * o.first);
-        }
-        d3::Pop();
-    }
+    // The blast: a grey puff by the bore, swelling as it fades.
+    d3::Push();
+    const float puff = 0.012f * scale * size * (1.6f - 0.6f * life);
+    d3::Scale(puff, puff, puff);
+    d3::Color(0.55f, 0.53f, 0.5f);
+    d3::SetOpacity(0.5f * life);
+    DrawSphere();
+    d3::Pop();
+    // The flash: a white ball turned at random, shrinking as it fades.
+    const float r = 0.008f * scale * size * (0.5f + 0.5f * life);
+    d3::RotateZ(static_cast<float>(RandomPair() % 360));
+    d3::Scale(r, r, 1.4f * r);
+    d3::Color(1.0f, 1.0f, 1.0f);
+    d3::SetOpacity(life);
+    DrawSphere();
     d3::SetOpacity(1.0f);
     d3::Pop();
 }
