@@ -1,0 +1,166 @@
+// The sight cache against a plain model of it (every pair in a hash map,
+// voiding by looking at each pair): random stores, checks, moves and voids
+// give the same answers and leave the same pairs.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <unordered_map>
+
+#include "map/MapBattleLink.h"
+#include "map/SightCache.h"
+
+namespace {
+
+constexpr int kUnits = 60;
+char gUnitBytes[kUnits];
+Unit* U(int k) { return reinterpret_cast<Unit*>(&gUnitBytes[k]); }
+int IndexOf(Unit* u) { return static_cast<int>(reinterpret_cast<char*>(u) - gUnitBytes); }
+
+struct Link : MapBattleLink {
+    bool HasReferencePointNear(float, float, Affiliation, float) override { return false; }
+    int32_t GetMoveStamp(Unit* u) override { return stamp[IndexOf(u)]; }
+    void GetUnitXY(Unit* u, float* x, float* y) override
+    {
+        *x = x_[IndexOf(u)];
+        *y = y_[IndexOf(u)];
+    }
+    int32_t stamp[kUnits] = {};
+    float x_[kUnits] = {}, y_[kUnits] = {};
+};
+
+// The cache as it answered when every pair lived in one hash map.
+struct Model {
+    struct Entry {
+        bool los;
+        float vis;
+        bool known;
+        bool hd[2];
+        int32_t stamp[2];
+        float x[2], y[2];
+    };
+    std::unordered_map<uint64_t, Entry> pairs;
+    static uint64_t Key(int a, int b) { return a < b ? uint64_t(a) << 32 | b : uint64_t(b) << 32 | a; }
+    bool Check(Link& link, int a, int b, bool* los, float* vis, bool* known, bool* hd)
+    {
+        auto it = pairs.find(Key(a, b));
+        if (it == pairs.end()) return false;
+        const int lo = std::min(a, b), hi = std::max(a, b);
+        if (link.stamp[lo] != it->second.stamp[0] || link.stamp[hi] != it->second.stamp[1]) {
+            pairs.erase(it);
+            return false;
+        }
+        *los = it->second.los;
+        *vis = it->second.vis;
+        *known = it->second.known;
+        *hd = it->second.hd[b == lo ? 0 : 1];
+        return true;
+    }
+    void Store(Link& link, int a, int b, bool los, float vis, bool known, bool hdA, bool hdB)
+    {
+        const int lo = std::min(a, b), hi = std::max(a, b);
+        const bool aLow = a == lo;
+        if (vis == -1.0f) {
+            auto it = pairs.find(Key(a, b));
+            if (it == pairs.end()) return;
+            it->second.known = known;
+            it->second.hd[aLow ? 0 : 1] = hdA;
+            it->second.hd[aLow ? 1 : 0] = hdB;
+            return;
+        }
+        Entry e{los, vis, known, {aLow ? hdA : hdB, aLow ? hdB : hdA}, {link.stamp[lo], link.stamp[hi]},
+                {link.x_[lo], link.x_[hi]}, {link.y_[lo], link.y_[hi]}};
+        pairs[Key(a, b)] = e;
+    }
+    void Void(float x, float y, float r)
+    {
+        for (auto it = pairs.begin(); it != pairs.end();) {
+            const Entry& e = it->second;
+            float dx = e.x[1] - e.x[0], dy = e.y[1] - e.y[0];
+            float len2 = dx * dx + dy * dy;
+            float t = len2 > 0.0f ? ((x - e.x[0]) * dx + (y - e.y[0]) * dy) / len2 : 0.0f;
+            t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+            float px = e.x[0] + dx * t - x, py = e.y[0] + dy * t - y;
+            it = px * px + py * py <= r * r ? pairs.erase(it) : std::next(it);
+        }
+    }
+};
+
+struct Draw {
+    uint64_t s;
+    uint32_t Next()
+    {
+        s = s * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<uint32_t>(s >> 33);
+    }
+    float Range(float lo, float hi) { return lo + (hi - lo) * (Next() & 0xffffff) / float(1 << 24); }
+    int Below(int n) { return static_cast<int>(Next() % n); }
+};
+
+void Place(Draw& d, Link& link, int k, float w, float h)
+{
+    // Mostly on the map; a few far off it, and rarely not a number.
+    const int kind = d.Below(40);
+    link.x_[k] = kind == 0 ? d.Range(-3000, w + 3000) : d.Range(0, w);
+    link.y_[k] = kind == 1 ? d.Range(-3000, h + 3000) : d.Range(0, h);
+    if (kind == 2) link.x_[k] = std::numeric_limits<float>::quiet_NaN();
+    if (kind == 3) link.y_[k] = std::numeric_limits<float>::infinity();
+}
+
+} // namespace
+
+TEST(SightCache, AnswersAsAPlainMapOfPairsThroughStoresMovesAndVoids)
+{
+    for (uint64_t seed = 1; seed <= 6; ++seed) {
+        Draw d{seed};
+        Link link;
+        const float w = seed % 2 ? 1600.0f : 700.0f, h = seed % 3 ? 1200.0f : 2600.0f;
+        for (int k = 0; k < kUnits; ++k) Place(d, link, k, w, h);
+        SightCache cache;
+        if (seed != 6) cache.SetArea(w, h);  // one run without an area: one cell
+        Model model;
+        for (int step = 0; step < 40000; ++step) {
+            const int op = d.Below(100);
+            const int a = d.Below(kUnits), b = d.Below(kUnits);
+            if (op < 40) {
+                const float vis = d.Below(8) == 0 ? -1.0f : d.Range(0, 1);
+                const bool los = d.Below(2), known = d.Below(2), hdA = d.Below(2), hdB = d.Below(2);
+                cache.Store(&link, U(a), U(b), los, vis, known, hdA, hdB);
+                model.Store(link, a, b, los, vis, known, hdA, hdB);
+            } else if (op < 80) {
+                bool l1 = false, k1 = false, h1 = false, l2 = false, k2 = false, h2 = false;
+                float v1 = -5, v2 = -5;
+                const bool got = cache.Check(&link, U(a), U(b), &l1, &v1, &k1, &h1);
+                ASSERT_EQ(got, model.Check(link, a, b, &l2, &v2, &k2, &h2)) << "seed " << seed << " step " << step;
+                if (got) {
+                    ASSERT_EQ(l1, l2);
+                    ASSERT_EQ(v1, v2);
+                    ASSERT_EQ(k1, k2);
+                    ASSERT_EQ(h1, h2);
+                }
+            } else if (op < 88) {
+                ++link.stamp[a];
+                Place(d, link, a, w, h);
+            } else if (op < 99) {
+                float x = d.Range(-100, w + 100), y = d.Range(-100, h + 100);
+                float r = d.Below(10) == 0 ? -d.Range(0, 60) : d.Range(0, 60);
+                if (d.Below(200) == 0) r = d.Range(500, 5000);
+                if (d.Below(300) == 0) x = std::numeric_limits<float>::quiet_NaN();
+                cache.Void(x, y, r);
+                model.Void(x, y, r);
+            } else if (d.Below(20) == 0) {
+                cache.Clear();
+                model.pairs.clear();
+            }
+            ASSERT_EQ(cache.GetCount(), static_cast<int32_t>(model.pairs.size())) << "seed " << seed << " step " << step;
+        }
+        // Every pair the model keeps is still answered.
+        for (int a = 0; a < kUnits; ++a)
+            for (int b = a + 1; b < kUnits; ++b) {
+                bool l1, k1, h1, l2, k2, h2;
+                float v1, v2;
+                EXPECT_EQ(cache.Check(&link, U(a), U(b), &l1, &v1, &k1, &h1),
+                          model.Check(link, a, b, &l2, &v2, &k2, &h2));
+            }
+    }
+}
