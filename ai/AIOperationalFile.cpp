@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "ai/AIPlanning.h"
+#include "ai/FlagsNode.h"
 #include "battle/Battle.h"
 #include "battle/UnitID.h"
 #include "engine/GFile.h"
@@ -92,4 +93,104 @@ void AIResolveGroupUnits(ScenarioCore* core, GList* list) {
                 ++i;
         }
     }
+}
+
+// ---------------------------------------------------------------------------
+// The objective graph: the node count, then per node its flag count and the
+// flags' places in the battle's flag list, its centre, a byte of flags
+// (secured, taken, exit node, flexible, the three zone kinds from bit 0) and
+// its rating and distress.
+
+namespace {
+
+constexpr int32_t kMinNodeBytes = 4 + 4 + 4 + 1 + 4 + 4;
+
+int8_t NodeBits(const FlagsNode* node) {
+    return static_cast<int8_t>((node->mSecured ? 1 : 0) | (node->mTaken ? 2 : 0) | (node->mExitNode ? 4 : 0) |
+                               (node->mFlexible ? 8 : 0) | (node->mZoneKinds[0] ? 16 : 0) |
+                               (node->mZoneKinds[1] ? 32 : 0) | (node->mZoneKinds[2] ? 64 : 0));
+}
+
+} // namespace
+
+void Battle::WriteAIGraph(GFile* file) {
+    if (!file) return;
+    GList* graph = mObjectiveGraph;
+    const int32_t count = graph ? graph->GetCount() : 0;
+    file->WriteLong(count);
+    for (int32_t i = 0; i < count; ++i) {
+        auto* node = static_cast<FlagsNode*>(graph->GetObjectA(i));
+        file->WriteLong(node->GetCount());
+        for (int32_t k = 0; k < node->GetCount(); ++k) {
+            GObject* flag = node->GetObjectA(k);
+            int32_t place = -1;
+            for (int32_t j = 0; j < mFlags.GetCount() && place < 0; ++j)
+                if (mFlags.GetObjectA(j) == flag) place = j;
+            file->WriteLong(place);
+        }
+        file->WriteFloat(node->mCenterX);
+        file->WriteFloat(node->mCenterY);
+        file->WriteChar(NodeBits(node));
+        file->WriteFloat(node->mRating);
+        file->WriteFloat(node->mDistress);
+    }
+}
+
+bool ReadAIGraph(GFile* file, GList** graph) {
+    if (!file || !graph) return false;
+    const int32_t count = file->ReadLong();
+    if (file->HasFailed() || count < 0 || count > file->GetFileLength() / kMinNodeBytes) return false;
+    auto* read = new GList;
+    for (int32_t i = 0; i < count; ++i) {
+        auto* node = new FlagsNode;
+        read->Add(node);
+        const int32_t flags = file->ReadLong();
+        if (file->HasFailed() || flags < 0 || flags > file->GetFileLength() / 4) {
+            delete read;
+            return false;
+        }
+        for (int32_t k = 0; k < flags; ++k) {
+            // The place, kept as the member until the battle resolves it.
+            const int32_t place = file->ReadLong();
+            node->Add(reinterpret_cast<GObject*>(static_cast<intptr_t>(place)));
+        }
+        node->mCenterX = file->ReadFloat();
+        node->mCenterY = file->ReadFloat();
+        const auto bits = static_cast<uint8_t>(file->ReadChar());
+        node->mSecured = (bits & 1) != 0;
+        node->mTaken = (bits & 2) != 0;
+        node->mExitNode = (bits & 4) != 0;
+        node->mFlexible = (bits & 8) != 0;
+        for (int32_t z = 0; z < 3; ++z)
+            node->mZoneKinds[z] = (bits & (16 << z)) != 0;
+        node->mRating = file->ReadFloat();
+        node->mDistress = file->ReadFloat();
+        if (file->HasFailed() || (bits & 0x80) != 0) {
+            delete read;
+            return false;
+        }
+    }
+    *graph = read;
+    return true;
+}
+
+void Battle::TakeAIGraph(GList* graph) {
+    if (!graph) return;
+    for (int32_t i = 0; i < graph->GetCount(); ++i) {
+        auto* node = static_cast<FlagsNode*>(graph->GetObjectA(i));
+        for (int32_t k = 0; k < node->GetCount(); ++k) {
+            const auto place = static_cast<int32_t>(reinterpret_cast<intptr_t>(node->GetObjectA(k)));
+            GObject* flag = place >= 0 && place < mFlags.GetCount() ? mFlags.GetObjectA(place) : nullptr;
+            if (!flag) {
+                // Not this battle's graph: the nodes let go of the places.
+                for (int32_t n = 0; n < graph->GetCount(); ++n)
+                    static_cast<FlagsNode*>(graph->GetObjectA(n))->EmptyOut(false);
+                delete graph;
+                return;
+            }
+            node->ReplaceIndex(k, flag, false);
+        }
+    }
+    delete mObjectiveGraph;
+    mObjectiveGraph = graph;
 }
