@@ -409,8 +409,7 @@ void Vehicle::ApplyDamage(VehicleHitLocation loc) {
             fresh = true;
         }
     } else if (!mWeaponKnockedOut) {
-        mWeaponKnockedOut = true;
-        mMainGunOut = true; // the main gun holds its fire for good
+        mWeaponKnockedOut = true; // the main gun holds its fire for good
         mUseMainGun = false;
         mTurretRate = 0.0f;
         CancelTarget(false, false);
