@@ -753,6 +753,8 @@ public:
     // Of mCasualties, the men lost while the enemy did not see the unit at
     // full contact: the enemy's panel leaves them out (kept in the record).
     int16_t mHiddenCasualties = 0;
+    // An abandoned vehicle whose crew surrendered and is gone (the men the
+    // crew lost are mCasualties).
     int32_t mCrewLost = 0;
     float mSuppression = 0.0f;
     float mFatigue = 0.0f;

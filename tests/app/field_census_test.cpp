@@ -169,6 +169,7 @@ const Listed kUnread[] = {
     {"Map:mActiveFlag", "the flag chosen by the set-up's flag order; nothing reads it"},
     {"Building:mOccupied", "a unit inside, per frame; nothing draws it"},
     {"SmokeShell:mColumn", "the smoke column the drawing made; not read back"},
+    {"Unit:mCrewLost", "an abandoned vehicle whose crew surrendered and is gone; no rule asks"},
     // Split facts whose other half the rules read: mended on another branch.
     {"Unit:mAlert", "mended on branch i98a"},
     {"Unit:mMGTypeInUse", "mended on branch i98a"},

@@ -70,3 +70,25 @@ TEST(VehicleStateShown, TheGunDestroyedShowsFromItsHitOnInTheReplay) {
     delete battle;
     gBattle = nullptr;
 }
+
+// The crew figures drawn at a vehicle's hatches are the crew it has left:
+// each man its damage rules take is one figure fewer.
+TEST(VehicleStateShown, AVehicleDrawsOnlyTheCrewItHasLeft) {
+    RealArtProgram program;
+    ASSERT_TRUE(program.Started());
+    Battle* battle = OpenDemoBattle(program.App(), "bruecke");
+    ASSERT_NE(battle, nullptr);
+    battle->BeginBattle(true, false);
+    Vehicle* tank = GunVehicle(battle, 3);
+    ASSERT_NE(tank, nullptr);
+    const int32_t crew = tank->Data().mCrew;
+    EXPECT_EQ(ViewOfVehicle(tank).crewPresent, crew);
+    // One man of the crew lost, for certain.
+    tank->ApplyInternalDamage(false, false, false, 1.0f, false, true, 1.0f, 0.0f, false);
+    ASSERT_EQ(tank->mCasualties, 1);
+    EXPECT_EQ(ViewOfVehicle(tank).crewPresent, crew - 1);
+    tank->ApplyInternalDamage(false, false, false, 1.0f, false, true, 1.0f, 0.0f, false);
+    EXPECT_EQ(ViewOfVehicle(tank).crewPresent, crew - 2);
+    delete battle;
+    gBattle = nullptr;
+}
