@@ -718,8 +718,9 @@ public:
     // Life and state
     bool mActive = false; // alive and in play
     bool mImmobile = false;
-    bool mKnockedOut = false;
-    bool mDestroyed = false; // wrecked by a hit, by fire or by overturning (not only left)
+    // Knocked out: wrecked by a hit, by fire or by overturning (not only left
+    // by its crew).
+    bool mDestroyed = false;
     bool mTurretDislodged = false;
     // A prisoner: set by Infantry::Surrender and, for a side that gives up,
     // by Battle::EndEarly; kept in the unit's record.
