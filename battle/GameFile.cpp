@@ -434,6 +434,12 @@ GameFileResult ReadBody(GFile* file, GameFileState* state, Loading* loading,
         if (!loading->campaign->ICampaign(file)) return kGameFileDamaged;
         loading->campaign->mTitle = state->scenarioName;
         loading->campaign->mBattleCounter = battleCounter;
+        // The battle's record holds neither the region nor the rarity mode:
+        // an operation's battle has its operation's.
+        if (loading->battle) {
+            loading->battle->mRegion = loading->campaign->mRegion;
+            loading->battle->mRarityMode = loading->campaign->mRarityMode;
+        }
     }
     state->passwordSet[0] = file->ReadChar() != 0;
     if (file->ReadChar() != 0) {

@@ -82,7 +82,6 @@ const Listed kUnset[] = {
     {"Unit:mMoveProgress", "no rule sets the movement progress: the sight test only clears and puts it back; "
                            "read by the in-motion test"},
     {"Battle:mForceReadinessOption", "taken from the battle file; no rule sets it"},
-    {"Campaign:mRarityMode", "taken from the operation file and handed to its battles; no rule sets it"},
     {"ScenarioCore:mScenarioLevel", "taken from the scenario file; no rule sets it"},
     {"Campaign:mAttackerScoreFactor", "taken from the operation file, where the builder writes 100; no rule "
                                       "sets it and the description refuses a score factor"},
@@ -133,8 +132,6 @@ const Listed kUnset[] = {
     {"BulletStrikeQuery:mFirer", "the firer of a burst, set where the strike query is made"},
     {"BulletStrikeQuery:mRadius", "the burst's radius, set where the strike query is made"},
     // Taken from a file, or kept at its default.
-    {"Battle:mRegion", "the battle's region; no file of the game or rule sets it, so it keeps 2"},
-    {"Campaign:mRegion", "taken from the operation file and checked there; its battles keep their own"},
     {"Campaign:mFoxholeAllowance", "taken from the operation file; handed to each battle's map"},
     {"ScenarioCore:mAttacker", "the attacking side, taken from the scenario file"},
     {"OrderPoint:mFlag", "an order point on a building's floor, taken from the unit record"},
