@@ -102,7 +102,6 @@ const Listed kUnset[] = {
     {"Battle:mSideVPFactor", "the side's weight of the enemy's losses; read by the victory points"},
     {"Battle:mVPBonus", "the side's bonus points; read by the victory points and the result screen"},
     {"Battle:mSideShortA", "kept in the battle record unchanged"},
-    {"Battle:mLightColor", "the light that tints mortars and rocket launchers; no rule sets it, white"},
     // The operation's settings, taken from the operation file; the steps
     // between battles keep them.
     {"Campaign:mSideScore", "the sides' scores; read by the operation's victor"},
@@ -147,7 +146,6 @@ const Listed kUnread[] = {
     {"Battle:mEndedEarly", "set when the battle ends by cease-fire or surrender; no rule asks"},
     {"Battle:mShowResultToOther", "set when the other player of a two-player game should see the result; the "
                                   "result screen is shown to both anyway"},
-    {"Battle:mLightFactors", "the light in force when the textures were made; kept, not read back"},
     {"Battle:mOpenedFromList", "a battle opened from the scenario list; no screen asks"},
     {"Battle:mResultShown", "set by the result screen and kept in the battle file"},
     {"ScenarioCore:mEditorScenario", "kept in the scenario file's flag byte; no editor reads it"},
