@@ -39,17 +39,30 @@ std::vector<ActionPacket*> StatePackets(Battle* battle, Unit* u) {
     return packets;
 }
 
+// Bruecke in the program with the real art, its battle begun.
+class VehicleStateShown : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(mProgram.Started());
+        mBattle = OpenDemoBattle(mProgram.App(), "bruecke");
+        ASSERT_NE(mBattle, nullptr);
+        mBattle->BeginBattle(true, false);
+    }
+    void TearDown() override {
+        delete mBattle;
+        gBattle = nullptr;
+    }
+    RealArtProgram mProgram;
+    Battle* mBattle = nullptr;
+};
+
 } // namespace
 
 // A hit that puts the main gun out of action shows "gun destroyed" on the
 // vehicle from that hit on in the replay, not before it: the label reads
 // the state the packets carry.
-TEST(VehicleStateShown, TheGunDestroyedShowsFromItsHitOnInTheReplay) {
-    RealArtProgram program;
-    ASSERT_TRUE(program.Started());
-    Battle* battle = OpenDemoBattle(program.App(), "bruecke");
-    ASSERT_NE(battle, nullptr);
-    battle->BeginBattle(true, false);
+TEST_F(VehicleStateShown, TheGunDestroyedShowsFromItsHitOnInTheReplay) {
+    Battle* battle = mBattle;
     Vehicle* tank = GunVehicle(battle, 1);
     ASSERT_NE(tank, nullptr);
     battle->mPackets.EmptyOut(true);
@@ -67,18 +80,12 @@ TEST(VehicleStateShown, TheGunDestroyedShowsFromItsHitOnInTheReplay) {
     EXPECT_FALSE(LabelFactsOf(tank).gunDestroyed);
     tank->ProcessActionPacket(packets[1]);
     EXPECT_TRUE(LabelFactsOf(tank).gunDestroyed);
-    delete battle;
-    gBattle = nullptr;
 }
 
 // The crew figures drawn at a vehicle's hatches are the crew it has left:
 // each man its damage rules take is one figure fewer.
-TEST(VehicleStateShown, AVehicleDrawsOnlyTheCrewItHasLeft) {
-    RealArtProgram program;
-    ASSERT_TRUE(program.Started());
-    Battle* battle = OpenDemoBattle(program.App(), "bruecke");
-    ASSERT_NE(battle, nullptr);
-    battle->BeginBattle(true, false);
+TEST_F(VehicleStateShown, AVehicleDrawsOnlyTheCrewItHasLeft) {
+    Battle* battle = mBattle;
     Vehicle* tank = GunVehicle(battle, 3);
     ASSERT_NE(tank, nullptr);
     const int32_t crew = tank->Data().mCrew;
@@ -89,6 +96,4 @@ TEST(VehicleStateShown, AVehicleDrawsOnlyTheCrewItHasLeft) {
     EXPECT_EQ(ViewOfVehicle(tank).crewPresent, crew - 1);
     tank->ApplyInternalDamage(false, false, false, 1.0f, false, true, 1.0f, 0.0f, false);
     EXPECT_EQ(ViewOfVehicle(tank).crewPresent, crew - 2);
-    delete battle;
-    gBattle = nullptr;
 }
