@@ -204,7 +204,7 @@ namespace {
             u->mTarget = nullptr;
             u->mAreaTarget = true;
             changed = true;
-            if (self && !self->mMainGunOut) self->mUseMainGun = true;
+            if (self && !self->mWeaponKnockedOut) self->mUseMainGun = true;
             SmokeScreenAt(u, gBestTarget);
         } else {
             u->mTarget = gBestTarget;
@@ -217,7 +217,7 @@ namespace {
     }
     if (self && !u->mMGTargeting && !u->mAreaTarget &&
         (!u->mTarget || u->mTarget != u->mOrderedTarget || current != u->mOrderedTarget))
-        self->mUseMainGun = u->mTarget && !self->mMainGunOut && u->HasHeavyWeapon(kKnowTruth) &&
+        self->mUseMainGun = u->mTarget && !self->mWeaponKnockedOut && u->HasHeavyWeapon(kKnowTruth) &&
                             u->mAmmoClassInUse != kAmmoNone;
     if (changed) {
         if (!u->mMGTargeting) {

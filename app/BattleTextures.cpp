@@ -87,9 +87,7 @@ bool Battle::MakeBattleTextures(bool flag) {
         }
         DeleteTextures();
     }
-    mLightFactors[0] = light.red;
-    mLightFactors[1] = light.green;
-    mLightFactors[2] = light.blue;
+    mLightColor = light;
     if (g3D) g3D->SetLightFactor(1.0f);
     return true;
 }

@@ -244,7 +244,9 @@ public:
     float mWindDirection = 0.0f;
     float mVisibilityDistance = 0.0f;
     float mVisibilityFactor = 0.0f;
-    ColorRGB mLightColor = {1.0f, 1.0f, 1.0f}; // tints mortars and rocket launchers
+    // The light the battle's textures were made under; mortars and rocket
+    // launchers, drawn without textures, are tinted by it.
+    ColorRGB mLightColor = {1.0f, 1.0f, 1.0f};
     bool mPickRealFlag = true;
     GList mFlags; // of VictoryFlag, owned
     int16_t mFlagValueTotal = 900;
@@ -413,7 +415,6 @@ public:
     // Drops the screen and its pictures; unless keepMap, the textures, the
     // replay sounds and the map view too.
     void DeletePreviewMaterial(bool keepMap);
-    float mLightFactors[3] = {1.0f, 1.0f, 1.0f}; // in force when the textures were made
     // The enemy graphics a TCP/IP game must still build, per side: the
     // count of pictures pending and whether they were made (not kept in
     // files; docs/battle-records.md).

@@ -175,7 +175,7 @@ CarriedState CarriedStateOf(int32_t id, const Unit* unit) {
     if (unit->mFreed) c.flags |= kCarriedFreed;
     const auto* vehicle = dynamic_cast<const Vehicle*>(unit);
     if (vehicle && vehicle->mBailOutFlag) c.flags |= kCarriedBailOutAfterHit;
-    if (vehicle && vehicle->mKnockedOut) c.flags |= kCarriedKnockedOut;
+    if (vehicle && vehicle->mDestroyed) c.flags |= kCarriedKnockedOut;
     return c;
 }
 
@@ -276,10 +276,8 @@ bool ReadCarriedState(GFile* file, Battle* battle) {
         unit->mTargetSliceCount = c.targetSliceCount;
         if (auto* vehicle = dynamic_cast<Vehicle*>(unit)) {
             vehicle->mBailOutFlag = (c.flags & kCarriedBailOutAfterHit) != 0;
-            vehicle->mKnockedOut = (c.flags & kCarriedKnockedOut) != 0;
-            // Files older than the record's destroyed byte say it here: a
-            // wreck knocked out was destroyed, not left by its crew.
-            if (vehicle->mKnockedOut && !vehicle->mActive) vehicle->mDestroyed = true;
+            // Files older than the record's destroyed byte say it here.
+            if ((c.flags & kCarriedKnockedOut) != 0) vehicle->mDestroyed = true;
         }
     }
     return true;
@@ -436,6 +434,12 @@ GameFileResult ReadBody(GFile* file, GameFileState* state, Loading* loading,
         if (!loading->campaign->ICampaign(file)) return kGameFileDamaged;
         loading->campaign->mTitle = state->scenarioName;
         loading->campaign->mBattleCounter = battleCounter;
+        // The battle's record holds neither the region nor the rarity mode:
+        // an operation's battle has its operation's.
+        if (loading->battle) {
+            loading->battle->mRegion = loading->campaign->mRegion;
+            loading->battle->mRarityMode = loading->campaign->mRarityMode;
+        }
     }
     state->passwordSet[0] = file->ReadChar() != 0;
     if (file->ReadChar() != 0) {

@@ -422,6 +422,7 @@ Battle* Campaign::BeginNextBattle(BattleHost* host) {
     made->mFanaticism[0] = mFanaticism[0];
     made->mFanaticism[1] = mFanaticism[1];
     made->mRarityMode = mRarityMode;
+    made->mRegion = mRegion;
     made->mTitle = mTitle;
     made->mSetupPhase = true;
     made->mEditorScenario = false;
@@ -478,7 +479,12 @@ Battle* Campaign::BeginNextBattle(BattleHost* host) {
     gBattle = kept;
     delete made;
     gBattle = kept;
-    if (next) StartBattle(next);
+    if (next) {
+        // The battle's file holds neither: the battle takes its operation's.
+        next->mRegion = mRegion;
+        next->mRarityMode = mRarityMode;
+        StartBattle(next);
+    }
     return next;
 }
 

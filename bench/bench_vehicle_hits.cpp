@@ -96,7 +96,7 @@ struct HitScene {
 
 void Revive(Vehicle* v) {
     v->mActive = true;
-    v->mKnockedOut = v->mBurning = v->mImmobile = v->mWeaponKnockedOut = false;
+    v->mDestroyed = v->mBurning = v->mImmobile = v->mWeaponKnockedOut = false;
     v->mCasualties = 0;
     v->mSuppression = 0.0f;
     v->mBailOutCountdown = -1;

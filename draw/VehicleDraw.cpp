@@ -173,7 +173,7 @@ VehicleView ViewOfVehicle(Vehicle* u) {
     v.knownClass = u->GetKnownClass();
     v.textures = u->mTextureSets[v.level];
     v.lastAmmo = u->mLastAmmoFired;
-    v.crewPresent = u->Data().mCrew - u->mCrewLost;
+    v.crewPresent = u->Data().mCrew - u->mCasualties;
     v.uniform = u->mUniform;
     for (int32_t i = 0; i < 2; ++i) {
         v.crewLook[i] = u->mAnimPhase[i];

@@ -96,7 +96,7 @@ VehicleLabelFacts LabelFactsOf(Vehicle* u) {
     v.immobilized = u->mImmobile;
     v.fixed = d.mKind == 6;
     v.bogged = u->mBogged;
-    v.gunDestroyed = u->mMainGunOut;
+    v.gunDestroyed = u->mWeaponKnockedOut;
     v.heavyWeapon = u->HasHeavyWeapon(kKnowTruth);
     v.machineGuns = d.mBowMGCount + d.mCoaxMGCount + d.mFreeMGCount;
     // Rounds of every class but smoke, counted as the non-negative counts they are.

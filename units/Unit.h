@@ -718,8 +718,9 @@ public:
     // Life and state
     bool mActive = false; // alive and in play
     bool mImmobile = false;
-    bool mKnockedOut = false;
-    bool mDestroyed = false; // wrecked by a hit, by fire or by overturning (not only left)
+    // Knocked out: wrecked by a hit, by fire or by overturning (not only left
+    // by its crew).
+    bool mDestroyed = false;
     bool mTurretDislodged = false;
     // A prisoner: set by Infantry::Surrender and, for a side that gives up,
     // by Battle::EndEarly; kept in the unit's record.
@@ -753,6 +754,8 @@ public:
     // Of mCasualties, the men lost while the enemy did not see the unit at
     // full contact: the enemy's panel leaves them out (kept in the record).
     int16_t mHiddenCasualties = 0;
+    // An abandoned vehicle whose crew surrendered and is gone (the men the
+    // crew lost are mCasualties).
     int32_t mCrewLost = 0;
     float mSuppression = 0.0f;
     float mFatigue = 0.0f;

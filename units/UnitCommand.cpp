@@ -67,7 +67,7 @@ UnitList* BattleUnits() {
                      std::hypot(u->mTarget->mX - u->mX, u->mTarget->mY - u->mY) > 60.0f;
     int32_t hold;
     if (Vehicle* self = AsVehicle(u)) {
-        if ((!u->HasHeavyWeapon(kKnowTruth) || self->mMainGunOut) && !self->HasFunctioningMG(true))
+        if ((!u->HasHeavyWeapon(kKnowTruth) || self->mWeaponKnockedOut) && !self->HasFunctioningMG(true))
             return false;
         if (!self->mButtoned || self->IsFixed())
             hold = far ? 7 : 3;

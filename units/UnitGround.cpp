@@ -55,7 +55,7 @@ float OrderFactor(int32_t band) {
 // A unit that can hold no ground: dead, knocked out, surrendered, off the
 // map or riding in or on a carrier.
 bool HoldsNoGround(const Unit& u) {
-    return !u.mActive || u.mKnockedOut || u.mSurrendered || u.mOffMapState != 0 ||
+    return !u.mActive || u.mDestroyed || u.mSurrendered || u.mOffMapState != 0 ||
            u.mTransport != nullptr;
 }
 
@@ -124,6 +124,6 @@ float Vehicle::GetExitValue(bool* exited, bool count) {
     if (!MarkedForExit()) return none;
     const float value = ValueAsBought(*this);
     if (count) return value;
-    if (!mActive || mKnockedOut || mSurrendered || Data().mCrew - mCasualties <= 0) return 0.0f;
+    if (!mActive || mDestroyed || mSurrendered || Data().mCrew - mCasualties <= 0) return 0.0f;
     return value;
 }

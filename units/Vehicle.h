@@ -473,7 +473,8 @@ public:
     bool mMedicFlag = false;
 
     // Weapons and turret
-    bool mMainGunOut = false;
+    // The main weapon is out of action: the target orders never choose it
+    // again, and the drawing and the panel show it destroyed.
     bool mWeaponKnockedOut = false;
     float mTurretBearing = 0.0f; // degrees from the hull front, -180..180
     float mTurretRate = 0.0f;    // degrees per slice

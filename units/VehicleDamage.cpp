@@ -266,7 +266,7 @@ void Vehicle::ApplyInternalDamage(bool killed, bool burning, bool exploded, floa
         mBurning = false;
     }
     // 2. A killing hit or fire wrecks it; a crew that only leaves does not.
-    if (killed) mKnockedOut = mDestroyed = true;
+    if (killed) mDestroyed = true;
 
     // 3. Crew losses.
     const int32_t before = mCasualties;
@@ -290,7 +290,7 @@ void Vehicle::ApplyInternalDamage(bool killed, bool burning, bool exploded, floa
             }
             if (left <= 0) {
                 killed = true;
-                mKnockedOut = mDestroyed = true;
+                mDestroyed = true;
             }
             if (!mButtoned || OpenTopStatus(kKnowTruth) > 0) {
                 for (int32_t i = 0; i < lost; ++i) {
@@ -409,8 +409,7 @@ void Vehicle::ApplyDamage(VehicleHitLocation loc) {
             fresh = true;
         }
     } else if (!mWeaponKnockedOut) {
-        mWeaponKnockedOut = true;
-        mMainGunOut = true; // the main gun holds its fire for good
+        mWeaponKnockedOut = true; // the main gun holds its fire for good
         mUseMainGun = false;
         mTurretRate = 0.0f;
         CancelTarget(false, false);
@@ -480,7 +479,7 @@ void Vehicle::Flip() {
     CountUnseenLosses(mCasualties - before);
     for (int32_t i = 1; i >= 0; --i)
         if (mPassengers[i]) PassengerHit(mPassengers[i], 0.5f);
-    mKnockedOut = mDestroyed = true;
+    mDestroyed = true;
     BailOut(true, true);
 }
 

@@ -45,7 +45,7 @@ void Vehicle::IVehicle(VehicleType type, Force force, ExperienceLevel experience
     mUseMainGun = false;
     mPassengers[0] = mPassengers[1] = nullptr;
     mBurning = mDugIn = mBogged = mFlipped = false;
-    mMainGunOut = mWeaponKnockedOut = false;
+    mWeaponKnockedOut = false;
     mTurretBearing = Data().mGunToRear < 0 ? 180.0f : 0.0f;
     RandomizeSmokeWidth();
     IUnit(x, y, z, force, experience);
@@ -244,7 +244,7 @@ bool Vehicle::HasFunctioningMG(bool flag) {
 
 void Vehicle::ReceiveTargetOrders(Unit* target, float x, float y, bool area, int32_t n) {
     Unit::ReceiveTargetOrders(target, x, y, area, n);
-    if (!HasHeavyWeapon(kKnowTruth) || mMainGunOut) {
+    if (!HasHeavyWeapon(kKnowTruth) || mWeaponKnockedOut) {
         mUseMainGun = false;
     } else if (!mTarget && !mAreaTarget) {
         mUseMainGun = false;

@@ -184,7 +184,7 @@ float Vehicle::PositionStrength() {
     float s = 5.0f;
     if (IsArmoredVehicle(kKnowTruth, false)) {
         s = 10.0f;
-        if (HasHeavyWeapon(kKnowTruth) && !mMainGunOut && Unit::HasFunctioningWeapon())
+        if (HasHeavyWeapon(kKnowTruth) && !mWeaponKnockedOut && Unit::HasFunctioningWeapon())
             s = GetVPValue(false, kKnowTruth) * 0.05f + 20.0f;
     }
     if (IsFixed())

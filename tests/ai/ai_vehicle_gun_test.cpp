@@ -62,7 +62,6 @@ TEST_F(AIVehicleGun, AKnockedOutGunIsNeverAssignedAndStaysOutAfterLoading) {
     enemy->mHeading = 180.0f;
     me->ApplyDamage(kHitGun);
     ASSERT_TRUE(me->mWeaponKnockedOut);
-    EXPECT_TRUE(me->mMainGunOut);
     me->AIMaySwitchToNewTarget(false);
     EXPECT_FALSE(me->mUseMainGun);
     me->ReceiveTargetOrders(enemy, 0.0f, 0.0f, false, 0);
@@ -76,7 +75,6 @@ TEST_F(AIVehicleGun, AKnockedOutGunIsNeverAssignedAndStaysOutAfterLoading) {
     auto* read = dynamic_cast<Vehicle*>(copy.get());
     ASSERT_NE(read, nullptr);
     EXPECT_TRUE(read->mWeaponKnockedOut);
-    EXPECT_TRUE(read->mMainGunOut);
 }
 
 TEST_F(AIVehicleGun, ANewTargetOrderEndsTheTurretsRest) {

@@ -248,8 +248,10 @@ TEST_F(BattleBarTest, TexturesAreMadeUnderTheLightOfTheTimeOfDay) {
     mBattle->mTimeOfDay = 3;
     mBattle->mWeather = 1; // overcast: the darker night
     ASSERT_NE(mApp->MVApplication::BuildBattleScreen(mBattle.get(), false), nullptr);
-    EXPECT_FLOAT_EQ(mBattle->mLightFactors[0], 0.46f);
-    EXPECT_FLOAT_EQ(mBattle->mLightFactors[2], 0.49f);
+    // Mortars and rocket launchers, drawn without textures, take the same
+    // light as their tint.
+    EXPECT_FLOAT_EQ(mBattle->mLightColor.red, 0.46f);
+    EXPECT_FLOAT_EQ(mBattle->mLightColor.blue, 0.49f);
     for (GGraphic* t : mBattle->mBattleTextures)
         EXPECT_NE(t, nullptr);
     // The interface pictures are loaded through hidden views far off the screen.

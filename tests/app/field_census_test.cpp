@@ -1,13 +1,23 @@
-// The census of unit, map, battle and attack fields that the game's code
-// reads but never sets: a scan of the game's sources (not tests/, bench/ or
-// the data tools in tools/) for every field the headers declare, whether
-// one value, a pointer, an array or an object. A field read and never
-// written by the game is either set by it or listed below with its reason;
-// the list only shrinks, and an entry whose field is now set (or gone)
-// fails until it is dropped.
+// The census of the fields that hold battle state (units, map, battle,
+// scenario, operation, attacks, packets, craters, buildings, flags,
+// reinforcements, smoke, effects): a scan of the game's sources (not
+// tests/, bench/ or the data tools in tools/) for every field the headers
+// declare, whether one value, a pointer, an array or an object, each by its
+// class: a packet's field is not a unit's of the same name. It fails both
+// ways:
+// - a field a rule reads that the game sets only by a reset, a clear, a
+//   value put back, a copy of itself or a file's value;
+// - a field the game sets that nothing reads but a file write, a copy of
+//   itself or a saved local.
+// Either is a half of a fact whose other half lives elsewhere, or a field
+// nothing uses, until its list gives the reason. The lists only shrink: an
+// entry whose field is now set (or read, or gone) fails until it is dropped.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -23,13 +33,13 @@
 
 namespace {
 
-struct Unset {
-    const char* field; // "Header:mName"
+struct Listed {
+    const char* field; // "Class:mName"
     const char* reason;
 };
 
 // clang-format off
-const Unset kUnset[] = {
+const Listed kUnset[] = {
     // Read, and set by no rule of this program: they keep their default.
     {"Unit:mAimAdjust", "the aim adjustment; no rule sets it"},
     {"Unit:mAimAdjustX", "the aim adjustment's offset; no rule sets it"},
@@ -40,25 +50,18 @@ const Unset kUnset[] = {
     {"Unit:mFaceIndex", "every figure has face 0"},
     // Kept in a record and handed back unchanged: what no rule of this
     // program sets, a file of another writer may hold.
-    {"Unit:mArcD", "kept with a covered arc in the unit record; nothing reads it but the writer"},
-    {"Unit:mUnitFlagH", "kept in the unit record unchanged"},
     {"Unit:mUnitValueF", "kept in the unit record unchanged"},
-    {"Unit:mUnitValueG", "kept in the unit record unchanged"},
     {"Unit:mQueuedDelay", "only cleared, and kept in the unit record: no order queues whole tens of seconds"},
-    {"Vehicle:mFireAnimation", "kept in the vehicle record unchanged"},
     {"Vehicle:mMistakenType", "kept in the vehicle record; -1 asks for a mistaken identity to be drawn"},
     {"Vehicle:mNoCasualtyTally", "kept in the vehicle record; set, the result screen counts no casualties"},
     {"Battle:mCustomForce", "the custom-force block of the battle record; no screen builds one"},
-    {"Battle:mCustomFlag", "the custom-force block of the battle record; no screen builds one"},
-    {"Battle:mFlag2B2", "kept in the battle record unchanged"},
     {"Battle:mFlagValueTotal", "the flags' worth, 900 unless a file says otherwise"},
     {"ScenarioCore:mGameType", "1 sends the data-table bytes with a remote game; the builder writes 0"},
-    {"ScenarioCore:mScenarioShort", "kept in the scenario record unchanged"},
     // Set, but only by a brace initialiser, which the scan does not see: the
     // spotting parameter block is filled from the spotter's values.
-    {"Unit:mHearingRange", "the spotting parameter block's hearing range, set where the block is made"},
-    {"Unit:mRangeBonus", "the spotting parameter block's bonus of a unit that fired, set where the block is made"},
-    {"Unit:mRangeFactor", "the spotting parameter block's sight factor, set where the block is made"},
+    {"SpotParam:mHearingRange", "the spotting parameter block's hearing range, set where the block is made"},
+    {"SpotParam:mRangeBonus", "the spotting parameter block's bonus of a unit that fired, set where the block is made"},
+    {"SpotParam:mRangeFactor", "the spotting parameter block's sight factor, set where the block is made"},
     // Switches and slots no rule sets: they keep their default.
     {"Battle:mAllFlagsReal", "every flag real; no description or screen asks for it"},
     {"Battle:mCheckOrders", "a refused move becomes order 20; nothing asks for the check"},
@@ -71,18 +74,14 @@ const Unset kUnset[] = {
     {"Unit:mAmbush", "only cleared; read by the computer's target choice"},
     {"Unit:mHidden", "only cleared; read by the sight tests"},
     {"Unit:mMoveComponentY", "only cleared; read by the computer's paths"},
-    {"Unit:mMovementMode", "only cleared, by the computer's projection"},
     {"Unit:mSkipSetup", "only cleared (by the constructor); read by the kinds' set-up"},
     {"Vehicle:mCrewSmallArms", "never set: read as none by the firing sounds"},
-    {"Vehicle:mGunChoicePending", "only cleared"},
     // Written only as a reset, a chained clear or a value put back.
     {"Unit:mMoveComponentX", "only cleared (with mMoveComponentY); no rule sets the components of the current "
                              "movement, read by the computer's paths"},
     {"Unit:mMoveProgress", "no rule sets the movement progress: the sight test only clears and puts it back; "
                            "read by the in-motion test"},
     {"Battle:mForceReadinessOption", "taken from the battle file; no rule sets it"},
-    {"Battle:mRarityMode", "taken from the battle file; no rule sets it"},
-    {"Campaign:mRarityMode", "taken from the operation file and handed to its battles; no rule sets it"},
     {"ScenarioCore:mScenarioLevel", "taken from the scenario file; no rule sets it"},
     {"Campaign:mAttackerScoreFactor", "taken from the operation file, where the builder writes 100; no rule "
                                       "sets it and the description refuses a score factor"},
@@ -102,15 +101,7 @@ const Unset kUnset[] = {
     {"Battle:mExitEdge", "the edge a side exits by; read by the exit zone and the computer's objective"},
     {"Battle:mSideVPFactor", "the side's weight of the enemy's losses; read by the victory points"},
     {"Battle:mVPBonus", "the side's bonus points; read by the victory points and the result screen"},
-    {"Battle:mSideScore", "kept in the battle record and sent with the TCP/IP turn unchanged"},
     {"Battle:mSideShortA", "kept in the battle record unchanged"},
-    {"Battle:mCustomA", "the custom-force block of the battle record; no screen builds one"},
-    {"Battle:mCustomB", "the custom-force block of the battle record; no screen builds one"},
-    {"Battle:mCustomC", "the custom-force block of the battle record; no screen builds one"},
-    {"Battle:mCustomD", "the custom-force block of the battle record; no screen builds one"},
-    {"Battle:mCustomByteA", "the custom-force block of the battle record; no screen builds one"},
-    {"Battle:mCustomByteB", "the custom-force block of the battle record; no screen builds one"},
-    {"Battle:mLightColor", "the light that tints mortars and rocket launchers; no rule sets it, white"},
     // The operation's settings, taken from the operation file; the steps
     // between battles keep them.
     {"Campaign:mSideScore", "the sides' scores; read by the operation's victor"},
@@ -136,14 +127,69 @@ const Unset kUnset[] = {
                                   "vehicle's area hit, set by no firing rule"},
     // Not a value: an object the game uses rather than sets.
     {"Map:mPathFinder", "the path search and its working storage"},
+    // Set where the query is made, by a brace initialiser.
+    {"BulletStrikeQuery:mFirer", "the firer of a burst, set where the strike query is made"},
+    {"BulletStrikeQuery:mRadius", "the burst's radius, set where the strike query is made"},
+    // Taken from a file, or kept at its default.
+    {"Campaign:mFoxholeAllowance", "taken from the operation file; handed to each battle's map"},
+    {"ScenarioCore:mAttacker", "the attacking side, taken from the scenario file"},
+    {"OrderPoint:mFlag", "an order point on a building's floor, taken from the unit record"},
+    {"Reinforcement:mRecordDamaged", "whether the reinforcement's record read whole, set by the read"},
+    {"Map:mViewingSide", "the side a map draws without a battle; with one, the battle answers"},
+    // Split facts whose other half the rules set: mended on another branch.
+    {"Unit:mArtilleryDelay", "mended on branch i98a"},
+};
+
+// Fields given values by the game that nothing reads but files and tests.
+const Listed kUnread[] = {
+    // Set by their rule and read by none: what they mark has no use yet.
+    {"Battle:mEndedEarly", "set when the battle ends by cease-fire or surrender; no rule asks"},
+    {"Battle:mShowResultToOther", "set when the other player of a two-player game should see the result; the "
+                                  "result screen is shown to both anyway"},
+    {"Battle:mOpenedFromList", "a battle opened from the scenario list; no screen asks"},
+    {"Battle:mResultShown", "set by the result screen and kept in the battle file"},
+    {"ScenarioCore:mEditorScenario", "kept in the scenario file's flag byte; no editor reads it"},
+    {"Unit:mPushed", "set on a vehicle another has shoved aside; no rule asks"},
+    {"Unit:mPreviousAreaX", "the last playback's area target, kept in the unit record"},
+    {"Unit:mPreviousAreaY", "the last playback's area target, kept in the unit record"},
+    {"Unit:mLoadNumber", "the order of a unit received in a TCP/IP turn; no rule asks"},
+    {"Vehicle:mButtonOrdered", "set when a button change was ordered; no rule asks"},
+    {"Vehicle:mRandomFractions", "three fractions drawn at set-up; no rule reads them"},
+    {"Vehicle:mShockShown", "the crew shock of the replay; nothing draws it"},
+    {"Infantry:mJitterScale", "three scale factors drawn at set-up; the figures are drawn without them"},
+    {"Infantry:mRefit", "a crew that left its vehicle or gun; no rule asks"},
+    {"PendingAttack:mAreaOrAircraft", "fired at an area or from an aircraft; the blast does not ask"},
+    {"PendingAttack:mSecondBurst", "an indirect mission that fires again; the battle does not ask"},
+    {"ActionPacket:mShellHit", "the shell shown striking its target; read by the battle statistics tool"},
+    {"Map:mActiveFlag", "the flag chosen by the set-up's flag order; nothing reads it"},
+    {"Building:mOccupied", "a unit inside, per frame; nothing draws it"},
+    {"SmokeShell:mColumn", "the smoke column the drawing made; not read back"},
+    {"Unit:mCrewLost", "an abandoned vehicle whose crew surrendered and is gone; no rule asks"},
+    // Split facts whose other half the rules read: mended on another branch.
+    {"Unit:mAlert", "mended on branch i98a"},
+    {"Unit:mMGTypeInUse", "mended on branch i98a"},
 };
 // clang-format on
 
-const char* const kHeaders[][2] = {
-    {"Unit", "units/Unit.h"},          {"Infantry", "units/Infantry.h"},
-    {"Vehicle", "units/Vehicle.h"},    {"Map", "map/Map.h"},
-    {"Battle", "battle/Battle.h"},     {"ScenarioCore", "battle/ScenarioCore.h"},
-    {"Campaign", "battle/Campaign.h"}, {"PendingAttack", "battle/PendingAttack.h"},
+// The classes that hold battle state.
+const char* const kHeaders[] = {
+    "units/Unit.h",
+    "units/Infantry.h",
+    "units/Vehicle.h",
+    "units/Airplane.h",
+    "units/Inanimate.h",
+    "units/KillRecord.h",
+    "map/Map.h",
+    "map/BuildingWallCrater.h",
+    "battle/Battle.h",
+    "battle/ScenarioCore.h",
+    "battle/Campaign.h",
+    "battle/PendingAttack.h",
+    "battle/ActionPacket.h",
+    "battle/VictoryFlag.h",
+    "battle/Reinforcement.h",
+    "battle/SmokeShell.h",
+    "battle/Ephemeral.h",
 };
 // The game's own code; the tools that make its data files are not the game.
 const char* const kGameFolders[] = {"platform", "engine", "renderer", "map", "units",
@@ -181,10 +227,36 @@ std::set<std::string> ScalarTypes(const std::vector<std::string>& headers) {
 }
 
 struct Field {
-    std::string key; // "Header:mName"
+    std::string key;   // "Class:mName"
+    std::string owner; // the class that declares it
+    std::string type;  // the declared type's own name ("Unit" for "Unit* mTarget")
     bool array = false;
     bool object = false; // a container, record or wrapper rather than one value
     std::string initial; // the declaration's value, as Constant() spells it
+};
+
+// The fields of every class the headers declare, by name (one name may be
+// a field of several classes), and the class each class derives from.
+struct Classes {
+    std::map<std::string, std::vector<Field>> fields;
+    std::map<std::string, std::string> bases;
+    void Add(const Classes& more) {
+        for (const auto& [name, list] : more.fields)
+            fields[name].insert(fields[name].end(), list.begin(), list.end());
+        bases.insert(more.bases.begin(), more.bases.end());
+    }
+    std::map<std::string, std::string> globals; // a global object -> its class
+    // Whether the class, or one it derives from, has fields here.
+    bool Known(const std::string& cls) const {
+        for (std::string c = cls; !c.empty();) {
+            for (const auto& [name, list] : fields)
+                for (const Field& f : list)
+                    if (f.owner == c) return true;
+            const auto b = bases.find(c);
+            c = b == bases.end() ? "" : b->second;
+        }
+        return false;
+    }
 };
 
 // A literal or a named constant spelt one way ("0.0f", "false" and "nullptr"
@@ -204,34 +276,49 @@ std::string Constant(std::string text) {
     return m[3].str();
 }
 
-// The fields a header declares, by name: scalars, pointers and objects.
-std::map<std::string, std::vector<Field>> DeclaredFields(const std::string& owner, const std::string& text,
-                                                         const std::set<std::string>& scalars) {
+// The fields the classes of a header declare: scalars, pointers and
+// objects, each under the class whose body holds it.
+Classes DeclaredFields(const std::string& text, const std::set<std::string>& scalars) {
     static const std::regex declaration(
         R"(^    (?:mutable\s+|static\s+|inline\s+)*(?:const\s+)?(?:unsigned\s+)?((?:[A-Za-z_]\w*::)*[A-Za-z_]\w*(?:<[^;]*>)?)\s*(\*?)\s*(m[A-Z]\w*)\s*(\[[^\]]*\])?\s*(?:[:=,;{]))");
-    std::map<std::string, std::vector<Field>> fields;
+    static const std::regex opening(
+        R"(^(?:class|struct)\s+(\w+)(?:\s+final)?\s*(?::\s*(?:public\s+|protected\s+|private\s+)?(?:\w+::)*(\w+))?[^;]*$)");
+    Classes classes;
+    std::string owner;
     std::istringstream in(text);
     std::smatch m;
     for (std::string line; std::getline(in, line);) {
         const std::string code = line.substr(0, line.find("//"));
+        if (std::regex_search(code, m, opening)) {
+            owner = m[1].str();
+            if (m[2].matched) classes.bases[owner] = m[2].str();
+            continue;
+        }
         if (code.find('(') != std::string::npos || !std::regex_search(code, m, declaration)) continue;
-        const bool pointer = !m[2].str().empty() || code.find('*') != std::string::npos;
+        const std::string declarator = code.substr(0, static_cast<size_t>(m.position(3)));
+        const bool pointer =
+            !m[2].str().empty() ||
+            declarator.find('*', declarator.rfind('>') == std::string::npos ? 0 : declarator.rfind('>')) !=
+                std::string::npos;
         const bool object = !pointer && !scalars.count(m[1].str());
+        std::string type = m[1].str().substr(0, m[1].str().find('<'));
+        type = type.substr(type.rfind(':') == std::string::npos ? 0 : type.rfind(':') + 1);
         // Every declarator of the line: "float mA = 0.0f, mB = 0.0f;".
         static const std::regex name(
             R"((?:^|[\s,*])(m[A-Z]\w*)\s*(\[[^\]]*\])?\s*(?:=\s*([^,;{]*)|\{([^}]*)\}|[:,;]))");
         for (std::sregex_iterator i(code.begin(), code.end(), name), e; i != e; ++i) {
             const std::string given = (*i)[3].matched ? (*i)[3].str() : (*i)[4].str();
-            fields[(*i)[1].str()].push_back({owner + ":" + (*i)[1].str(), (*i)[2].matched, object,
-                                             given.empty() ? "0" : Constant(given)});
+            classes.fields[(*i)[1].str()].push_back({owner + ":" + (*i)[1].str(), owner, type,
+                                                     (*i)[2].matched, object,
+                                                     given.empty() ? "0" : Constant(given)});
         }
     }
-    return fields;
+    return classes;
 }
 
 struct Use {
-    bool read = false;
-    bool written = false;
+    bool read = false;    // read by a rule, the drawing or the screens
+    bool written = false; // given a value of its own
 };
 
 // Whether the name at [at, at + n) of the line is written there: assigned,
@@ -360,20 +447,177 @@ bool WrittenAt(const std::string& line, size_t at, size_t n, bool array, bool ob
     return line.find("swap(") != std::string::npos;
 }
 
-// Marks each field of `fields` that the text reads or writes.
-void ScanText(const std::string& text, const std::map<std::string, std::vector<Field>>& fields, bool declares,
+// Where a function of the text stands: the class whose member function it
+// is, the classes of its locals and parameters, what its locals saved of a
+// field, and the reads into a local that are real unless it is put back.
+struct Scope {
+    std::string current;
+    std::map<std::string, std::string> locals;               // name -> its class
+    std::map<std::string, std::string> saved;                // local -> the field name it was loaded from
+    std::map<std::string, std::vector<std::string>> pending; // local -> the fields it holds
+};
+
+// The start of the object chain before [at] ("u->", "a.b[2].", "this->").
+size_t ChainStart(const std::string& line, size_t at) {
+    size_t b = at;
+    while (true) {
+        size_t k = b;
+        while (k > 0 && std::isspace(static_cast<unsigned char>(line[k - 1])))
+            --k;
+        if (k >= 2 && line.compare(k - 2, 2, "->") == 0)
+            k -= 2;
+        else if (k >= 1 && line[k - 1] == '.')
+            k -= 1;
+        else
+            return b;
+        while (k > 0 && (IdChar(line[k - 1]) || line[k - 1] == ']' || line[k - 1] == '[' ||
+                         line[k - 1] == ')' || line[k - 1] == '*' || line[k - 1] == '('))
+            --k;
+        b = k;
+    }
+}
+
+// The class of the object whose field [at] names: the class a local,
+// parameter or field was declared with, a cast's, "this" or (no object)
+// the class whose member function the line is in. "" when not known.
+std::string ObjectClass(const std::string& line, size_t at, const Classes& classes, const Scope& scope) {
+    size_t k = at;
+    auto back = [&] {
+        while (k > 0 && std::isspace(static_cast<unsigned char>(line[k - 1])))
+            --k;
+    };
+    back();
+    if (k >= 2 && line.compare(k - 2, 2, "::") == 0) { // "Class::mName"
+        size_t b = k - 2;
+        while (b > 0 && IdChar(line[b - 1]))
+            --b;
+        return line.substr(b, k - 2 - b);
+    }
+    if (k >= 2 && line.compare(k - 2, 2, "->") == 0)
+        k -= 2;
+    else if (k >= 1 && line[k - 1] == '.' && !(k >= 2 && line[k - 2] == '.'))
+        k -= 1;
+    else
+        return scope.current;
+    back();
+    while (k > 0 && line[k - 1] == ']') {
+        for (int depth = 0; k > 0;) {
+            --k;
+            if (line[k] == ']') ++depth;
+            if (line[k] == '[' && --depth == 0) break;
+        }
+        back();
+    }
+    if (k > 0 && line[k - 1] == ')') {
+        size_t j = k;
+        for (int depth = 0; j > 0;) {
+            --j;
+            if (line[j] == ')') ++depth;
+            if (line[j] == '(' && --depth == 0) break;
+        }
+        static const std::regex cast(
+            R"((?:static_cast|dynamic_cast|reinterpret_cast)<\s*(?:const\s+)?(\w+)\s*[*&]?\s*>\s*$)");
+        std::smatch m;
+        const std::string head = line.substr(0, j);
+        if (std::regex_search(head, m, cast)) return m[1].str();
+        static const std::regex deref(R"(^\(\s*\*\s*(\w+)\s*\)$)"); // "(*u)"
+        const std::string inner = line.substr(j, k - j);
+        if (std::regex_match(inner, m, deref)) {
+            const auto l = scope.locals.find(m[1].str());
+            return l == scope.locals.end() ? "" : l->second;
+        }
+        return "";
+    }
+    size_t b = k;
+    while (b > 0 && IdChar(line[b - 1]))
+        --b;
+    const std::string token = line.substr(b, k - b);
+    if (token == "this") return scope.current;
+    if (token.size() > 1 && token[0] == 'm' && std::isupper(static_cast<unsigned char>(token[1]))) {
+        const auto f = classes.fields.find(token);
+        if (f == classes.fields.end()) return "";
+        const std::string type = f->second.front().type;
+        for (const Field& x : f->second)
+            if (x.type != type) return "";
+        return classes.Known(type) ? type : "";
+    }
+    const auto l = scope.locals.find(token);
+    return l == scope.locals.end() ? "" : l->second;
+}
+
+// The fields a use names: the one its object's class (or a class that
+// class derives from) declares; none when the object is of a class the
+// census does not scan; every class's field of that name when the object's
+// class is not known.
+std::vector<std::string> UsedFields(const std::vector<Field>& list, const std::string& cls,
+                                    const Classes& classes) {
+    for (std::string c = cls; !c.empty();) {
+        for (const Field& f : list)
+            if (f.owner == c) return {f.key};
+        const auto b = classes.bases.find(c);
+        c = b == classes.bases.end() ? "" : b->second;
+    }
+    std::vector<std::string> all;
+    if (!cls.empty() && !classes.Known(cls) && cls != "this") return all;
+    for (const Field& f : list)
+        all.push_back(f.key);
+    return all;
+}
+
+// Marks each field of `classes` that the text reads or writes. A read that
+// only writes the field to a file, copies it into the same field of
+// another object, or saves it in a local that puts it back, is no read.
+void ScanText(const std::string& text, const Classes& classes, bool declares,
               std::map<std::string, Use>* uses) {
-    std::map<std::string, std::string> saved; // local -> the field it was loaded from
-    static const std::regex save(R"(\b((?!m[A-Z])[a-z]\w*)\s*=\s*(?:[\w\]\[]+(?:->|\.))?(m[A-Z]\w*)\s*[;,)])");
+    const char* trace = std::getenv("DM_CENSUS_TRACE"); // "Class:mName": print each use of it
+    Scope scope;
+    auto endFunction = [&] {
+        for (const auto& [local, keys] : scope.pending)
+            for (const std::string& key : keys)
+                (*uses)[key].read = true;
+        scope = Scope{scope.current, classes.globals, {}, {}};
+    };
+    scope.locals = classes.globals;
+    static const std::regex save(
+        R"(\b((?!m[A-Z])[a-z]\w*)\s*=\s*(?:[\w\]\[]+(?:->|\.))?(m[A-Z]\w*)\s*[;,)])");
+    static const std::regex opening(R"(^(?:class|struct)\s+(\w+)[^;]*$)");
+    static const std::regex definition(R"(^[A-Za-z][^;=]*?\b(\w+)::~?\w+\s*\()");
+    static const std::regex pointer(
+        R"(\b([A-Z]\w*)\s*(?:const\s*)?[*&]+\s*(?:const\s+)?([a-z]\w*)\s*(?=[=;,)\[:{(]))");
+    static const std::regex value(R"((?:^|[(,;{])\s*(?:const\s+)?([A-Z]\w*)\s+([a-z]\w*)\s*(?=[=;,){(]))");
+    static const std::regex made(
+        R"(\bauto\s*[*&]*\s*(\w+)\s*=\s*(?:(?:static_cast|dynamic_cast|reinterpret_cast)<\s*(?:const\s+)?|new\s+)(\w+))");
+    static const std::regex fileWrite(R"(\bWrite\w*\s*\()");
+    static const std::regex assignedHere(R"(^\s*(?:\[[^\]]*\]\s*)*=(?!=))");
+    // The functions and lambdas of the text whose first parameter is a
+    // reference they may write: a field handed to them is set there.
+    std::set<std::string> setters;
+    static const std::regex setter(
+        R"(\b(\w+)\s*(?:=\s*\[[^\]]*\]\s*)?\(\s*(?!const\b)[\w:<>]+&\s*\w+\s*[,)])");
+    for (std::sregex_iterator i(text.begin(), text.end(), setter), e; i != e; ++i)
+        setters.insert((*i)[1].str());
+    for (const char* keyword : {"if", "while", "for", "switch", "return", "sizeof"})
+        setters.erase(keyword);
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) {
         const std::string code = line.substr(0, line.find("//"));
-        if (!code.empty() && code[0] == '}') saved.clear(); // a function's locals end with it
+        std::smatch m;
+        if (!code.empty() && code[0] == '}') endFunction(); // a function's locals end with it
+        if (std::regex_search(code, m, opening))
+            scope.current = m[1].str();
+        else if (!code.empty() && std::isalpha(static_cast<unsigned char>(code[0])) &&
+                 code.find('(') != std::string::npos && code.rfind("namespace", 0) != 0)
+            scope.current = std::regex_search(code, m, definition) ? m[1].str() : "";
+        for (const std::regex* r : {&pointer, &value})
+            for (std::sregex_iterator i(code.begin(), code.end(), *r), e; i != e; ++i)
+                scope.locals[(*i)[2].str()] = (*i)[1].str();
+        for (std::sregex_iterator i(code.begin(), code.end(), made), e; i != e; ++i)
+            scope.locals[(*i)[1].str()] = (*i)[2].str();
         static const std::regex assigned(R"(\b((?!m[A-Z])[a-z]\w*)\s*=(?!=))");
         for (std::sregex_iterator i(code.begin(), code.end(), assigned), e; i != e; ++i)
-            saved.erase((*i)[1].str()); // given another value, it holds no saved field
+            scope.saved.erase((*i)[1].str()); // given another value, it holds no saved field
         for (std::sregex_iterator i(code.begin(), code.end(), save), e; i != e; ++i)
-            saved[(*i)[1].str()] = (*i)[2].str();
+            scope.saved[(*i)[1].str()] = (*i)[2].str();
         for (size_t i = 0; i + 1 < code.size(); ++i) {
             if (code[i] != 'm' || !std::isupper(static_cast<unsigned char>(code[i + 1])) ||
                 (i > 0 && IdChar(code[i - 1])))
@@ -381,34 +625,138 @@ void ScanText(const std::string& text, const std::map<std::string, std::vector<F
             size_t n = 2;
             while (i + n < code.size() && IdChar(code[i + n]))
                 ++n;
-            const auto f = fields.find(code.substr(i, n));
-            if (f != fields.end()) {
+            const std::string name = code.substr(i, n);
+            const auto f = classes.fields.find(name);
+            if (f != classes.fields.end()) {
                 // The declaration itself sets no value.
                 static const std::regex declared(R"(^\s+[\w:<>]+[\s*]+m[A-Z])");
                 const bool declaration = declares && code.find('(') == std::string::npos &&
                                          code.find("return") == std::string::npos &&
                                          std::regex_search(code, declared);
-                if (!declaration) {
+                const std::vector<std::string> keys =
+                    UsedFields(f->second, ObjectClass(code, i, classes, scope), classes);
+                if (trace && std::find(keys.begin(), keys.end(), std::string(trace)) != keys.end())
+                    std::fprintf(stderr, "use [%s] %s\n", scope.current.c_str(), code.c_str());
+                if (!declaration && !keys.empty()) {
                     bool array = false, object = false;
                     // A constant is a reset only when every owner of the
                     // name declares it with that value.
-                    std::string initial = f->second.front().initial;
-                    for (const Field& field : f->second) {
-                        array = array || field.array;
-                        object = object || field.object;
-                        if (field.initial != initial) initial.clear();
+                    std::string initial;
+                    bool first = true;
+                    for (const Field& field : f->second)
+                        for (const std::string& key : keys)
+                            if (field.key == key) {
+                                array = array || field.array;
+                                object = object || field.object;
+                                if (first) initial = field.initial;
+                                if (field.initial != initial) initial.clear();
+                                first = false;
+                            }
+                    // A copy of the same-named field of an object of another
+                    // class gives a value of its own (a packet's to a unit's).
+                    auto sameField = [&](size_t at) {
+                        const std::string cls = ObjectClass(code, at, classes, scope);
+                        if (cls.empty()) return false; // not known: a read, to be safe
+                        for (const std::string& key : UsedFields(f->second, cls, classes))
+                            if (std::find(keys.begin(), keys.end(), key) != keys.end()) return true;
+                        return false;
+                    };
+                    static const std::regex copied(
+                        R"(^(?:\s*\[[^\]]*\])*\s*=\s*((?:[\w\]\[]+(?:->|\.))?)(m[A-Z]\w*)(?:\s*\[[^\]]*\])*\s*;)");
+                    std::smatch c;
+                    const std::string rest = code.substr(i + n);
+                    const bool crossCopy = std::regex_search(rest, c, copied) && c[2].str() == name &&
+                                           !sameField(i + n + static_cast<size_t>(c.position(2)));
+                    static const std::regex handed(R"((\w+)\s*\(\s*$)");
+                    std::smatch h;
+                    const std::string head = code.substr(0, ChainStart(code, i));
+                    if (std::regex_search(head, h, handed) && setters.count(h[1].str())) {
+                        for (const std::string& key : keys)
+                            (*uses)[key].written = (*uses)[key].read = true;
+                    } else if (crossCopy || WrittenAt(code, i, n, array, object, initial, scope.saved)) {
+                        // An array or object handed on whole, bound to a
+                        // reference or its address taken is read there too.
+                        // So is a scalar whose address is taken, or one
+                        // stepped inside an expression ("if (--mClock > 0)").
+                        static const std::regex whole(R"(^\s*[,);])");
+                        static const std::regex address(R"(&\s*$)");
+                        static const std::regex stepped(R"(^(?:\s*(?:\+\+|--))?\s*;)");
+                        std::string head = code.substr(0, ChainStart(code, i));
+                        static const std::regex stepAfter(R"(^\s*(?:\+\+|--))");
+                        static const std::regex stepBefore(R"((?:\+\+|--)\s*$)");
+                        const bool step = std::regex_search(code.substr(i + n), stepAfter) ||
+                                          std::regex_search(head, stepBefore);
+                        while (!head.empty() && (std::isspace(static_cast<unsigned char>(head.back())) ||
+                                                 head.back() == '+' || head.back() == '-'))
+                            head.pop_back();
+                        const bool statement = head.empty() || head.back() == '{' || head.back() == ';' ||
+                                               head.back() == ')' || head.back() == ':';
+                        const bool handedOn =
+                            ((array || object) && std::regex_search(code.substr(i + n), whole)) ||
+                            std::regex_search(code.substr(0, ChainStart(code, i)), address) ||
+                            (step && !(statement && std::regex_search(code.substr(i + n), stepped)));
+                        for (const std::string& key : keys)
+                            (*uses)[key].written = true;
+                        if (handedOn)
+                            for (const std::string& key : keys)
+                                (*uses)[key].read = true;
+                    } else if (std::regex_search(code.substr(i + n), assignedHere)) {
+                        // a reset, a file's value or a local put back: no read
+                    } else {
+                        // What the read does with the value.
+                        std::string before = code.substr(0, ChainStart(code, i));
+                        while (!before.empty() && std::isspace(static_cast<unsigned char>(before.back())))
+                            before.pop_back();
+                        const bool assignment =
+                            !before.empty() && before.back() == '=' &&
+                            (before.size() < 2 || !std::strchr("=!<>+-*/|&^%", before[before.size() - 2]));
+                        std::string target;
+                        if (assignment) {
+                            size_t e = before.size() - 1;
+                            while (e > 0 && std::isspace(static_cast<unsigned char>(before[e - 1])))
+                                --e;
+                            while (e > 0 && before[e - 1] == ']') // "v->mX[i] = u->mX[i]"
+                                for (int depth = 0; e > 0;) {
+                                    --e;
+                                    if (before[e] == ']') ++depth;
+                                    if (before[e] == '[' && --depth == 0) break;
+                                }
+                            size_t b = e;
+                            while (b > 0 && IdChar(before[b - 1]))
+                                --b;
+                            target = before.substr(b, e - b);
+                        }
+                        size_t s = i + n;
+                        while (s < code.size() && std::isspace(static_cast<unsigned char>(code[s])))
+                            ++s;
+                        const bool whole = s < code.size() && (code[s] == ';' || code[s] == '[');
+                        const bool selfCopy = target == name && sameField(before.rfind(target));
+                        if (std::regex_search(before, fileWrite) || selfCopy) {
+                            // written to a file, or copied into the same field
+                        } else if (assignment && whole && !target.empty() &&
+                                   !(target[0] == 'm' && target.size() > 1 &&
+                                     std::isupper(static_cast<unsigned char>(target[1])))) {
+                            auto& held = scope.pending[target];
+                            held.insert(held.end(), keys.begin(), keys.end());
+                        } else {
+                            for (const std::string& key : keys)
+                                (*uses)[key].read = true;
+                        }
                     }
-                    Use& use = (*uses)[f->first];
-                    (WrittenAt(code, i, n, array, object, initial, saved) ? use.written : use.read) = true;
+                    // A local put back into the field it saved holds no read.
+                    static const std::regex restore(R"(^\s*(?:\[[^\]]*\]\s*)*=\s*(\w+)\s*;)");
+                    std::smatch r;
+                    const std::string after = code.substr(i + n);
+                    if (std::regex_search(after, r, restore)) scope.pending.erase(r[1].str());
                 }
             }
             i += n - 1;
         }
     }
+    endFunction();
 }
 
-std::map<std::string, Use> ScanUses(const std::filesystem::path& root,
-                                    const std::map<std::string, std::vector<Field>>& fields,
+std::map<std::string, Use> ScanUses(const std::filesystem::path& root, const Classes& classes,
                                     const std::set<std::string>& declarationFiles) {
     namespace fs = std::filesystem;
     std::map<std::string, Use> uses;
@@ -419,61 +767,87 @@ std::map<std::string, Use> ScanUses(const std::filesystem::path& root,
             if (ext != ".cpp" && ext != ".h" && ext != ".cc") continue;
             const bool declares =
                 declarationFiles.count(fs::relative(entry.path(), root).generic_string()) > 0;
-            ScanText(ReadAll(entry.path()), fields, declares, &uses);
+            ScanText(ReadAll(entry.path()), classes, declares, &uses);
         }
     }
     return uses;
 }
 
 // The fields read and never given a value of their own.
-std::set<std::string> UnsetFields(const std::map<std::string, std::vector<Field>>& fields,
-                            const std::map<std::string, Use>& uses) {
+std::set<std::string> UnsetFields(const std::map<std::string, Use>& uses) {
     std::set<std::string> unset;
-    for (const auto& [name, list] : fields) {
-        const auto u = uses.find(name);
-        if (u == uses.end() || !u->second.read || u->second.written) continue;
-        for (const Field& f : list)
-            unset.insert(f.key);
-    }
+    for (const auto& [key, use] : uses)
+        if (use.read && !use.written) unset.insert(key);
     return unset;
+}
+
+// The fields given values that nothing reads but files.
+std::set<std::string> UnreadFields(const std::map<std::string, Use>& uses) {
+    std::set<std::string> unread;
+    for (const auto& [key, use] : uses)
+        if (use.written && !use.read) unread.insert(key);
+    return unread;
+}
+
+// The fields of the headers that hold battle state, by class.
+Classes HeaderFields(const std::filesystem::path& root, std::set<std::string>* declarationFiles) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> all;
+    for (const char* folder : kGameFolders)
+        for (const auto& entry : fs::recursive_directory_iterator(root / folder))
+            if (entry.path().extension() == ".h") all.push_back(ReadAll(entry.path()));
+    // Every header's aliases and enumerations tell scalar types apart.
+    const std::set<std::string> scalars = ScalarTypes(all);
+    Classes classes;
+    // What derives from what, and the global objects, from every header.
+    static const std::regex global(R"(^extern\s+(?:const\s+)?(\w+)\s*\*?\s*(\w+)\s*;)");
+    for (const std::string& text : all) {
+        const Classes more = DeclaredFields(text, scalars);
+        classes.bases.insert(more.bases.begin(), more.bases.end());
+        std::istringstream in(text);
+        std::smatch m;
+        for (std::string line; std::getline(in, line);)
+            if (std::regex_search(line, m, global)) classes.globals[m[2].str()] = m[1].str();
+    }
+    for (const char* header : kHeaders) {
+        classes.Add(DeclaredFields(ReadAll(root / header), scalars));
+        declarationFiles->insert(header);
+    }
+    return classes;
+}
+
+// Checks a census list against what the scan found: every field found is
+// listed, and every listed field is still found.
+void CheckList(const std::set<std::string>& found, const Listed* list, size_t count, const char* what,
+               const char* listName) {
+    std::set<std::string> listed;
+    for (size_t k = 0; k < count; ++k) {
+        listed.insert(list[k].field);
+        EXPECT_TRUE(found.count(list[k].field))
+            << list[k].field << " is no longer " << what << ": drop it from " << listName << " ("
+            << list[k].reason << ")";
+    }
+    for (const std::string& key : found)
+        EXPECT_TRUE(listed.count(key))
+            << key << " is " << what << ": mend it where its rule says, or list it in " << listName
+            << " with the reason";
 }
 
 } // namespace
 
-TEST(FieldCensus, EveryFieldTheGameReadsIsSetByTheGameOrListedWithItsReason) {
+TEST(FieldCensus, EveryFieldTheGameReadsIsSetByTheGameAndEveryFieldItSetsIsRead) {
     namespace fs = std::filesystem;
     const fs::path root(CensusSourceDir());
-    std::vector<std::string> texts;
     std::set<std::string> declarationFiles;
-    for (const auto& h : kHeaders) {
-        texts.push_back(ReadAll(root / h[1]));
-        declarationFiles.insert(h[1]);
-    }
-    ASSERT_FALSE(texts[0].empty()) << "no header read under " << root;
-    // Every header's aliases and enumerations tell scalar types apart.
-    std::vector<std::string> all;
-    for (const char* folder : {"units", "map", "battle", "engine"})
-        for (const auto& entry : fs::directory_iterator(root / folder))
-            if (entry.path().extension() == ".h") all.push_back(ReadAll(entry.path()));
-    const std::set<std::string> scalars = ScalarTypes(all);
-
-    std::map<std::string, std::vector<Field>> fields;
-    for (size_t k = 0; k < texts.size(); ++k)
-        for (auto& [name, list] : DeclaredFields(kHeaders[k][0], texts[k], scalars))
-            fields[name].insert(fields[name].end(), list.begin(), list.end());
-    ASSERT_GT(fields.size(), 300u) << "the headers' fields were not found";
-
-    const std::set<std::string> unset = UnsetFields(fields, ScanUses(root, fields, declarationFiles));
-    std::set<std::string> listed;
-    for (const Unset& u : kUnset) {
-        listed.insert(u.field);
-        EXPECT_TRUE(unset.count(u.field))
-            << u.field << " is set by the game now, or gone: drop it from kUnset (" << u.reason << ")";
-    }
-    for (const std::string& key : unset)
-        EXPECT_TRUE(listed.count(key)) << key
-                                       << " is read by the game and set only by tests: set it where its rule "
-                                          "says, or list it in kUnset with the reason";
+    const Classes classes = HeaderFields(root, &declarationFiles);
+    ASSERT_GT(classes.fields.size(), 300u) << "the headers' fields were not found under " << root;
+    const std::map<std::string, Use> uses = ScanUses(root, classes, declarationFiles);
+    CheckList(UnsetFields(uses), kUnset, std::size(kUnset),
+              "read by the game and set only by a reset, a file or "
+              "tests",
+              "kUnset");
+    CheckList(UnreadFields(uses), kUnread, std::size(kUnread),
+              "set by the game and read only by files or tests", "kUnread");
 }
 
 // Writes that give a field no value of its own: a clear to its declared
@@ -487,8 +861,8 @@ TEST(FieldCensus, AFieldWrittenOnlyAsAResetCountsAsUnset) {
                                "    bool mFlag = false;\n"
                                "    float mGiven = 0.0f;\n"
                                "};\n";
-    const auto fields = DeclaredFields("U", header, ScalarTypes({header}));
-    ASSERT_EQ(fields.size(), 6u);
+    const Classes classes = DeclaredFields(header, ScalarTypes({header}));
+    ASSERT_EQ(classes.fields.size(), 6u);
     const std::string resets = "void F(U* u, U* v, GFile* f) {\n"
                                "    const float saved = u->mSpeed;\n"
                                "    u->mSpeed = 0.0f;\n"
@@ -500,12 +874,58 @@ TEST(FieldCensus, AFieldWrittenOnlyAsAResetCountsAsUnset) {
                                "    Use(u->mSpeed, u->mX, u->mY, u->mCounter, u->mFlag, u->mGiven);\n"
                                "}\n";
     std::map<std::string, Use> uses;
-    ScanText(resets, fields, false, &uses);
-    EXPECT_EQ(UnsetFields(fields, uses),
+    ScanText(resets, classes, false, &uses);
+    EXPECT_EQ(UnsetFields(uses),
               (std::set<std::string>{"U:mSpeed", "U:mX", "U:mY", "U:mCounter", "U:mFlag", "U:mGiven"}));
-    ScanText("void G(U* u, float s) { u->mSpeed = s; u->mX = u->mY = 2.0f; u->mCounter = 3; u->mFlag = true; }",
-             fields, false, &uses);
-    EXPECT_EQ(UnsetFields(fields, uses), (std::set<std::string>{"U:mGiven"}));
+    ScanText(
+        "void G(U* u, float s) { u->mSpeed = s; u->mX = u->mY = 2.0f; u->mCounter = 3; u->mFlag = true; }",
+        classes, false, &uses);
+    EXPECT_EQ(UnsetFields(uses), (std::set<std::string>{"U:mGiven"}));
+}
+
+// One name in two classes is two fields: a packet's value set and a
+// unit's read is a field read and never set, and a field given values
+// that only a file write, a copy of itself or a saved local reads is
+// never read. A real read of it is.
+TEST(FieldCensus, ASameNamedFieldOfAnotherClassAndAFieldNothingReadsAreReported) {
+    const std::string header = "struct Unit {\n"
+                               "    float mDelay = 0.0f;\n"
+                               "    float mAim = 0.0f;\n"
+                               "    bool mDirty = false;\n"
+                               "};\n"
+                               "struct Vehicle : public Unit {\n"
+                               "    int16_t mCount = 0;\n"
+                               "};\n"
+                               "class Packet {\n"
+                               "    float mDelay = 0.0f;\n"
+                               "    void Save(GFile* file);\n"
+                               "};\n";
+    const Classes classes = DeclaredFields(header, ScalarTypes({header}));
+    ASSERT_EQ(classes.fields.size(), 4u);
+    const std::string rules = "void Unit::Fill(Packet* p) {\n"
+                              "    p->mDelay = mAim;\n"
+                              "}\n"
+                              "void Packet::Save(GFile* file) {\n"
+                              "    file->WriteFloat(mDelay);\n"
+                              "}\n"
+                              "void Vehicle::Hit(Unit* other, Vehicle* v) {\n"
+                              "    mDirty = true;\n"
+                              "    v->mCount += 2;\n"
+                              "    other->mCount = v->mCount;\n"
+                              "    const int16_t saved = mCount;\n"
+                              "    mCount = saved;\n"
+                              "    if (other->mDelay > 0.0f) mAim = 2.0f;\n"
+                              "}\n";
+    std::map<std::string, Use> uses;
+    ScanText(rules, classes, false, &uses);
+    EXPECT_EQ(UnsetFields(uses), std::set<std::string>{"Unit:mDelay"});
+    EXPECT_EQ(UnreadFields(uses), (std::set<std::string>{"Packet:mDelay", "Unit:mDirty", "Vehicle:mCount"}));
+    ScanText("void Unit::Show(Vehicle* v, Packet* p) {\n"
+             "    auto* w = static_cast<Vehicle*>(this);\n"
+             "    if (mDirty && w->mCount > 1) Draw(p->mDelay);\n"
+             "}\n",
+             classes, false, &uses);
+    EXPECT_EQ(UnreadFields(uses), std::set<std::string>{});
 }
 
 // What gives a field no value of its own beside resets: an element of an
@@ -522,8 +942,8 @@ TEST(FieldCensus, ElementReadsObjectUsesAndToolWritesCountAsUnset) {
                                "    GList mList;\n"
                                "    bool mMade = false;\n"
                                "};\n";
-    const auto fields = DeclaredFields("U", header, ScalarTypes({header}));
-    ASSERT_EQ(fields.size(), 6u);
+    const Classes classes = DeclaredFields(header, ScalarTypes({header}));
+    ASSERT_EQ(classes.fields.size(), 6u);
     const FileTestFolder folder("dm-census-");
     const fs::path& root = folder.Path();
     ASSERT_FALSE(root.empty());
@@ -542,7 +962,7 @@ TEST(FieldCensus, ElementReadsObjectUsesAndToolWritesCountAsUnset) {
                            "}\n");
     put("tools/Maker.cpp",
         "void G(U* u) { u->mMade = true; u->mScore[1] = 4; u->mHeights.push_back(1.0f); }\n");
-    EXPECT_EQ(UnsetFields(fields, ScanUses(root, fields, {})),
+    EXPECT_EQ(UnsetFields(ScanUses(root, classes, {})),
               (std::set<std::string>{"U:mScore", "U:mFactor", "U:mId", "U:mHeights", "U:mList", "U:mMade"}));
     put("battle/Writes.cpp", "void H(U* u, float f) {\n"
                              "    u->mScore[1] = 4;\n"
@@ -552,5 +972,5 @@ TEST(FieldCensus, ElementReadsObjectUsesAndToolWritesCountAsUnset) {
                              "    u->mList.Add(u);\n"
                              "    u->mMade = true;\n"
                              "}\n");
-    EXPECT_EQ(UnsetFields(fields, ScanUses(root, fields, {})), std::set<std::string>{});
+    EXPECT_EQ(UnsetFields(ScanUses(root, classes, {})), std::set<std::string>{});
 }

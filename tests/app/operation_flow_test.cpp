@@ -18,7 +18,10 @@
 #include "app_fixture.h"
 #include "battle/Battle.h"
 #include "battle/Campaign.h"
+#include "battle/GameFile.h"
 #include "battle/UnitList.h"
+#include "engine/FileTestFolder.h"
+#include "engine/GFile.h"
 #include "engine/GOLTA.h"
 #include "map/Map.h"
 #include "scenarios/OperationFixture.h"
@@ -112,6 +115,44 @@ TEST_F(OperationFlowTest, FromTheListThroughEveryBattleToTheEnd) {
 
 // The demo operation played as the Allies: the first GO of the night asks
 // (box 16); "No" (command 17) fights the night, "Yes" (18) rests it.
+// The operation's region and rarity mode are its battles' own: a saved
+// battle of the operation reads them back, and the next battle cut from it
+// takes them, as every rule that asks the battle then finds them.
+TEST_F(OperationFlowTest, ItsBattlesHoldTheOperationsRegionAndRarityAlsoAfterLoading) {
+    ASSERT_TRUE(Open());
+    // As an operation file of region 1 with the variable rarity gives them.
+    gCampaign->mRegion = 1;
+    gCampaign->mRarityMode = 1;
+    const FileTestFolder folder;
+    const std::string path = folder.File("saved.mvh");
+    {
+        GFile file;
+        ASSERT_TRUE(file.IFile(path.c_str(), kFileModeCompressedWrite));
+        GameFileState state;
+        WriteGameFile(&file, &state, gBattle, gCampaign);
+    }
+    {
+        GFile file;
+        ASSERT_TRUE(file.IFile(path.c_str(), kFileModeCompressedRead));
+        GameFileState state;
+        GameFileContents read;
+        ASSERT_EQ(ReadGameFile(&file, &state, &read, {}), kGameFileLoaded);
+        std::unique_ptr<Battle> battle(read.battle);
+        std::unique_ptr<Campaign> campaign(read.campaign);
+        ASSERT_NE(battle, nullptr);
+        ASSERT_NE(campaign, nullptr);
+        EXPECT_EQ(campaign->mRegion, 1);
+        EXPECT_EQ(battle->mRegion, 1);
+        EXPECT_EQ(battle->mRarityMode, 1);
+    }
+    mApp->mPlayers = 1;
+    ASSERT_NE(EndBattle(), nullptr);
+    mApp->DoCommand(120);
+    ASSERT_NE(gBattle, nullptr);
+    EXPECT_EQ(gBattle->mRegion, 1);
+    EXPECT_EQ(gBattle->mRarityMode, 1);
+}
+
 TEST_F(OperationFlowTest, ThePlayerOfTheAlliesIsAskedAboutTheNight) {
     for (const int32_t answer : {17, 18}) {
         ASSERT_TRUE(Open());

@@ -238,7 +238,8 @@ TEST_F(UnitGraphicsTest, EveryVehicleWearsItsArmysPaintAndContactsBelowThreeTheP
         battle->mHost = app;
         gBattle = battle.get();
         ASSERT_NE(app->MVApplication::BuildBattleScreen(battle.get(), false), nullptr);
-        reference(battle->mLightFactors);
+        const float light[3] = {battle->mLightColor.red, battle->mLightColor.green, battle->mLightColor.blue};
+        reference(light);
         std::set<std::array<int, 3>> plain;
         ForUnitsAndReinforcements(battle.get(), [&](Unit* u) {
             if (u->mUnitType != kUnitVehicle) return;

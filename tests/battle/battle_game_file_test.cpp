@@ -525,7 +525,7 @@ TEST_F(GameFileTest, CarriedUnitStateTravelsBehindEverythingElse) {
     battle->mUnits->GetUnit(1)->mFreed = true;
     auto* tank = new Vehicle;
     tank->IVehicle(305, kForceDefaultAllies, kExperienceRegular, 40.0f, 30.0f, 0.0f);
-    tank->mKnockedOut = true;
+    tank->mDestroyed = true;
     battle->mUnits->Add(tank);
     GameFileState playing = PlayingState();
     playing.passwordSet[0] = playing.passwordSet[1] = true;
@@ -542,7 +542,7 @@ TEST_F(GameFileTest, CarriedUnitStateTravelsBehindEverythingElse) {
     EXPECT_EQ(loaded.contents.battle->mUnits->GetUnit(1)->mTargetSliceCount, 1200);
     EXPECT_TRUE(loaded.contents.battle->mUnits->GetUnit(1)->mFreed);
     EXPECT_FALSE(loaded.contents.battle->mUnits->GetUnit(0)->mFreed);
-    EXPECT_TRUE(loaded.contents.battle->mUnits->GetUnit(2)->mKnockedOut);
+    EXPECT_TRUE(loaded.contents.battle->mUnits->GetUnit(2)->mDestroyed);
     const std::vector<uint8_t> older(bytes.begin(), bytes.end() - static_cast<long>(part.size()));
     for (const std::vector<uint8_t>& damaged : std::vector<std::vector<uint8_t>>{
              {2, 0, 1, 0, 9, 1, 0, 0, 0, 0, 0}, // no unit 9

@@ -193,7 +193,7 @@ TEST(ScenarioComputerPlay, TanksWithoutTargetOrdersFireTheirMainGuns) {
             auto* v = u->mUnitType == kUnitVehicle ? static_cast<Vehicle*>(u) : nullptr;
             if (!v || u->GetAffiliation() != kAxis) continue;
             EXPECT_EQ(u->mOrderedTarget, nullptr);
-            if (v->mMainGunOut && v->mUseMainGun) ++gunsOutAssigned;
+            if (v->mWeaponKnockedOut && v->mUseMainGun) ++gunsOutAssigned;
             if (static_cast<size_t>(i) < start.size())
                 spent += start[static_cast<size_t>(i)] - AntiTankRounds(u);
         }

@@ -279,11 +279,11 @@ TEST(ScenarioLoad, AVehicleInPlayMarkedDestroyedReadsAsWrittenAndAnOldWreckReads
     }
     ASSERT_GE(tanks.size(), 4u);
     auto tank = [&](Battle* b, size_t k) { return static_cast<Vehicle*>(b->mUnits->GetUnit(tanks[k])); };
-    tank(demo.battle.get(), 0)->mDestroyed = tank(demo.battle.get(), 0)->mKnockedOut = true;
+    tank(demo.battle.get(), 0)->mDestroyed = true;
     tank(demo.battle.get(), 1)->mActive = false;
     tank(demo.battle.get(), 1)->mBurning = true;
     tank(demo.battle.get(), 2)->mActive = false;
-    tank(demo.battle.get(), 2)->mKnockedOut = true;
+    tank(demo.battle.get(), 2)->mDestroyed = true;
     tank(demo.battle.get(), 3)->mActive = false;
 
     FileTestFolder folder;
@@ -299,7 +299,7 @@ TEST(ScenarioLoad, AVehicleInPlayMarkedDestroyedReadsAsWrittenAndAnOldWreckReads
     LoadedGameFile read;
     ASSERT_TRUE(LoadGameFile(path, &read));
     Vehicle* fighting = tank(read.battle.get(), 0);
-    EXPECT_TRUE(fighting->mActive && fighting->mDestroyed && fighting->mKnockedOut);
+    EXPECT_TRUE(fighting->mActive && fighting->mDestroyed);
     EXPECT_EQ(fighting->mBailOutCountdown, -1);
     EXPECT_FALSE(tank(read.battle.get(), 1)->Abandoned()) << "a burning wreck";
     EXPECT_FALSE(tank(read.battle.get(), 2)->Abandoned()) << "a knocked-out wreck";

@@ -169,7 +169,7 @@ TEST_F(ShippedBattle, ClaimsOfTanks) {
     tank->mBailOutCountdown = 20; // the crew is getting out
     EXPECT_LT(tank->GetOccupationScore(fx, fy, nullptr), 10.0f);
     tank->mBailOutCountdown = -1;
-    tank->mKnockedOut = true;
+    tank->mDestroyed = true;
     EXPECT_EQ(tank->GetOccupationScore(fx, fy, nullptr), 0.0f);
 }
 
@@ -196,7 +196,7 @@ TEST_F(ShippedBattle, TheMarkedLorryOverItsExitEdgeBringsOutItsStake) {
     ASSERT_EQ(lorry->mOffMapState, 2);
     EXPECT_EQ(lorry->GetExitValue(&exited, false), stake);
     EXPECT_TRUE(exited);
-    lorry->mKnockedOut = true;
+    lorry->mDestroyed = true;
     EXPECT_EQ(lorry->GetExitValue(&exited, false), 0.0f);
     EXPECT_EQ(lorry->GetExitValue(&exited, true), stake);
 }

@@ -127,7 +127,7 @@ TEST_F(VehicleDamage, CrewLossesFireAndTheSecondaryExplosion) {
     tank->ApplyInternalDamage(false, false, false, 1.0f, true, false, 1.0f, 0.0f, false);
     EXPECT_EQ(tank->mCasualties, 5);
     EXPECT_FALSE(tank->mActive);
-    EXPECT_TRUE(tank->mKnockedOut);
+    EXPECT_TRUE(tank->mDestroyed);
     EXPECT_LT(tank->mBailOutCountdown, 0);
     // Wrecked, not abandoned; a crew that climbs out leaves an abandoned one.
     EXPECT_FALSE(tank->Abandoned());
@@ -169,7 +169,7 @@ TEST_F(VehicleDamage, CrewLossesFireAndTheSecondaryExplosion) {
     Vehicle* boat = battle.AddVehicle(kTestLorry, kAxis, 20, 20);
     boat->ApplyInternalDamage(true, true, true, 0.0f, false, false, 1.0f, 1.0f, false);
     EXPECT_FALSE(boat->mBurning);
-    EXPECT_TRUE(boat->mKnockedOut);
+    EXPECT_TRUE(boat->mDestroyed);
 }
 
 TEST_F(VehicleDamage, PartsKnockedOutOnceAndCrewlessRecords) {
@@ -249,7 +249,7 @@ TEST_F(VehicleDamage, SoftVehiclesAndOverturning) {
     PendingAttack blast = MakeAttack(23, 20, 0, 253, kAmmoHE, kWClassGun);
     car->TakeAreaBlastVsArmor(100.0f, &blast, false, 0, 2, 2);
     EXPECT_TRUE(car->mFlipped);
-    EXPECT_TRUE(car->mKnockedOut);
+    EXPECT_TRUE(car->mDestroyed);
     EXPECT_FALSE(car->mImmobile);
     EXPECT_FALSE(car->mWeaponKnockedOut);
     // Small-arms blast never overturns.
@@ -328,7 +328,7 @@ TEST_F(VehicleDamage, CasualtyChanceOfABarePenetration) {
         SeedRandomGenerator(seed);
         v->ResolveInternalDamage(&a, kHitTurret, 1.0f, 800.0f, 300, false, 50.0f);
         ASSERT_EQ(v->mCasualties, expected) << "seed " << seed;
-        EXPECT_FALSE(v->mKnockedOut);
+        EXPECT_FALSE(v->mDestroyed);
     }
     // The penetration sound is raised by the band of its energy.
     EXPECT_GE(SoundsNumbered(290, 297), 200);

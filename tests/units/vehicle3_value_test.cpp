@@ -198,6 +198,6 @@ TEST(VehicleValue, OnlyAKnockedOutOrDestroyedVehicleCostsItsSidePoints) {
     EXPECT_EQ(boat->GetCasualtyVPLoss(), 0.0f);
     boat->mImmobile = true; // still fighting
     EXPECT_EQ(boat->GetCasualtyVPLoss(), 0.0f);
-    boat->mKnockedOut = true;
+    boat->mDestroyed = true;
     EXPECT_EQ(boat->GetCasualtyVPLoss(), 10.0f);
 }

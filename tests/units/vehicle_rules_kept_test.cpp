@@ -247,7 +247,7 @@ TEST_F(VehicleRulesKept, ASidestepStopsAtAWreckInItsWay) {
     Vehicle* wreck = battle.AddVehicle(kTestTank, kAxis, 195.0f + 10.0f * std::cos(15.0f * 0.017453293f),
                                        200.0f + 10.0f * std::sin(15.0f * 0.017453293f));
     wreck->mActive = false;
-    wreck->mKnockedOut = true;
+    wreck->mDestroyed = true;
     ASSERT_TRUE(tank->ManeuverAroundObstacle(true, false, false));
     // The first waypoint is the backing point, the second the reached end.
     ASSERT_GE(tank->mNrWaypoints, 3);

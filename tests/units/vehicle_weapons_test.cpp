@@ -246,7 +246,7 @@ TEST(VehicleTargets, MainGunOrMachineGunsByTargetAndChoice) {
     EXPECT_TRUE(tank->mUseMainGun);
     tank->ReceiveTargetOrders(enemy, enemy->mX, enemy->mY, false, 0);
     EXPECT_TRUE(tank->mUseMainGun); // vehicles always draw the main gun
-    tank->mMainGunOut = true;
+    tank->mWeaponKnockedOut = true;
     tank->ReceiveTargetOrders(enemy, enemy->mX, enemy->mY, false, 0);
     EXPECT_FALSE(tank->mUseMainGun);
     EXPECT_EQ(tank->mGunChoicePending, 0);
