@@ -39,54 +39,54 @@ git commit -qam change
 python3 "$rows" --root . "$base" > got
 cat > want <<'ROWS'
 # Rows made from BASE..HEAD
-@ Pick.cpp:3 flip 1 | tools/scenarios/Pick.cpp | ^scenarios_[0-7]$
+@ BASE Pick.cpp:3 flip 1 | tools/scenarios/Pick.cpp | ^scenarios_[0-7]$
 - if (a < 3 && !far) return b; // a < 3 || far
 + if (a >= 3 && !far) return b; // a < 3 || far
-@ Pick.cpp:3 bound 1 | tools/scenarios/Pick.cpp | ^scenarios_[0-7]$
+@ BASE Pick.cpp:3 bound 1 | tools/scenarios/Pick.cpp | ^scenarios_[0-7]$
 - if (a < 3 && !far) return b; // a < 3 || far
 + if (a <= 3 && !far) return b; // a < 3 || far
-@ Pick.cpp:3 flip 2 | tools/scenarios/Pick.cpp | ^scenarios_[0-7]$
+@ BASE Pick.cpp:3 flip 2 | tools/scenarios/Pick.cpp | ^scenarios_[0-7]$
 - if (a < 3 && !far) return b; // a < 3 || far
 + if (a < 3 && far) return b; // a < 3 || far
-@ Pick.cpp:3 andor 1 | tools/scenarios/Pick.cpp | ^scenarios_[0-7]$
+@ BASE Pick.cpp:3 andor 1 | tools/scenarios/Pick.cpp | ^scenarios_[0-7]$
 - if (a < 3 && !far) return b; // a < 3 || far
 + if (a < 3 || !far) return b; // a < 3 || far
-@ Pick.cpp:3 guard 1 | tools/scenarios/Pick.cpp | ^scenarios_[0-7]$
+@ BASE Pick.cpp:3 guard 1 | tools/scenarios/Pick.cpp | ^scenarios_[0-7]$
 - if (a < 3 && !far) return b; // a < 3 || far
 + if (false) return b; // a < 3 || far
-@ Pick.cpp:4 flip 1 | tools/scenarios/Pick.cpp | ^scenarios_[0-7]$
+@ BASE Pick.cpp:4 flip 1 | tools/scenarios/Pick.cpp | ^scenarios_[0-7]$
 - for (int i = 0; i < 2; ++i) {
 + for (int i = 0; i >= 2; ++i) {
-@ Pick.cpp:4 bound 1 | tools/scenarios/Pick.cpp | ^scenarios_[0-7]$
+@ BASE Pick.cpp:4 bound 1 | tools/scenarios/Pick.cpp | ^scenarios_[0-7]$
 - for (int i = 0; i < 2; ++i) {
 + for (int i = 0; i <= 2; ++i) {
-@ Pick.cpp:5 flip 1 | tools/scenarios/Pick.cpp#1 | ^scenarios_[0-7]$
+@ BASE Pick.cpp:5 flip 1 | tools/scenarios/Pick.cpp#1 | ^scenarios_[0-7]$
 - if (i == b) continue;
 + if (i != b) continue;
-@ Pick.cpp:5 guard 1 | tools/scenarios/Pick.cpp#1 | ^scenarios_[0-7]$
+@ BASE Pick.cpp:5 guard 1 | tools/scenarios/Pick.cpp#1 | ^scenarios_[0-7]$
 - if (i == b) continue;
 + if (false) continue;
-@ Pick.cpp:6 flip 1 | tools/scenarios/Pick.cpp#2 | ^scenarios_[0-7]$
+@ BASE Pick.cpp:6 flip 1 | tools/scenarios/Pick.cpp#2 | ^scenarios_[0-7]$
 - if (i == b) continue;
 + if (i != b) continue;
-@ Pick.cpp:6 guard 1 | tools/scenarios/Pick.cpp#2 | ^scenarios_[0-7]$
+@ BASE Pick.cpp:6 guard 1 | tools/scenarios/Pick.cpp#2 | ^scenarios_[0-7]$
 - if (i == b) continue;
 + if (false) continue;
-@ Pick.cpp:9 flip 1 | tools/scenarios/Pick.cpp | ^scenarios_[0-7]$
+@ BASE Pick.cpp:9 flip 1 | tools/scenarios/Pick.cpp | ^scenarios_[0-7]$
 - if (static_cast<int>(far) >= a) {
 + if (static_cast<int>(far) < a) {
-@ Pick.cpp:9 bound 1 | tools/scenarios/Pick.cpp | ^scenarios_[0-7]$
+@ BASE Pick.cpp:9 bound 1 | tools/scenarios/Pick.cpp | ^scenarios_[0-7]$
 - if (static_cast<int>(far) >= a) {
 + if (static_cast<int>(far) > a) {
-@ Pick.cpp:9 guard 1 | tools/scenarios/Pick.cpp | ^scenarios_[0-7]$
+@ BASE Pick.cpp:9 guard 1 | tools/scenarios/Pick.cpp | ^scenarios_[0-7]$
 - if (static_cast<int>(far) >= a) {
 + if (true) {
-@ Pick.cpp:10 swap 1 | tools/scenarios/Pick.cpp | ^scenarios_[0-7]$
+@ BASE Pick.cpp:10 swap 1 | tools/scenarios/Pick.cpp | ^scenarios_[0-7]$
 - b = Distance(a, b) + a - b;
 + b = Distance(b, a) + a - b;
-@ Pick.cpp:10 swap 2 | tools/scenarios/Pick.cpp | ^scenarios_[0-7]$
+@ BASE Pick.cpp:10 swap 2 | tools/scenarios/Pick.cpp | ^scenarios_[0-7]$
 - b = Distance(a, b) + a - b;
 + b = Distance(a, b) + b - a;
 # 16 rows
 ROWS
-sed "s/$base\.\.HEAD/BASE..HEAD/" got | diff -u want -
+sed -e "s/$base\.\.HEAD/BASE..HEAD/" -e "s/^@ $(echo "$base" | cut -c1-7) /@ BASE /" got | diff -u want -
