@@ -29,7 +29,7 @@ int Pick(int a, int b, bool far) {
     }
     const char* s = "x < y && z";
     if (static_cast<int>(far) >= a) {
-        b = Distance(a, b) + a - b;
+        b = Distance(a, b) * (a - b) + a - b;
     }
     return b;
 }
@@ -82,11 +82,11 @@ cat > want <<'ROWS'
 - if (static_cast<int>(far) >= a) {
 + if (true) {
 @ BASE Pick.cpp:10 swap 1 | tools/scenarios/Pick.cpp | ^scenarios_[0-7]$
-- b = Distance(a, b) + a - b;
-+ b = Distance(b, a) + a - b;
+- b = Distance(a, b) * (a - b) + a - b;
++ b = Distance(b, a) * (a - b) + a - b;
 @ BASE Pick.cpp:10 swap 2 | tools/scenarios/Pick.cpp | ^scenarios_[0-7]$
-- b = Distance(a, b) + a - b;
-+ b = Distance(a, b) + b - a;
+- b = Distance(a, b) * (a - b) + a - b;
++ b = Distance(a, b) * (b - a) + a - b;
 # 16 rows
 ROWS
 sed -e "s/$base\.\.HEAD/BASE..HEAD/" -e "s/^@ $(echo "$base" | cut -c1-7) /@ BASE /" got | diff -u want -
