@@ -210,6 +210,21 @@ TEST_F(AIChoice, TheSearchTakesTheBestEnemyAndDropsATargetThatIsGone) {
     EXPECT_FALSE(me->mAreaTarget);
 }
 
+// Ordered at a wreck, a tank keeps that one dead target; any other wreck
+// stays out of its search all the same, however well it would score.
+TEST_F(AIChoice, AKeptDeadTargetLetsNoOtherWreckIn) {
+    Tank* me = Armour(kAxis, 1000, 1000);
+    Tank* kept = Armour(kAllies, 1300, 1000);
+    Tank* other = Armour(kAllies, 1050, 1000);
+    kept->mActive = false;
+    other->mActive = false;
+    ASSERT_TRUE(me->CanPotentiallyTarget(other)) << "a wreck the gun could not fire at tests nothing here";
+    me->mTarget = kept;
+    me->mTargetDead = true;
+    me->AIMaySwitchToNewTarget(false);
+    EXPECT_NE(me->mTarget, other) << "a wreck other than the kept target was taken";
+}
+
 TEST_F(AIChoice, AreaFireIntoALargeFireStops) {
     Squad* me = Rifles(kAxis, 1000, 1000);
     me->mAreaTarget = true;

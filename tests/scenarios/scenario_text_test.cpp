@@ -387,6 +387,51 @@ TEST(OrderScriptText, AFractionWhereAWholeNumberIsMeantIsRefused) {
     }
 }
 
+// Whole numbers are read in decimal up to the top of each range, a leading
+// zero included; a lone sign is no number, and a turn or battle line takes
+// its number and nothing after it.
+TEST(OrderScriptText, WholeNumbersHoldTheirWholeRangeAndNothingElse) {
+    OrderScript script;
+    ScenarioFault fault;
+    ASSERT_TRUE(ParseOrderScript("battle 100\nturn 120\narea allies A 2000 1023 10 10\n", "top.orders", &script,
+                                 &fault))
+        << fault.Text();
+    ASSERT_EQ(script.orders.size(), 1u);
+    EXPECT_EQ(script.orders[0].battle, 100);
+    EXPECT_EQ(script.orders[0].turn, 120);
+    EXPECT_EQ(script.orders[0].unit.platoon, 2000);
+    EXPECT_EQ(script.orders[0].unit.number, 1023);
+    ASSERT_TRUE(ParseOrderScript("battle 010\nturn 010\narea allies A 010 010 10 10\n", "zero.orders", &script,
+                                 &fault))
+        << fault.Text();
+    ASSERT_EQ(script.orders.size(), 1u);
+    EXPECT_EQ(script.orders[0].battle, 10);
+    EXPECT_EQ(script.orders[0].turn, 10);
+    EXPECT_EQ(script.orders[0].unit.platoon, 10);
+    EXPECT_EQ(script.orders[0].unit.number, 10);
+    ASSERT_TRUE(ParseOrderScript("turn 1\narea allies A +2 -0 10 10\n", "signs.orders", &script, &fault))
+        << fault.Text();
+    EXPECT_EQ(script.orders[0].unit.platoon, 2);
+    EXPECT_EQ(script.orders[0].unit.number, 0);
+    struct Case {
+        const char* text;
+        const char* reason;
+    } cases[] = {
+        {"turn 1\narea allies A 1 - 10 10\n", "'-' is not a whole number"},
+        {"turn 1\narea allies A 1 + 10 10\n", "'+' is not a whole number"},
+        {"turn 1\narea allies A 1 1024 10 10\n", "'1024' is not a number in range"},
+        {"turn 1\narea allies A 2001 1 10 10\n", "'2001' is not a number in range"},
+        {"turn 121\n", "'121' is not a number in range"},
+        {"battle 101\n", "'101' is not a number in range"},
+        {"turn 1 2\n", "'turn' takes a turn"},
+        {"battle 1 turn\n", "'battle' takes a battle"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(ParseOrderScript(c.text, "probe.orders", &script, &fault)) << c.text;
+        EXPECT_NE(fault.reason.find(c.reason), std::string::npos) << c.text << ": " << fault.Text();
+    }
+}
+
 TEST(OrderScriptText, OrdersReachTheNamedUnitInTheirTurnOnly) {
     ASSERT_TRUE(DecryptData());
     ScenarioDescription d;
