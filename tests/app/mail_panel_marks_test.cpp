@@ -165,7 +165,7 @@ TEST(MailPanelMarks, TheRecipientSeesHidingAndManoeuvreOfTheTurnItDidNotCompute)
     gBattle->SetSelectedUnit(tank);
     EXPECT_TRUE(DrawsPicture(RecordFrame(), 1090))
         << "the recipient's panel does not show the manoeuvre (active " << tank->mActive << ", bail-out "
-        << tank->mBailOutCountdown << ", artillery delay " << tank->mArtilleryDelay << ")";
+        << tank->mBailOutCountdown << ", load time " << tank->mLoadTime << ")";
     gBattle->SetSelectedUnit(hider);
     EXPECT_TRUE(DrawsPicture(RecordFrame(), 1050)) << "the recipient's panel does not show the hiding";
 }
