@@ -136,6 +136,8 @@ const Listed kUnset[] = {
     {"OrderPoint:mFlag", "an order point on a building's floor, taken from the unit record"},
     {"Reinforcement:mRecordDamaged", "whether the reinforcement's record read whole, set by the read"},
     {"Map:mViewingSide", "the side a map draws without a battle; with one, the battle answers"},
+    {"Vehicle:mAISlot", "the computer's slot for group moves; no rule sets it, so it stays -1 and the group moves "
+                        "take every vehicle"},
     // Split facts whose other half the rules set: mended on another branch.
     {"Unit:mArtilleryDelay", "mended on branch i98a"},
 };
