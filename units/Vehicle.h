@@ -484,8 +484,6 @@ public:
     int32_t mHoldFireSlices = 0;
     int32_t mHitStamp = 0;
     int8_t mFireAnimation = 0;
-    bool mFiringMGs = false;
-    SmallArmsType mMGSmallArms = kSmallArmsNone;
     float mMGFireValue = 0.0f; // seconds of the last burst; kept in the record
     bool mMGTargetOwnsTarget = true;
     float mAimValues[3] = {0.0f, 0.0f, 0.0f};
