@@ -1,5 +1,6 @@
 #include "battle/GameFile.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -438,6 +439,12 @@ GameFileResult ReadBody(GFile* file, GameFileState* state, Loading* loading,
         if (loading->battle) {
             loading->battle->mRegion = loading->campaign->mRegion;
             loading->battle->mRarityMode = loading->campaign->mRarityMode;
+            // A battle saved before its edges were given by the attack holds
+            // a fresh battle's; it takes the operation's. Where the attack
+            // gives those same edges the two are one.
+            static constexpr int32_t kFresh[4] = {0, 2, 1, 2};
+            if (std::equal(kFresh, kFresh + 4, loading->battle->mEdgeOwner))
+                loading->campaign->GiveEdgeOwners(loading->battle);
         }
     }
     state->passwordSet[0] = file->ReadChar() != 0;

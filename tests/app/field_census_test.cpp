@@ -96,7 +96,6 @@ const Listed kUnset[] = {
     {"Battle:mWeather", "the battle's weather; read by the spotting and the weather drawing"},
     {"Battle:mWindStrength", "the battle's wind; read by the smoke and the trees' sway"},
     {"Battle:mVariableLength", "a battle of variable length; read when the flags are first coloured"},
-    {"Battle:mEdgeOwner", "the side at home on each edge; read by the home edge"},
     {"Battle:mHasExitEdge", "a side that may exit; read by the exit points and the computer's set-up"},
     {"Battle:mExitEdge", "the edge a side exits by; read by the exit zone and the computer's objective"},
     {"Battle:mSideVPFactor", "the side's weight of the enemy's losses; read by the victory points"},
