@@ -10,6 +10,7 @@
 #include "ai/AIPlanning.h"
 #include "ai/FlagsNode.h"
 #include "battle/Battle.h"
+#include "map/Map.h"
 #include "units/Unit.h"
 #include "units/Vehicle.h"
 
@@ -40,28 +41,34 @@ int32_t IndexOf(GList* list, GObject* member) {
 // and surrendered ones leave their group.
 // A carrier about to fall back puts its riders down: each makes its combat
 // move, and a rider that found no square for one steps off 80 m toward its
-// own edge. A rider that cannot get out rides on.
+// own edge, or inland when that step would take it off the map (a carrier
+// that has just come on at its edge). A rider that cannot get out rides on.
 void PutRidersDown(Battle* battle, Vehicle* v) {
     v->AIDumpPassengers();
     const Direction edge = battle->HomeMapEdge(v->GetAffiliation());
+    float dx = 0.0f, dy = 0.0f;
+    switch (edge) {
+    case 0:
+        dx = -kRiderStep;
+        break;
+    case 2:
+        dx = kRiderStep;
+        break;
+    case 1:
+        dy = kRiderStep;
+        break;
+    default:
+        dy = -kRiderStep;
+        break;
+    }
+    const Map* map = battle->mMap;
+    if (map && !map->OnMap(v->mX + dx, v->mY + dy)) {
+        dx = -dx;
+        dy = -dy;
+    }
     for (Unit* p : v->mPassengers) {
         if (!p || p->mNrWaypoints > 0) continue;
-        float x = v->mX, y = v->mY;
-        switch (edge) {
-        case 0:
-            x -= kRiderStep;
-            break;
-        case 2:
-            x += kRiderStep;
-            break;
-        case 1:
-            y += kRiderStep;
-            break;
-        default:
-            y -= kRiderStep;
-            break;
-        }
-        p->AIMakePathTo(x, y, false, false, nullptr);
+        p->AIMakePathTo(v->mX + dx, v->mY + dy, false, false, nullptr);
     }
 }
 

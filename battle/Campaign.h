@@ -59,6 +59,10 @@ public:
     // What a new battle of the operation takes from it: its time of day by
     // the battle number and the day's period, and the night states cleared.
     void StartBattle(Battle* battle);
+    // Each edge of a battle of the operation by the attack: the attacker is
+    // at home on the edge it starts from, the defender on the far one, and
+    // the two flanks are nobody's.
+    void GiveEdgeOwners(Battle* battle) const;
     // The bookkeeping of a finished battle: its counts (the result screen's
     // seven rows per side) added to the totals, the casualties with a
     // spread of -10 % to +10 % (one draw per side, side 0 first); the value

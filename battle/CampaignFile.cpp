@@ -186,6 +186,18 @@ void Campaign::StartBattle(Battle* battle) {
     if (battle) battle->mTimeOfDay = BattleDaytime();
 }
 
+void Campaign::GiveEdgeOwners(Battle* battle) const {
+    if (!battle) return;
+    // The attack's direction names the attacker's start edge: 0 west,
+    // 1 north, 2 east, 3 south, as the edges are numbered.
+    const Direction start = mAttackDirection & 3;
+    const Affiliation attacker = mAttacker == 1 ? 1 : 0;
+    for (int32_t& owner : battle->mEdgeOwner)
+        owner = 2;
+    battle->mEdgeOwner[start] = attacker;
+    battle->mEdgeOwner[(start + 2) % 4] = 1 - attacker;
+}
+
 int32_t Campaign::BattleDaytime() const {
     return GetDaytimeOfTurn(mTurn, mDayPeriod, mDayOffset);
 }

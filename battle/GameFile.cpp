@@ -1,5 +1,6 @@
 #include "battle/GameFile.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -143,13 +144,14 @@ constexpr int8_t kExtrasInfantryPaces = 1;
 constexpr MovementSpeedType kPaceAsRead = 1;
 // What units carry from turn to turn that their records lack and the next
 // turn reads: whether the unit has moved in the battle (one that has not
-// keeps its concealment and its machine guns' long reach), its target
-// slice count (a vehicle's fear reads the enemy's), a vehicle's
+// keeps its concealment and its machine guns' long reach), a vehicle's
 // bail-out-after-hit flag (its countdown is in the record) and whether a
 // vehicle is knocked out (it no longer counts as able to fight, and its
 // side's losses count it whole) and whether a prisoner has been freed (the
 // computer's plans and the selection pass it over). Only units with one of
-// them set are listed.
+// them set are listed. Each entry keeps a long after its flags that older
+// builds filled with a separate target count (the unit record holds the
+// target-hold count): written 0, skipped on read.
 constexpr int8_t kExtrasCarriedState = 2;
 constexpr int8_t kCarriedMoved = 0x01;
 constexpr int8_t kCarriedBailOutAfterHit = 0x02;
@@ -166,11 +168,10 @@ constexpr int8_t kExtrasShotsAtTarget = 3;
 struct CarriedState {
     int32_t id;
     int8_t flags;
-    int32_t targetSliceCount;
 };
 
 CarriedState CarriedStateOf(int32_t id, const Unit* unit) {
-    CarriedState c{id, 0, unit->mTargetSliceCount};
+    CarriedState c{id, 0};
     if (unit->mHasMoved) c.flags |= kCarriedMoved;
     if (unit->mFreed) c.flags |= kCarriedFreed;
     const auto* vehicle = dynamic_cast<const Vehicle*>(unit);
@@ -193,7 +194,7 @@ void WriteUnitExtras(GFile* file, Battle* battle) {
         if (infantry && infantry->mMoveSpeed != kPaceAsRead) paces.emplace_back(k + 1, infantry->mMoveSpeed);
         if (!unit) continue;
         const CarriedState c = CarriedStateOf(k + 1, unit);
-        if (c.flags != 0 || c.targetSliceCount != 0) carried.push_back(c);
+        if (c.flags != 0) carried.push_back(c);
         if (unit->mShotsAtTarget > 0) shots.emplace_back(k + 1, unit->mShotsAtTarget);
     }
     if (paces.empty() && carried.empty() && shots.empty()) return;
@@ -211,7 +212,7 @@ void WriteUnitExtras(GFile* file, Battle* battle) {
         for (const CarriedState& c : carried) {
             file->WriteShort(static_cast<int16_t>(c.id));
             file->WriteChar(c.flags);
-            file->WriteLong(c.targetSliceCount);
+            file->WriteLong(0);
         }
     }
     if (!shots.empty()) {
@@ -262,7 +263,7 @@ bool ReadCarriedState(GFile* file, Battle* battle) {
         CarriedState c{};
         c.id = file->ReadShort();
         c.flags = file->ReadChar();
-        c.targetSliceCount = file->ReadLong();
+        file->ReadLong(); // an older build's target count
         if (file->HasFailed() || c.id < 1 || c.id > units) return false;
         if ((c.flags & ~(kCarriedMoved | kCarriedFreed | kCarriedVehicleFlags)) != 0) return false;
         Unit* unit = battle->mUnits->GetUnit(c.id - 1);
@@ -273,7 +274,6 @@ bool ReadCarriedState(GFile* file, Battle* battle) {
     for (const auto& [unit, c] : carried) {
         unit->mHasMoved = (c.flags & kCarriedMoved) != 0;
         unit->mFreed = (c.flags & kCarriedFreed) != 0;
-        unit->mTargetSliceCount = c.targetSliceCount;
         if (auto* vehicle = dynamic_cast<Vehicle*>(unit)) {
             vehicle->mBailOutFlag = (c.flags & kCarriedBailOutAfterHit) != 0;
             // Files older than the record's destroyed byte say it here.
@@ -439,6 +439,12 @@ GameFileResult ReadBody(GFile* file, GameFileState* state, Loading* loading,
         if (loading->battle) {
             loading->battle->mRegion = loading->campaign->mRegion;
             loading->battle->mRarityMode = loading->campaign->mRarityMode;
+            // A battle saved before its edges were given by the attack holds
+            // a fresh battle's; it takes the operation's. Where the attack
+            // gives those same edges the two are one.
+            static constexpr int32_t kFresh[4] = {0, 2, 1, 2};
+            if (std::equal(kFresh, kFresh + 4, loading->battle->mEdgeOwner))
+                loading->campaign->GiveEdgeOwners(loading->battle);
         }
     }
     state->passwordSet[0] = file->ReadChar() != 0;

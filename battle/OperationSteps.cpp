@@ -429,6 +429,7 @@ Battle* Campaign::BeginNextBattle(BattleHost* host) {
     made->mMap->mFoxholeAllowance = mFoxholeAllowance;
     made->mMap->mFoxholesLeft = mFoxholeAllowance;
     StartBattle(made);
+    GiveEdgeOwners(made);
     for (int32_t k = 0; k < mOpFlags.GetCount(); ++k) {
         auto* f = static_cast<VictoryFlag*>(mOpFlags.GetObjectA(k));
         if (f->mKind == 2 || f->mKind == 3 || !s.HoldsPoint(f->mX, f->mY)) continue;

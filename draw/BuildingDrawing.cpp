@@ -11,6 +11,7 @@
 
 #include "battle/Battle.h"
 #include "battle/BattleHost.h"
+#include "battle/Campaign.h"
 #include "draw/Draw3D.h"
 #include "draw/DrawInternal.h"
 #include "draw/DrawSettings.h"
@@ -135,9 +136,12 @@ void Crater::Draw() {
     Map* map = mMap;
     if (!map || !std::isfinite(mX) || !std::isfinite(mY)) return;
     // Fog of war: a foxhole of the other side is neither drawn nor picked
-    // until it is spotted; when the battle is over every one shows, as every
-    // unit does.
-    if (gBattle && HiddenFrom(gBattle->Host()->ViewingSide()) && !gBattle->Over()) return;
+    // until it is spotted. When the battle is over every one shows, as every
+    // unit does, unless an operation goes on: its foxholes stay for its next
+    // battle, where the enemy's infantry will sit in them.
+    if (gBattle && HiddenFrom(gBattle->Host()->ViewingSide()) &&
+        !(gBattle->Over() && (!gCampaign || gCampaign->Over())))
+        return;
     const float r = std::isfinite(mRadius) ? std::clamp(mRadius, 0.2f, 20.0f) : 1.0f;
     const char clip = map->CheckSuperClipBox(mX, mY, r);
     if (clip == 0) return;

@@ -986,3 +986,33 @@ TEST(AIGroupForming, RidersOfACarrierFallingBackStepOffTowardTheirOwnEdge) {
     carrier->mPassengers[0] = nullptr;
     rider->mTransport = nullptr;
 }
+
+// A carrier within the step of its own edge (reinforcements arrive there)
+// puts its riders down inland: 80 m toward the edge would be off the map,
+// and a rider walking there leaves the battle. On a 800 m map a carrier 40 m
+// from the west edge sends them to x 120, one 30 m from the north to y 690;
+// 100 m from the edge the step toward it stays on the map.
+TEST(AIGroupForming, RidersPutDownNearTheirOwnEdgeStepInland) {
+    const struct {
+        Direction edge;
+        float x, y, toX, toY;
+    } cases[] = {{kDirWest, 40, 400, 120, 400}, {kDirNorth, 400, 770, 400, 690}, {kDirWest, 100, 400, 20, 400}};
+    for (const auto& c : cases) {
+        PlanBattle b(40, 40);
+        for (Direction e = 0; e < 4; ++e)
+            b.mBattle.mEdgeOwner[e] = e == c.edge ? kAxis : (e == (c.edge + 2) % 4 ? kAllies : 2);
+        auto* carrier = b.Add<TestVehicle>(kAxis, c.x, c.y);
+        carrier->mImmobile = true;
+        auto* rider = b.Add(kAxis, c.x, c.y);
+        rider->mTransport = carrier;
+        carrier->mPassengers[0] = rider;
+        GroupOf(b, kAxis, {carrier}, kAIOrderNone);
+        b.mBattle.AIGroupLevel();
+        ASSERT_GT(rider->mNrWaypoints, 0) << c.x << " " << c.y;
+        const Waypoint& last = rider->mWaypoints[rider->mNrWaypoints - 1];
+        EXPECT_NEAR(last.mX, c.toX, 10.0f) << c.x << " " << c.y;
+        EXPECT_NEAR(last.mY, c.toY, 10.0f) << c.x << " " << c.y;
+        carrier->mPassengers[0] = nullptr;
+        rider->mTransport = nullptr;
+    }
+}

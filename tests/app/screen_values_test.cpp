@@ -414,7 +414,7 @@ TEST(ScreenValues, ManoeuvreAndHidingPicturesShowAfterALoad) {
         for (int32_t i = 0; i < units->GetCount(); ++i) {
             auto* v = dynamic_cast<Vehicle*>(units->GetUnit(i));
             const Affiliation s = v ? v->GetAffiliation() : kAxis;
-            if (v && v->mActive && !marked[s] && v->mBailOutCountdown < 0 && v->mArtilleryDelay >= 0.0f)
+            if (v && v->mActive && !marked[s] && v->mBailOutCountdown < 0 && v->mLoadTime >= 0.0f)
                 v->mManeuverTried = marked[s] = true;
         }
         ASSERT_TRUE(marked[0] && marked[1]);
@@ -424,7 +424,7 @@ TEST(ScreenValues, ManoeuvreAndHidingPicturesShowAfterALoad) {
         for (int32_t i = 0; i < units->GetCount(); ++i) {
             Unit* u = units->GetUnit(i);
             if (!u->mActive || u->mUnitType != kUnitInfantry || !u->IsHiding(false) || u->mQueuedDelay != 0 ||
-                u->mCommandDelay >= 0.5f || u->mArtilleryDelay < 0.0f)
+                u->mCommandDelay >= 0.5f || u->mLoadTime < 0.0f)
                 continue;
             const Affiliation s = u->GetAffiliation();
             if (fromStart[s] < 0) {
@@ -724,4 +724,54 @@ TEST(ScreenValues, ACutOperationBattleIsPlayedNotEdited) {
     Unit* mascot = gBattle->FindMascot(kAxis);
     ASSERT_NE(mascot, nullptr);
     EXPECT_EQ(gBattle->mMap->mLockedUnit, mascot) << "the camera did not lock on the mascot at the start";
+}
+
+// The review of a battle inside the operation: the battle over, an American
+// foxhole the Germans have not spotted stays off their screen while the
+// operation goes on (it stays for the next battle), and shows once the
+// operation is over. Each frame is set against the same frame without it.
+TEST(ScreenValues, TheReviewInsideAnOperationKeepsTheEnemysFoxholesHidden) {
+    PlayDriver d("screen-values-operation-foxhole", 800, 600);
+    ASSERT_TRUE(d.Start());
+    MVApplication* app = d.App();
+    d.Click(10, 10); // the title
+    ASSERT_TRUE(d.RunUntil([&] { return app->mFadeScreen == nullptr; }, 30000, "the title giving way"));
+    auto* file = new GFile;
+    ASSERT_TRUE(
+        file->IFile((std::string(DM_SCENARIO_BUILT_DIR) + "/mortain.mvh").c_str(), kFileModeCompressedRead));
+    app->HighLevelLoadGame(file);
+    ASSERT_TRUE(gCampaign && gBattle);
+    ASSERT_TRUE(OpenBattleScreen(d, kAxis, nullptr));
+    sUserHasNotSeenMenuYet = false;
+    Map* map = gBattle->mMap;
+    Unit* squad = FindUnit(kAxis, [](Unit* u) { return u->mUnitType == kUnitInfantry && !u->mTransport; });
+    ASSERT_NE(squad, nullptr);
+    Crater* hole =
+        map->MakeCrater(squad->mX - 30.0f, squad->mY, 700.0f, true, false, false, 0.0f, kAllies, false);
+    ASSERT_NE(hole, nullptr);
+    ASSERT_TRUE(hole->HiddenFrom(kAxis));
+    LookAtPoint(d, 1, hole->mX, hole->mY - 20.0f);
+    int32_t sx = 0, sy = 0;
+    ASSERT_TRUE(WorldOnScreen(d, hole->mX, hole->mY, map->GetZCoord(hole->mX, hole->mY), &sx, &sy));
+    const LongRect box{sx - 30, sy - 20, sx + 30, sy + 20};
+    auto grab = [&] {
+        RecordFrame();
+        return GrabPixels(box);
+    };
+    auto taken = [&] {
+        map->mFoxholes->Delete(hole, false);
+        std::vector<uint16_t> without = grab();
+        map->mFoxholes->Add(hole);
+        return without;
+    };
+    const int32_t lastTurn = gBattle->mLastTurn, operationTurn = gCampaign->mTurn;
+    gBattle->mLastTurn = gBattle->mTurn - 1;
+    ASSERT_TRUE(gBattle->Over());
+    ASSERT_FALSE(gCampaign->Over());
+    EXPECT_LE(PixelsChanged(grab(), taken()), 2) << "the review in a running operation shows an enemy foxhole";
+    gCampaign->mTurn = gCampaign->mLastTurn + 1;
+    ASSERT_TRUE(gCampaign->Over());
+    EXPECT_GT(PixelsChanged(grab(), taken()), 8) << "the operation's end does not show every foxhole";
+    gCampaign->mTurn = operationTurn;
+    gBattle->mLastTurn = lastTurn;
 }

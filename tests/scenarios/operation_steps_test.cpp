@@ -25,6 +25,7 @@
 #include "scenarios/OperationFixture.h"
 #include "tools/scenarios/BattleRunner.h"
 #include "tools/scenarios/OperationRunner.h"
+#include "units/Infantry.h"
 #include "units/Unit.h"
 #include "units/UnitFactory.h"
 
@@ -395,16 +396,16 @@ TEST(OperationSteps, TheRunnerPlaysTheOperationFileToItsEnd) {
         EXPECT_LE(b.grade, 4);
     }
     // Pinned: the file after each step and each battle's last turn.
-    EXPECT_EQ(battles[0].stepDigest, "eb72609b4fbb82ae1ac57be8b41a5e97ad3e9965db5d930b83188f6ad0121744");
-    EXPECT_EQ(battles[1].stepDigest, "70ff8278593b4e5ce3b07f454dde0f10c3373212b0ac408acd7a0e1d1f9dd452");
+    EXPECT_EQ(battles[0].stepDigest, "4b415b08fc3d01e778563e7995e5b16ad9feae925a456d4cbba8dc44a195d3f7");
+    EXPECT_EQ(battles[1].stepDigest, "3bba75e3ec74ad99a202da0f3da1e01cb7526c4442e6359f527867dfbb9f2e4c");
     EXPECT_EQ(battles[0].turns.back().battleDigest,
-              "1f2849510c8988296e5c5774ea10b776f14b30f52a1dc5d85634f9c9efedc8ab");
+              "d4fc27f537101b2f2a465fd9565e2140e83019a355703619a4a6195a13862427");
     EXPECT_EQ(battles[1].turns.back().battleDigest,
-              "676be28b2b16f870882e7421d28dddb51042787bdbff6f608c3111aec98293eb");
+              "9ef47cb1a260e3b95a79e8d312704cbe37ff3744757b7d421d2b59dd7d824ba1");
     // The front moved forward twice and the night kept it.
     EXPECT_EQ(battles[0].frontLine, 24);
-    EXPECT_EQ(battles[1].frontLine, 27);
-    EXPECT_EQ(battles[2].frontLine, 27);
+    EXPECT_EQ(battles[1].frontLine, 32);
+    EXPECT_EQ(battles[2].frontLine, 32);
 }
 
 // The shipped demo operation, as dm_run plays it: a night that passes, the
@@ -435,22 +436,22 @@ TEST(DemoOperation, TheRunnerPlaysItFromItsFirstBattleToItsGrade) {
     EXPECT_EQ(battles[1].turns.size(), static_cast<size_t>(kOperationBattleTurns));
     EXPECT_EQ(battles[2].turns.size(), static_cast<size_t>(kOperationBattleTurns));
     EXPECT_EQ(battles[0].frontLine, 40); // the night kept the front
-    EXPECT_EQ(battles[1].frontLine, 46);
-    EXPECT_EQ(battles[2].frontLine, 52);
+    EXPECT_EQ(battles[1].frontLine, 50);
+    EXPECT_EQ(battles[2].frontLine, 60);
     // The Allies hold the village and the bridge before a shot is fired and
-    // still lead after the morning; at midday the Axis takes one flag but
-    // not the lead.
+    // still lead after the morning; at midday the Axis takes both flags and
+    // the operation.
     EXPECT_EQ(battles[0].grade, 4);
     EXPECT_EQ(battles[1].grade, 4);
-    EXPECT_EQ(battles[2].grade, 4);
-    EXPECT_EQ(battles[2].flagsHeld[kAxis], 1);
+    EXPECT_EQ(battles[2].grade, -4);
+    EXPECT_EQ(battles[2].flagsHeld[kAxis], 2);
     EXPECT_TRUE(op->Over());
-    EXPECT_EQ(battles[0].stepDigest, "a31641e62b28b8be714d6baad8bfe095798deb736a15bd4ab8a29397c58295ed");
-    EXPECT_EQ(battles[1].stepDigest, "c89fc2eefe3b276042a0fe610068834e14085b3b67f750577bdb1767889fa1c2");
+    EXPECT_EQ(battles[0].stepDigest, "2e50708f3724a9f8fa694bc4e64e829e0046c08dcfdc631210bec7419dd1590d");
+    EXPECT_EQ(battles[1].stepDigest, "8f0a05c0d2ef5a565161204fddf87adb64bb4fadcd0e8570b1a620eec153ae89");
     EXPECT_EQ(battles[1].turns.back().battleDigest,
-              "a4c55773e871cec28cf8c1eaf102c04cbf16def24971a75031c125369676f2ef");
+              "989566cd7f5d67ad51c64982c695a41b3c0ab01f614851daa0ffb77f41bc0086");
     EXPECT_EQ(battles[2].turns.back().battleDigest,
-              "d82f22ad4deba49b82d3113f1cb18a9ed5a9aea19fb40cb092c6f512c3314803");
+              "2a789219486b6be9dfee7d545ac85f0c22b0dd1698cf7712921664cc2cbbede3");
 }
 
 // The demo operation played by the runner with the sides given planned
@@ -475,10 +476,10 @@ std::vector<OperationBattle> PlayDemoOperation(bool planAxis, bool planAllies, i
 
 // An Axis that wins both day battles (the flags and the heavier losses)
 // wins the operation; the Allies, who lose them, lose it. Planned on both
-// sides, the Axis is the stronger with seed 2.
+// sides, the Axis is the stronger with seed 1.
 TEST(DemoOperation, TheAxisWinningItsBattlesWinsTheOperation) {
     ASSERT_TRUE(DecryptData());
-    const std::vector<OperationBattle> battles = PlayDemoOperation(true, true, 0, 2);
+    const std::vector<OperationBattle> battles = PlayDemoOperation(true, true, 0, 1);
     ASSERT_EQ(battles.size(), 3u);
     EXPECT_EQ(battles[0].grade, 4); // the night passes: the Allies hold the village and the bridge
     for (size_t i = 1; i < battles.size(); ++i) {
@@ -549,4 +550,117 @@ TEST(DemoOperation, AnArrivingGroupsVehiclesStandApart) {
                     << "two vehicles at " << vehicles[i]->mX << ", " << vehicles[i]->mY;
     }
     EXPECT_GE(arrived, 3) << "the reserve never came in";
+}
+
+namespace {
+
+// How far a side's fighting units stand on average from an edge of the
+// battle's map (metres).
+double MeanDistanceFromEdge(const Battle* b, Affiliation side, Direction edge) {
+    const double w = b->mMap->mWidthMetres, h = b->mMap->mHeightMetres;
+    double sum = 0.0;
+    int32_t n = 0;
+    for (int32_t i = 0; i < b->mUnits->GetCount(); ++i) {
+        const Unit* u = b->mUnits->GetUnit(i);
+        if (u->GetAffiliation() != side || (u->mUnitType != kUnitInfantry && u->mUnitType != kUnitVehicle) ||
+            !u->mActive || u->mOffMapState != 0)
+            continue;
+        const double d[4] = {u->mX, h - u->mY, w - u->mX, u->mY}; // West, North, East, South
+        sum += d[edge];
+        ++n;
+    }
+    return n ? sum / n : -1.0;
+}
+
+} // namespace
+
+// Each battle of the demo operation as the game cuts it: at the set-up's
+// end each side's home edge lies behind its own units, not the enemy's,
+// and in each day battle the foremost German squad made to rout runs away
+// from the Americans.
+TEST(DemoOperation, EachSidesHomeEdgeLiesBehindItsOwnUnits) {
+    ASSERT_TRUE(DecryptData());
+    OperationRunner runner;
+    std::string error;
+    ASSERT_TRUE(runner.Load(std::string(DM_SCENARIO_BUILT_DIR) + "/mortain.mvh", &error)) << error;
+    int32_t routed = 0;
+    while (!runner.Over()) {
+        OperationBattle b;
+        ASSERT_TRUE(runner.OpenBattle(&b, &error)) << error;
+        Battle* battle = runner.CurrentBattle();
+        ASSERT_TRUE(battle && battle->mMap && battle->mUnits);
+        for (const Affiliation side : {kAxis, kAllies}) {
+            const Direction home = battle->HomeMapEdge(side);
+            EXPECT_LT(MeanDistanceFromEdge(battle, side, home), MeanDistanceFromEdge(battle, 1 - side, home))
+                << "battle " << b.number << " side " << side << " edge " << home;
+        }
+        // The foremost German squad, pinned hard, routs: its goal lies
+        // farther from the nearest American than the squad does.
+        Infantry* squad = nullptr;
+        for (int32_t i = 0; i < battle->mUnits->GetCount(); ++i) {
+            Unit* u = battle->mUnits->GetUnit(i);
+            if (u->GetAffiliation() == kAxis && u->mUnitType == kUnitInfantry && u->mActive &&
+                u->mOffMapState == 0 && !u->mTransport && (!squad || u->mX < squad->mX))
+                squad = static_cast<Infantry*>(u);
+        }
+        if (b.timeOfDay != kNight && squad) {
+            auto nearestAmerican = [battle](float x, float y) {
+                float best = 1e9f;
+                for (int32_t i = 0; i < battle->mUnits->GetCount(); ++i) {
+                    const Unit* u = battle->mUnits->GetUnit(i);
+                    if (u->GetAffiliation() == kAllies && u->mActive && u->mOffMapState == 0)
+                        best = std::min(best, std::hypot(u->mX - x, u->mY - y));
+                }
+                return best;
+            };
+            Battle* kept = gBattle;
+            gBattle = battle;
+            squad->CancelMovementOrders();
+            const bool moved = squad->RoutMove(true, false);
+            gBattle = kept;
+            ASSERT_TRUE(moved) << "battle " << b.number;
+            ASSERT_GE(squad->mNrWaypoints, 1);
+            const Waypoint& goal = squad->mWaypoints[squad->mNrWaypoints - 1];
+            EXPECT_GT(nearestAmerican(goal.mX, goal.mY), nearestAmerican(squad->mX, squad->mY))
+                << "battle " << b.number;
+            ++routed;
+        }
+        // Ended unplayed: the next battle is cut from the operation as it stands.
+        ASSERT_TRUE(runner.FinishBattle(&b, &error)) << error;
+    }
+    EXPECT_GE(routed, 2);
+}
+
+// A game saved before a cut battle took its edges from the attack holds a
+// fresh battle's (the Axis at home in the west): read, its battle takes the
+// operation's, the Axis at home in the east it attacks from. A battle whose
+// edges are not a fresh battle's keeps them.
+TEST(DemoOperation, AnOldSavedBattleTakesTheOperationsEdges) {
+    ASSERT_TRUE(DecryptData());
+    OperationRunner runner;
+    std::string error;
+    ASSERT_TRUE(runner.Load(std::string(DM_SCENARIO_BUILT_DIR) + "/mortain.mvh", &error)) << error;
+    Campaign* op = runner.GetCampaign();
+    Battle* battle = runner.CurrentBattle();
+    ASSERT_EQ(op->mAttackDirection, kDirEast);
+    const int32_t fresh[4] = {kAxis, 2, kAllies, 2}; // West, North, East, South
+    std::copy(fresh, fresh + 4, battle->mEdgeOwner);
+    Campaign* opCopy = nullptr;
+    Battle* battleCopy = nullptr;
+    SaveAndLoad(op, battle, &opCopy, &battleCopy);
+    ASSERT_TRUE(opCopy && battleCopy);
+    EXPECT_EQ(battleCopy->mEdgeOwner[kDirEast], kAxis);
+    EXPECT_EQ(battleCopy->mEdgeOwner[kDirWest], kAllies);
+    EXPECT_EQ(battleCopy->mEdgeOwner[kDirNorth], 2);
+    EXPECT_EQ(battleCopy->mEdgeOwner[kDirSouth], 2);
+    delete battleCopy;
+    delete opCopy;
+
+    const int32_t own[4] = {2, kAllies, 2, kAxis};
+    std::copy(own, own + 4, battle->mEdgeOwner);
+    SaveAndLoad(op, battle, &opCopy, &battleCopy);
+    ASSERT_TRUE(opCopy && battleCopy);
+    EXPECT_TRUE(std::equal(own, own + 4, battleCopy->mEdgeOwner));
+    delete battleCopy;
+    delete opCopy;
 }
