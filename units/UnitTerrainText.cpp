@@ -96,6 +96,18 @@ int32_t TerrainText(Terrain t, bool upper) {
     }
 }
 
+// The terrain at a point as the player may know it: a foxhole of the other
+// side he has not spotted leaves the ground as it lies without it, and the
+// crater text names a foxhole only where he sees one (FindCrater passes over
+// the hidden ones while gPlayerView is set).
+Terrain GroundThePlayerKnows(Terrain t, float x, float y) {
+    Map* map = BattleMap();
+    if (!map || !map->mFoxholes) return t;
+    const Crater* seen = map->mFoxholes->FindCrater(x, y);
+    map->mLastCraterWasFoxhole = seen && seen->IsFoxhole();
+    return seen ? t : map->GetTerrain(x, y, false);
+}
+
 } // namespace
 
 void GetTerrainStringX(GString* text, Terrain t, float x, float y, bool upper, int32_t* symbol) {
@@ -132,5 +144,7 @@ void Unit::GetTerrainString(GString* text, float x, float y, bool upper, int32_t
         x = ox;
         y = oy;
     }
-    GetTerrainStringX(text, TerrainAt(x, y), x, y, upper, symbol);
+    Terrain t = TerrainAt(x, y);
+    if (gPlayerView) t = GroundThePlayerKnows(t, x, y);
+    GetTerrainStringX(text, t, x, y, upper, symbol);
 }

@@ -8,6 +8,7 @@
 #include "battle/UnitList.h"
 #include "engine/GString.h"
 #include "info_fixture.h"
+#include "map/BuildingWallCrater.h"
 #include "map/Map.h"
 #include "map/Square.h"
 #include "units/Inanimate.h"
@@ -112,6 +113,24 @@ TEST_F(LinesTest, PointsAskForAreaFireSmokeOrSayTheyAreBlocked) {
     mSmoke = false;
     t = Build(nullptr, false, 0.0f, 50.0f);
     EXPECT_EQ(At(t, 26), Rez(1581));
+}
+
+// The terrain named at a point of the sight line gives no enemy foxhole
+// away that the viewer has not spotted; spotted, or his own, it is named.
+TEST_F(LinesTest, TheTerrainTextKeepsAnUnspottedEnemyFoxholeOut) {
+    mBattle->InstallMapLink();
+    Map* map = mBattle->mMap;
+    auto terrain = [&](float x, float y) { return At(Build(nullptr, false, 0.9f, 50.0f, x, y), 13); };
+    const std::string open = terrain(150, 100);
+    ASSERT_EQ(open.find(Rez(5601)), std::string::npos) << open;
+    Crater* ours = map->MakeCrater(150, 300, 700.0f, true, false, false, 0.0f, kAxis, false);
+    Crater* theirs = map->MakeCrater(150, 100, 700.0f, true, false, false, 0.0f, kAllies, false);
+    ASSERT_TRUE(ours && theirs);
+    ASSERT_TRUE(theirs->HiddenFrom(kAxis));
+    EXPECT_NE(terrain(150, 300).find(Rez(5601)), std::string::npos) << "the viewer's own foxhole is not named";
+    EXPECT_EQ(terrain(150, 100), open) << "an enemy foxhole not spotted is given away";
+    theirs->mSpotted = 1;
+    EXPECT_NE(terrain(150, 100).find(Rez(5601)), std::string::npos) << "a spotted enemy foxhole is not named";
 }
 
 TEST_F(LinesTest, AForwardObserversPointInSightAdjustsFire) {

@@ -340,9 +340,21 @@ TEST_F(OrdersScreen, KeysPAndXShowExactlyTheLinesTheirBytesAskAndNeverTheEnemys)
     EXPECT_TRUE(rows.count(orderlines::kRowAreaFire) && rows.count(orderlines::kRowQuiet));
     EXPECT_FALSE(rows.count(orderlines::kRowSewer)) << "the enemy's path was drawn";
     EXPECT_FALSE(rows.count(orderlines::kRowArc)) << "byte 81 = 1 shows only the selected unit's arc";
+    // The enemy in full sight, firing at our vehicle over a covered arc: the
+    // overview takes none of its lines all the same.
+    e->mContactLevel = kContactFull;
+    e->mTarget = v;
+    e->mTargetKindFlag = false;
+    e->mCoveredArc = true;
+    e->mArcA = 10.0f;
+    e->mArcB = 80.0f;
+    EXPECT_FALSE(frame().count(orderlines::kRowTarget)) << "the enemy's target line was drawn";
     Key('X'); // 2: every own arc
     EXPECT_EQ(mApp->mPrefs[kPrefFireArcs], 2);
     EXPECT_TRUE(frame().count(orderlines::kRowArc));
+    a->mCoveredArc = false;
+    EXPECT_FALSE(frame().count(orderlines::kRowArc)) << "the enemy's covered arc was drawn";
+    a->mCoveredArc = true;
     Key('X'); // 0 outside the playback counts as 1
     EXPECT_EQ(mApp->mPrefs[kPrefFireArcs], 1);
     EXPECT_FALSE(frame().count(orderlines::kRowArc));

@@ -55,16 +55,20 @@ std::string JoinedTexts(const ScreenDrawLog& log) {
     return all;
 }
 
-bool InOwnZone(Map* map, float x, float y) {
+// In a set-up zone of the side: 4..6 the Axis's, 1..3 the Allies'.
+bool InOwnZone(Map* map, float x, float y, Affiliation side = kAxis) {
     const Square* sq = map->GetSquare(static_cast<int32_t>(x * 0.05f), static_cast<int32_t>(y * 0.05f));
-    return sq && sq->mSetupZone >= 4 && sq->mSetupZone <= 6; // the Axis zones
+    const int32_t first = side == kAxis ? 4 : 1;
+    return sq && sq->mSetupZone >= first && sq->mSetupZone <= first + 2;
 }
 
-// In the foxhole mode, clicks on the German zone's ground beside a
-// grenadier squad until one digs a foxhole.
-void DigOneFoxhole(PlayDriver& d) {
+// In the foxhole mode, clicks on the side's zone's ground beside one of its
+// squads until one digs a foxhole.
+void DigOneFoxhole(PlayDriver& d, Affiliation side = kAxis) {
     Map* map = gBattle->mMap;
-    Unit* squad = FindUnit(kAxis, [](Unit* u) { return u->mUnitType == kUnitInfantry; });
+    Unit* squad = FindUnit(side, [&](Unit* u) {
+        return u->mUnitType == kUnitInfantry && InOwnZone(map, u->mX, u->mY, side);
+    });
     ASSERT_NE(squad, nullptr);
     LookAtPoint(d, 2, squad->mX, squad->mY);
     const int32_t left = map->mFoxholesLeft;
@@ -72,7 +76,7 @@ void DigOneFoxhole(PlayDriver& d) {
         for (float dy = 0.0f; dy <= 60.0f && map->mFoxholesLeft == left; dy += 20.0f) {
             const float x = squad->mX + dx, y = squad->mY + dy;
             int32_t sx = 0, sy = 0;
-            if (!InOwnZone(map, x, y) || !WorldOnScreen(d, x, y, map->GetZCoord(x, y), &sx, &sy)) continue;
+            if (!InOwnZone(map, x, y, side) || !WorldOnScreen(d, x, y, map->GetZCoord(x, y), &sx, &sy)) continue;
             d.Click(sx, sy);
             d.Run(30);
         }
@@ -242,6 +246,60 @@ TEST(ScreenValues, AnEnemyFoxholeIsNeitherPickedNorDrawnUntilSpotted) {
     Crater* hole = HiddenFoxhole(kAxis);
     ASSERT_NE(hole, nullptr) << "the set-up's end spotted every American foxhole";
     CheckHiddenFoxhole(d, hole);
+}
+
+// Hatten's American defender, given foxholes to dig, digs one in his zone
+// with Alt-F and takes it back with a click on it: the allowance counts it
+// off and on again.
+TEST(ScreenValues, AnAlliedDefenderTakesBackHisOwnFoxhole) {
+    PlayDriver d("screen-values-allied-foxhole", 800, 600);
+    ASSERT_TRUE(d.Start());
+    ASSERT_TRUE(OpenDemoBattle(d, "hatten", kAllies, nullptr));
+    Map* map = gBattle->mMap;
+    ASSERT_EQ(gBattle->mAttacker, kAxis);
+    ASSERT_TRUE(gBattle->mSetupPhase);
+    map->mFoxholeAllowance = map->mFoxholesLeft = 2; // as a battle file with foxholes gives them
+    sUserHasNotSeenMenuYet = false;
+    d.Key('f', true);
+    ASSERT_EQ(map->mCraterPlacingStatus, 5) << "Alt-F does not start the defender's foxholes";
+    const int32_t holes = map->mFoxholes->GetCount();
+    DigOneFoxhole(d, kAllies);
+    ASSERT_EQ(map->mFoxholesLeft, 1) << "no click in the American zone dug a foxhole";
+    ASSERT_EQ(map->mFoxholes->GetCount(), holes + 1);
+    Crater* dug = nullptr;
+    for (int32_t k = 0; k < map->mFoxholes->GetCount(); ++k)
+        if (map->mFoxholes->GetCrater(k)->mSide == kAllies) dug = map->mFoxholes->GetCrater(k);
+    ASSERT_NE(dug, nullptr);
+    int32_t sx = 0, sy = 0;
+    ASSERT_TRUE(WorldOnScreen(d, dug->mX, dug->mY, map->GetZCoord(dug->mX, dug->mY), &sx, &sy));
+    d.Click(sx, sy);
+    d.Run(30);
+    EXPECT_EQ(map->mFoxholesLeft, 2) << "the defender did not take back his own foxhole";
+    EXPECT_EQ(map->mFoxholes->GetCount(), holes);
+}
+
+// While the battle runs a shell crater is the player's to see, whoever's
+// shell made it: the player's view passes over hidden enemy foxholes only.
+TEST(ScreenValues, AShellCraterIsSeenWhileTheBattleRuns) {
+    PlayDriver d("screen-values-shell-crater", 800, 600);
+    ASSERT_TRUE(d.Start());
+    ASSERT_TRUE(OpenDemoBattle(d, "bruecke", kAxis, nullptr));
+    sUserHasNotSeenMenuYet = false;
+    ASSERT_TRUE(GoAndWait(d, "the set-up's GO"));
+    ASSERT_FALSE(gBattle->mSetupPhase);
+    ASSERT_TRUE(d.RunUntil([&] { return d.App()->InteractionState() != kStatePlayback; }, 60000, "the replay's end"));
+    ASSERT_FALSE(gBattle->Over());
+    Map* map = gBattle->mMap;
+    Unit* squad = FindUnit(kAxis, [](Unit* u) { return u->mUnitType == kUnitInfantry; });
+    ASSERT_NE(squad, nullptr);
+    const float x = squad->mX + 30.0f, y = squad->mY + 30.0f;
+    Crater* shell = map->MakeCrater(x, y, 5000.0f, false, true, false, 0.0f, kAllies, false);
+    ASSERT_NE(shell, nullptr);
+    ASSERT_FALSE(shell->IsFoxhole());
+    gPlayerView = true;
+    const Crater* seen = map->mCraters->FindCrater(x, y);
+    gPlayerView = false;
+    EXPECT_EQ(seen, shell) << "a shell crater is hidden from the player while the battle runs";
 }
 
 // Hotseat: the German defender digs a foxhole with Alt-F in his set-up; the
