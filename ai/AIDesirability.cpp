@@ -133,7 +133,7 @@ float Unit::AIGetTimeToBear(Unit* candidate) {
     float a = _AngleOff(direction, mX, mY, candidate->mX, candidate->mY, true) - 0.4f;
     if (a < 0.0f) a = 0.0f;
     const float turn = a / rate;
-    return std::max(turn, mArtilleryDelay + mLoadTime);
+    return std::max(turn, mAimTime + mLoadTime);
 }
 
 void Unit::AIComputeAppropriateness(Unit* candidate, AmmoClass c, GFuzzySet* ammoLevel, GFuzzySet* out) {

@@ -242,6 +242,8 @@ void AIGroup::MoveUnits() {
         if (!ControlledByPlannedSide(u)) continue;
         if (u->mUnitType == kUnitInfantry && u->IsPassenger(false)) continue;
         if (u->mSuppression >= kMaxMoveSuppression) continue;
+        // A vehicle the computer holds in a slot of its own is not moved here.
+        if (const Vehicle* v = aimove::AsVehicle(u); v && v->mAISlot >= 0) continue;
         UnitStubAI s;
         s.mUnit = u;
         stubs.push_back(s);

@@ -196,20 +196,19 @@ namespace {
             !current->mSpotMarkerGone) {
             float z = 0.0f;
             current->GetApparentLocation(&u->mAreaTargetX, &u->mAreaTargetY, &z);
-            u->mTarget = nullptr;
+            u->SetTarget(nullptr);
             u->mAreaTarget = true;
             gPacket = true;
         } else if (u->mAmmoClassInUse == kAmmoSmoke && gBestTarget) {
             u->mSmokeScreen = true;
-            u->mTarget = nullptr;
+            u->SetTarget(nullptr);
             u->mAreaTarget = true;
             changed = true;
             if (self && !self->mWeaponKnockedOut) self->mUseMainGun = true;
             SmokeScreenAt(u, gBestTarget);
         } else {
-            u->mTarget = gBestTarget;
+            u->SetTarget(gBestTarget);
             changed = true;
-            u->mTargetDead = false;
             u->mAreaTarget = false;
             u->mSmokeScreen = false;
             if (u->mTarget) u->mAmbush = false;
@@ -245,7 +244,7 @@ namespace {
         stop = u->ChooseAmmo(nullptr, true) == kAmmoNone;
     }
     if (stop) {
-        u->mTarget = nullptr;
+        u->SetTarget(nullptr);
         u->mAreaTarget = false;
         u->mSmokeScreen = false;
         gPacket = true;
@@ -256,7 +255,7 @@ namespace {
 bool Unit::AIMaySwitchToNewTarget(bool force) {
     // Whether it is a gun crew is asked only where it decides: most calls
     // end at a target that may not change yet.
-    if (mArtilleryDelay == 99.0f && !IsGunCrew(this)) return false;
+    if (mAimTime == 99.0f && !IsGunCrew(this)) return false;
     const bool result = (force || CanChangeTarget()) && SearchAndTake(this);
     if (mAreaTarget && !HasLowAmmoStatus() && !IsGunCrew(this)) EndAreaFireWithoutRounds(this);
     return result;

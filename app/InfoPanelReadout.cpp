@@ -138,7 +138,7 @@ bool InfoPanel::DrawStatus(Unit* u, bool K, int32_t vis, bool fixed) {
     } else if (veh && (veh->mWeaponKnockedOut || veh->mGunKnockedOut) &&
                (u->HasHeavyWeapon(kKnowTruth) || veh->GetVehicleDataRecord(kKnowIdentified).mGunCount > 0)) {
         InfoBlitCentered(this, Single(1048), x, y, true, false);
-    } else if (u->mArtilleryDelay > 0.0f && u->HasHeavyWeapon(kKnowTruth) &&
+    } else if (u->mLoadTime > 0.0f && u->HasHeavyWeapon(kKnowTruth) &&
                !(u->mUnitType == kUnitInfantry && wclass == 5)) {
         InfoBlitCentered(this, Single(1089), x, y, true, false);
     } else if (u->mUnitType == kUnitInfantry && u->mFatigueState >= 0 && u->mFatigueState <= 4) {
@@ -253,7 +253,7 @@ void InfoPanel::DrawAmmoDelayLeadership(Unit* u, bool K) {
             // An observer's fire mission is its area target; until its first
             // rounds are under way (the mission live) it is still a plan.
             if (u->mAreaTarget) {
-                const float t = u->mAimTime + std::max(0.0f, u->mArtilleryDelay - 6.0f);
+                const float t = u->mAimTime + std::max(0.0f, u->mLoadTime - 6.0f);
                 FireMissionText(count, t, u->mMissionLive, &sText);
                 fireMission = true;
             } else {
@@ -321,9 +321,9 @@ void InfoPanel::DrawAmmoDelayLeadership(Unit* u, bool K) {
     }
 
     const bool replay = CurrentViewer().state == 8;
-    if (u->mArtilleryDelay < 0.0f && u->InGoodOrder() && !u->IsHiding(false)) {
+    if (u->mLoadTime < 0.0f && u->InGoodOrder() && !u->IsHiding(false)) {
         sText.IStringRez(1146);
-        ConcatTimeString(&sText, static_cast<int32_t>(-u->mArtilleryDelay));
+        ConcatTimeString(&sText, static_cast<int32_t>(-u->mLoadTime));
         InfoWrite(this, &sText, 205, 56, 0, kFontFixed, kWhite, kWhite, kWhite);
     } else if (veh && !BailingOut(u) && veh->mManeuverTried) {
         InfoBlitCentered(this, Single(1090), 204, 47, true, false);

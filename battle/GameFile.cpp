@@ -143,13 +143,14 @@ constexpr int8_t kExtrasInfantryPaces = 1;
 constexpr MovementSpeedType kPaceAsRead = 1;
 // What units carry from turn to turn that their records lack and the next
 // turn reads: whether the unit has moved in the battle (one that has not
-// keeps its concealment and its machine guns' long reach), its target
-// slice count (a vehicle's fear reads the enemy's), a vehicle's
+// keeps its concealment and its machine guns' long reach), a vehicle's
 // bail-out-after-hit flag (its countdown is in the record) and whether a
 // vehicle is knocked out (it no longer counts as able to fight, and its
 // side's losses count it whole) and whether a prisoner has been freed (the
 // computer's plans and the selection pass it over). Only units with one of
-// them set are listed.
+// them set are listed. Each entry keeps a long after its flags that older
+// builds filled with a separate target count (the unit record holds the
+// target-hold count): written 0, skipped on read.
 constexpr int8_t kExtrasCarriedState = 2;
 constexpr int8_t kCarriedMoved = 0x01;
 constexpr int8_t kCarriedBailOutAfterHit = 0x02;
@@ -166,11 +167,10 @@ constexpr int8_t kExtrasShotsAtTarget = 3;
 struct CarriedState {
     int32_t id;
     int8_t flags;
-    int32_t targetSliceCount;
 };
 
 CarriedState CarriedStateOf(int32_t id, const Unit* unit) {
-    CarriedState c{id, 0, unit->mTargetSliceCount};
+    CarriedState c{id, 0};
     if (unit->mHasMoved) c.flags |= kCarriedMoved;
     if (unit->mFreed) c.flags |= kCarriedFreed;
     const auto* vehicle = dynamic_cast<const Vehicle*>(unit);
@@ -193,7 +193,7 @@ void WriteUnitExtras(GFile* file, Battle* battle) {
         if (infantry && infantry->mMoveSpeed != kPaceAsRead) paces.emplace_back(k + 1, infantry->mMoveSpeed);
         if (!unit) continue;
         const CarriedState c = CarriedStateOf(k + 1, unit);
-        if (c.flags != 0 || c.targetSliceCount != 0) carried.push_back(c);
+        if (c.flags != 0) carried.push_back(c);
         if (unit->mShotsAtTarget > 0) shots.emplace_back(k + 1, unit->mShotsAtTarget);
     }
     if (paces.empty() && carried.empty() && shots.empty()) return;
@@ -211,7 +211,7 @@ void WriteUnitExtras(GFile* file, Battle* battle) {
         for (const CarriedState& c : carried) {
             file->WriteShort(static_cast<int16_t>(c.id));
             file->WriteChar(c.flags);
-            file->WriteLong(c.targetSliceCount);
+            file->WriteLong(0);
         }
     }
     if (!shots.empty()) {
@@ -262,7 +262,7 @@ bool ReadCarriedState(GFile* file, Battle* battle) {
         CarriedState c{};
         c.id = file->ReadShort();
         c.flags = file->ReadChar();
-        c.targetSliceCount = file->ReadLong();
+        file->ReadLong(); // an older build's target count
         if (file->HasFailed() || c.id < 1 || c.id > units) return false;
         if ((c.flags & ~(kCarriedMoved | kCarriedFreed | kCarriedVehicleFlags)) != 0) return false;
         Unit* unit = battle->mUnits->GetUnit(c.id - 1);
@@ -273,7 +273,6 @@ bool ReadCarriedState(GFile* file, Battle* battle) {
     for (const auto& [unit, c] : carried) {
         unit->mHasMoved = (c.flags & kCarriedMoved) != 0;
         unit->mFreed = (c.flags & kCarriedFreed) != 0;
-        unit->mTargetSliceCount = c.targetSliceCount;
         if (auto* vehicle = dynamic_cast<Vehicle*>(unit)) {
             vehicle->mBailOutFlag = (c.flags & kCarriedBailOutAfterHit) != 0;
             // Files older than the record's destroyed byte say it here.

@@ -80,7 +80,6 @@ struct DecideScene {
             v->mSide = i < count / 2 ? 1 : 0;
             v->mActive = true;
             v->mAmmo[1] = 40;
-            v->mArtilleryDelay = 99.0f; // the target search has its own benchmark
             battle.mUnits->Add(v);
             units.push_back(v);
         }

@@ -261,12 +261,12 @@ bool Infantry::FireSecondarySmallArms() {
     if (stagger % 120 != 0) return false;
     Unit* t = TargetSecondarySmallArms();
     if (!t) return false;
-    mTarget = t;
+    SetTarget(t);
     gFiringSecondarySmallArms = true;
     Fire(kAmmoHE, 0);
     gFiringSecondarySmallArms = false;
     mSecondaryFireTime = static_cast<float>((RandomFraction() * 0.2 + 0.8) * 11.0);
-    mTarget = nullptr;
+    SetTarget(nullptr);
     return true;
 }
 
@@ -295,7 +295,7 @@ void Infantry::FriendlyFire() {
     if (GList* units = AllUnits()) units->Find(IsFriendlyFireCandidate, &scan);
     if (list.GetCount() == 0) return;
     const uint32_t pick = RandomPair() % static_cast<uint32_t>(list.GetCount());
-    mTarget = static_cast<Unit*>(list.GetObjectA(static_cast<int32_t>(pick)));
+    SetTarget(static_cast<Unit*>(list.GetObjectA(static_cast<int32_t>(pick))));
     mAlertCount = 0;
 }
 
@@ -339,7 +339,7 @@ void Infantry::HandToHandCombat() {
         Unit* theirs = t->mTarget;
         const bool busyClose = theirs && std::hypot(theirs->mX - t->mX, theirs->mY - t->mY) <= 15.0f;
         if (!busyClose) {
-            t->mTarget = this;
+            t->SetTarget(this);
             t->mHiding = false;
             t->mPacketDirty = true;
         }

@@ -116,7 +116,7 @@ bool Infantry::Embark() {
             UnitList* units = gBattle->mUnits;
             for (int32_t i = 0; i < units->GetCount(); ++i) {
                 Unit* u = units->GetUnit(i);
-                if (u && u->mTarget == this) u->mTarget = nullptr;
+                if (u && u->mTarget == this) u->SetTarget(nullptr);
             }
         }
         AddSoundEffectVoice(kVoiceBoard, 75, 0.0f, 1.0f);

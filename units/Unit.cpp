@@ -426,7 +426,7 @@ void Unit::ClearAsTarget(bool keepOrdered, bool quiet) {
         Unit* u = units->GetUnit(i);
         if (!u || u == this) continue;
         if (u->mTarget == this) {
-            u->mTarget = nullptr;
+            u->SetTarget(nullptr);
             u->mPacketDirty = true;
             gPacket = true;
         }

@@ -248,6 +248,12 @@ public:
     // Drops the target; forget also drops the ordered one, force also ends
     // an observer's running fire mission.
     void CancelTarget(bool forget, bool force);
+    // Every change of the target to another unit or to none: a dead target
+    // is no longer kept, and the ranging starts at 0, or where it was left
+    // on the target the unit had at the end of the last replay.
+    void SetTarget(Unit* target);
+    // Adds to the target-hold count, which stops at its largest value.
+    void AddToAlertCount(int32_t n);
     void ResetAimClock();
     bool TargetShouldBeLocked();
     bool OKForPinnedToFireAt(Unit* target);
@@ -760,8 +766,10 @@ public:
     float mSuppression = 0.0f;
     float mFatigue = 0.0f;
     int32_t mFatigueState = 0;
+    // The target-hold count: counted up each slice (stopping at 32767) and
+    // drawn anew by the target search; 1200 or +120 asks for a new search at
+    // once.
     int16_t mAlertCount = 0;
-    bool mAlert = false;
     int16_t mDeafness = 0;
 
     // Targets and fire
@@ -798,11 +806,13 @@ public:
     float mAimTime = 0.0f; // 99 marks a jammed weapon
     float mLoadTime = 0.0f;
     float mAimPause = 0.0f;
-    float mArtilleryDelay = 0.0f;
     bool mHastyFire = false;
     bool mRoundPattern = false;
     uint16_t mAmmo[kAmmoClassCount] = {};
     AmmoClass mAmmoClassInUse = kAmmoNone;
+    // A vehicle's machine guns are in question (its own MG fire, or the
+    // computer's trial of them) and the small-arms type they fire: the weapon
+    // queries then answer for that type instead of the main gun.
     bool mMGTargeting = false;
     SmallArmsType mMGTypeInUse = kSmallArmsNone;
     uint8_t mMGRounds[kMGAmmoClassCount] = {};
@@ -812,8 +822,6 @@ public:
     static constexpr int32_t kMaxExtraArtilleryMinutes = 5;
     bool mMissionLive = false;
     bool mTargetChanged = false;
-    int32_t mTargetSliceCount = 0;
-    int32_t mActionSlices = 0;
 
     // Orders
     int32_t mNrWaypoints = 0;

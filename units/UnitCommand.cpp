@@ -366,7 +366,7 @@ bool Unit::CanShowStopHideButton() {
 void Unit::Die() {
     if (!mActive) return;
     mActive = false;
-    mTarget = nullptr;
+    SetTarget(nullptr);
     WeaponType w = kWeaponNone;
     WeaponClass c = 0;
     GetWeaponInfo(&w, &c, kKnowTruth);

@@ -64,7 +64,6 @@ void Unit::PrepareForAction() {
     mPacketDirty = false;
     mHastyFire = false;
     mSliceCount = 0;
-    mActionSlices = 0;
     mAimPause = 0.0f;
     mDeafness = 0;
     mMoveStamp = -1;
@@ -107,7 +106,7 @@ namespace {
 void ConductOnMap(Unit& u) {
     CountDown(u.mCommandDelay);
     CountDown(u.mAimPause);
-    ++u.mAlertCount;
+    u.AddToAlertCount(1);
     if (u.mFiringSignature > 0) --u.mFiringSignature;
 
     // A hiding unit with a covered arc breaks cover when it sees an enemy
@@ -236,15 +235,14 @@ void Unit::MasterControl() {
         ConductOffMap(*this);
 
     if (gPacket) FillPacket();
-    ++mSliceCount;
-    ++mActionSlices; // the slices lived through in this phase (a vehicle's mine look-ahead)
+    ++mSliceCount; // the slices lived through in this phase
     if (mPlaybackSpeed != 0.0f) mMoveStamp = mSliceCount;
 }
 
 void Unit::FlushLastPacket(int32_t s) {
     if (mActive && mTarget) {
         bool alive = !mTargetDead ? mTarget->mActive : mTarget->CanBeDamaged();
-        if (!alive) mTarget = nullptr;
+        if (!alive) SetTarget(nullptr);
     }
     int32_t now = gBattle && gBattle->mComputing ? gBattle->mTimeSlice : 0;
     if (mStatusTime <= now) Resurrect();

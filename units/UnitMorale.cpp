@@ -143,7 +143,7 @@ void Unit::TickAmmo(AmmoClass ammo) {
     if (mAmmo[ammo] > 0) {
         --mAmmo[ammo];
         if (mAmmo[ammo] == 0 && observer) {
-            mTarget = nullptr;
+            SetTarget(nullptr);
             mAreaTarget = false;
             gPacket = true;
         }

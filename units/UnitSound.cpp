@@ -146,7 +146,7 @@ void Unit::AddSoundEffectFire(WeaponClass wclass, WeaponType weapon, float range
         if (mUnitType == kUnitVehicle && !gFiringSecondarySmallArms) {
             // The machine guns being fired, else the crew's own small arms.
             const auto* v = static_cast<const Vehicle*>(this);
-            const SmallArmsType own = v->mFiringMGs ? v->mMGSmallArms : v->mCrewSmallArms;
+            const SmallArmsType own = v->mMGTargeting ? v->mMGTypeInUse : v->mCrewSmallArms;
             if (own != kSmallArmsNone && gSmallArmsData.Has(own)) arm = own;
         } else if (mUnitType == kUnitInfantry && !gFiringSecondarySmallArms) {
             // A weighted pick over the teams: each fires by its weapon's

@@ -6,7 +6,9 @@
 // a target becomes area fire at that unit's place, and its running fire
 // mission survives a cancel that is not forced.
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "battle/Battle.h"
 #include "engine/GOLTA.h"
@@ -67,9 +69,9 @@ void Unit::ReceiveTargetOrders(Unit* target, float x, float y, bool lock, int32_
         mAreaTargetX = target->mX;
         mAreaTargetY = target->mY;
         mAreaTarget = true;
-        mTarget = nullptr;
+        SetTarget(nullptr);
     } else {
-        mTarget = target;
+        SetTarget(target);
         mAreaTarget = target == nullptr;
         if (!target) {
             mAreaTargetX = x;
@@ -96,6 +98,18 @@ void Unit::ReceiveTargetOrders(Unit* target, float x, float y, bool lock, int32_
         ReceiveMoveOrders(0.0f, 0.0f, kOrderHide, nullptr, false, false, false, true);
         if (gBattle) gBattle->RefreshInfoPanel();
     }
+}
+
+void Unit::SetTarget(Unit* target) {
+    if (target == mTarget) return;
+    mTarget = target;
+    mTargetDead = false;
+    mAcquisition = target && target == mPreviousTarget ? mLastAcquisition : 0;
+}
+
+void Unit::AddToAlertCount(int32_t n) {
+    const int32_t sum = static_cast<int32_t>(mAlertCount) + n;
+    mAlertCount = static_cast<int16_t>(std::clamp<int32_t>(sum, INT16_MIN, INT16_MAX));
 }
 
 void Unit::CancelTarget(bool forget, bool force) {

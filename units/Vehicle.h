@@ -438,8 +438,9 @@ public:
     float mAnimRate[3] = {0.0f, 0.0f, 0.0f};
     float mTrackPhase[2] = {0.0f, 0.0f}; // left, right
     AmmoClass mLastAmmoFired = kAmmoNone;
-    int32_t mVehicleLongA = -1;
-    int32_t mVehicleLongB = -1;
+    // The computer's slot for the vehicle in its group moves: they take the
+    // vehicle only while it is negative.
+    int32_t mAISlot = -1;
 
     // Hull and running gear
     BurningFlag mBurning;
@@ -483,8 +484,6 @@ public:
     int32_t mHoldFireSlices = 0;
     int32_t mHitStamp = 0;
     int8_t mFireAnimation = 0;
-    bool mFiringMGs = false;
-    SmallArmsType mMGSmallArms = kSmallArmsNone;
     float mMGFireValue = 0.0f; // seconds of the last burst; kept in the record
     bool mMGTargetOwnsTarget = true;
     float mAimValues[3] = {0.0f, 0.0f, 0.0f};

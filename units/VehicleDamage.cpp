@@ -390,9 +390,7 @@ void Vehicle::ApplyInternalDamage(bool killed, bool burning, bool exploded, floa
     // 9.
     if (mActive && mBailOutCountdown < 0 && kill > 0.0f)
         AddVehicleSuppression(360.0f * std::max(2.0f * casualtyChance, kill) + 40.0f, true, true);
-    // 10.
-    mAlert = true;
-    // What the hit did (a crew leaving, fire, shock, hatches) goes into the
+    // 10. What the hit did (a crew leaving, fire, shock, hatches) goes into the
     // vehicle's next packet, also for a shell that lands after the last slice:
     // the replay sets the vehicle's state from its packets.
     mPacketDirty = true;
@@ -416,11 +414,8 @@ void Vehicle::ApplyDamage(VehicleHitLocation loc) {
         gArmorHitReport.mHitGunDamaged = true;
         fresh = true;
     }
-    if (fresh) {
-        AddVehicleSuppression(50.0f, true, false);
-        mPacketDirty = true;
-    }
-    mAlert = true;
+    if (fresh) AddVehicleSuppression(50.0f, true, false);
+    mPacketDirty = true;
 }
 
 void Vehicle::ResolveExternalDamage(float firepower, VehicleHitLocation loc, float factor) {
@@ -512,7 +507,7 @@ void Vehicle::BeginToBailOut(float kill, bool afterHit) {
     }
     mCrewShockTime = mDriverShockTime = 300.0f;
     mTurretRate = 0.0f;
-    mAlert = true;
+    mPacketDirty = true;
 }
 
 bool Vehicle::CanBeDamaged() {

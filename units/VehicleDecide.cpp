@@ -200,7 +200,7 @@ void Vehicle::HandleBog() {
 
 void Vehicle::PrepareForAction() {
     Unit::PrepareForAction();
-    mMGSmallArms = kSmallArmsNone;
+    mMGTypeInUse = kSmallArmsNone;
     mManeuverTried = false;
     mButtonChangedThisTurn = false;
     mSmokeMortarClock = static_cast<int32_t>(RandomPair() % 400u);
@@ -210,7 +210,7 @@ void Vehicle::PrepareForAction() {
         bool buttoned = true;
         if (CanChangeButtonStatus(&buttoned) && !buttoned && CommanderMustButtonToFire(false) &&
             !CanSee(mTarget, nullptr))
-            mTarget = nullptr;
+            SetTarget(nullptr);
     }
     if (mPlaybackSpeed != 0.0f && mNrWaypoints > 0 && !mMovingAtFlush) {
         // A stub waypoint one slice's travel ahead keeps the replay of a
@@ -332,16 +332,22 @@ void Vehicle::ComputeAction() {
             (InMotion() || UnitInMotion(target))) {
             if (!target->IsArmoredVehicle(kKnowEnemy, false) && !target->HasOrdnance(false, true) &&
                 HasOrdnance(true, true) && ChooseAmmo(target, false) != kAmmoCanister) {
+                // The search is asked afresh; kept, the target keeps its
+                // aim, ranging and hold count.
                 const float aim = mAimTime;
                 const int16_t alert = mAlertCount; // drawn anew by the search
-                mTarget = nullptr;
+                const int16_t ranging = mAcquisition;
+                const bool dead = mTargetDead;
+                SetTarget(nullptr);
                 AIMaySwitchToNewTarget(true);
                 if (mTarget == target) {
                     mAimTime = aim;
                     mAlertCount = alert;
+                    mAcquisition = ranging;
+                    mTargetDead = dead;
                 } else if (mTarget) {
-                    mTarget = nullptr;
-                    mTargetSliceCount += 120;
+                    SetTarget(nullptr);
+                    AddToAlertCount(120);
                 }
                 target = mTarget;
             }
@@ -401,7 +407,7 @@ void Vehicle::ComputeAction() {
     action = CombineIntents(t, m);
     if (m == kMoveIntentHaltToShoot && action == kActionHaltEngage && HasTurret() && mTarget &&
         AspectTo(mTarget, true, true) > 90.0f) {
-        mTarget = nullptr;
+        SetTarget(nullptr);
         target = nullptr;
         havePoint = mAreaTarget;
         tx = mAreaTargetX;
@@ -547,7 +553,7 @@ dust:
         --mMoveSoundCountdown;
         if (due || moving != wasMoving) {
             AddSoundEffectMove(moving);
-            if (moving && HasHeavyWeapon(kKnowTruth)) mTargetSliceCount = 1200;
+            if (moving && HasHeavyWeapon(kKnowTruth)) mAlertCount = 1200;
         }
     }
 

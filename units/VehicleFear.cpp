@@ -142,7 +142,7 @@ void RateThreatToVehicle(GObject* member, void* context) {
                                                       : e->GetRoughAbilityToDamage(nullptr, 0, v) * 0.005f;
         }
     } else {
-        if (wc4 && !((targetsUs && e->mTargetSliceCount >= 2) || v->mFearFlagB)) return;
+        if (wc4 && !((targetsUs && e->mAlertCount >= 2) || v->mFearFlagB)) return;
         if (mode && e->mUnitType == kUnitInfantry && v->mButtoned) {
             // Infantry often cannot make out a closed-up vehicle.
             const bool ordnance = e->HasOrdnance(true, true);

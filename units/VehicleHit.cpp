@@ -126,7 +126,7 @@ void Vehicle::HitStageTwo(PendingAttack* a, VehicleHitLocation loc, VehicleAspec
             mSuppression < 350.0f) {
             auto* attacker = static_cast<Vehicle*>(gCreditKiller);
             attacker->AddVehicleSuppression(80.0f, false, false);
-            attacker->mAlert = true;
+            attacker->mPacketDirty = true;
         }
     }
     if (mActive && !mButtoned && mBailOutCountdown < 0 && CanChangeButtonStatus(nullptr))

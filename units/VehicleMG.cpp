@@ -53,7 +53,7 @@ void MGTargetCandidate(Unit* u, Vehicle* v) {
     if (!(Distance3D(v, u) < sSearch.range)) return;
     if (!v->PointedWithin(sSearch.facing, sSearch.arc, u->mX, u->mY) || !v->TacAICanSee(u)) return;
     if (sSearch.bow && v->HullDownTo(u)) return;
-    if (v->mMGSmallArms == kSmallArmsNone || IsFlameType(v->mMGSmallArms)) {
+    if (v->mMGTypeInUse == kSmallArmsNone || IsFlameType(v->mMGTypeInUse)) {
         if (gBattle && gBattle->mUnits &&
             gBattle->mUnits->LivingUnitIsNearby(u->mX, u->mY, v->GetAffiliation(), 20.0f, v))
             return;
@@ -116,17 +116,17 @@ void Vehicle::FireMachineGuns() {
         SmallArmsType type;
         if (g == 0) {
             type = d.mBowMG;
-            mMGSmallArms = type;
+            mMGTypeInUse = type;
             n = NrBowMGsReady();
             mMGFireValue = (n > 0 && IsFlameType(type)) ? 7.0f : 11.0f;
         } else if (g == 1) {
             type = d.mCoaxMG;
-            mMGSmallArms = type;
+            mMGTypeInUse = type;
             mMGFireValue = 10.0f;
             n = NrCoaxMGsReady(true);
         } else {
             type = d.mFreeMG;
-            mMGSmallArms = type;
+            mMGTypeInUse = type;
             mMGFireValue = mButtoned ? 16.0f : 8.0f;
             n = NrFreeMGsReady(true);
         }
@@ -147,7 +147,7 @@ void Vehicle::FireMachineGuns() {
             const bool antiAircraft = gSmallArmsData[type].mAntiAircraft != 0;
             const bool aircraft = antiAircraft && (g == 2 || (g == 1 && (d.mFlags & kVCoaxAntiAircraft)));
 
-            mFiringMGs = true;
+            mMGTargeting = true;
             Unit* t = nullptr;
             if (!ChooseMGTarget(facing, arc, static_cast<float>(gSmallArmsData[type].mMaxRange), only, &t,
                                 g == 0, aircraft)) {
@@ -177,14 +177,14 @@ void Vehicle::FireMachineGuns() {
                 mTarget = target;
                 mAreaTarget = area;
                 if (!mTarget && !mAreaTarget && !HasHeavyWeapon(kKnowTruth)) {
-                    mTarget = t;
+                    SetTarget(t);
                     mMGTargetOwnsTarget = false;
                 }
             }
-            mFiringMGs = false;
+            mMGTargeting = false;
         }
         if (!mMGTargetOwnsTarget && !HasFunctioningMG(false)) mMGTargetOwnsTarget = true;
     }
-    mMGSmallArms = kSmallArmsNone;
+    mMGTypeInUse = kSmallArmsNone;
     mHastyFire = hasty;
 }

@@ -86,7 +86,7 @@ void Vehicle::Move() {
         RotateBodyToward(w->mX, w->mY, w->mOrder == kPaceReverse);
         // The mine check is armed for this one call: the look-ahead and the
         // manoeuvres below probe places through MoveSpeed too.
-        sMineCheck = gBattle && mActionSlices % 40 == 0 && !gBattle->InNewMineField(mX, mY, true);
+        sMineCheck = gBattle && mSliceCount % 40 == 0 && !gBattle->InNewMineField(mX, mY, true);
         float floor = mZ;
         float speed = MoveSpeed(&floor);
         sMineCheck = false;
@@ -270,7 +270,7 @@ void Vehicle::PushVehicle(Vehicle* other) {
     other->mY = ny;
     other->mPushed = true;
     other->mPacketDirty = true;
-    if (other->mActive && other->mSide != mSide) other->mTargetSliceCount = 1200;
+    if (other->mActive && other->mSide != mSide) other->mAlertCount = 1200;
 }
 
 void Vehicle::MoveProblemVehicle() {
@@ -380,7 +380,7 @@ void Vehicle::AddSoundEffectMove(bool moving) {
     const DataKnowledge knowledge[2] = {kKnowIdentified, kKnowEnemy};
     for (int32_t i = 0; i < 2; ++i) {
         const bool side = sides[i] == kAllies;
-        if (mActionSlices <= 0 && VisibleToSide(side, false) == kContactNone) continue;
+        if (mSliceCount <= 0 && VisibleToSide(side, false) == kContactNone) continue;
         const int32_t n = GetEngineRezID(side, knowledge[i], moving);
         if (n == 0) continue;
         ActionPacket* p = gBattle->CreateActionPacket(0);

@@ -191,7 +191,7 @@ void Vehicle::BeSpotted(bool reset, bool force) {
             p->mSpotMarkerGone = false;
             p->mIdentification[0] = mIdentification[0];
             p->mIdentification[1] = mIdentification[1];
-            p->mAlert = true;
+            p->mPacketDirty = true;
         }
     }
     if (IsFixed() && mContactLevel >= 1 && mContactLevel <= 4) {

@@ -76,12 +76,12 @@ MGPenetration Vehicle::GetWeaponInfo(WeaponType* type, WeaponClass* wclass, Data
     WeaponType t = kWeaponNone;
     WeaponClass c = kWClassSmallArms;
     MGPenetration result = 0;
-    if (!mFiringMGs) {
+    if (!mMGTargeting) {
         t = GetVehicleDataRecord(k).mMainWeapon;
         c = t == kWeaponNone ? kWClassSmallArms : gWeaponData[t].mClass;
-    } else if (mMGSmallArms != kSmallArmsNone && gSmallArmsData[mMGSmallArms].mMGClass == 4) {
+    } else if (mMGTypeInUse != kSmallArmsNone && gSmallArmsData[mMGTypeInUse].mMGClass == 4) {
         c = kWClassFlame;
-        switch (mMGSmallArms) {
+        switch (mMGTypeInUse) {
         case 56:
             t = 25;
             break;
@@ -95,8 +95,8 @@ MGPenetration Vehicle::GetWeaponInfo(WeaponType* type, WeaponClass* wclass, Data
             t = 184;
             break;
         }
-    } else if (mMGSmallArms != kSmallArmsNone) {
-        const int32_t mc = gSmallArmsData[mMGSmallArms].mMGClass;
+    } else if (mMGTypeInUse != kSmallArmsNone) {
+        const int32_t mc = gSmallArmsData[mMGTypeInUse].mMGClass;
         result = mc == 2 || mc == 3 ? mc : 0;
     }
     if (type) *type = t;
@@ -128,7 +128,7 @@ int32_t Vehicle::GetAmmoProfile() {
 
 AmmoClass Vehicle::ChooseAmmo(Unit* target, bool smokeAllowed) {
     if (mAreaFireFlag && !target && smokeAllowed) return mAmmo[kAmmoSmoke] ? kAmmoSmoke : kAmmoNone;
-    if (mFiringMGs || mWeaponKnockedOut) return kAmmoNone;
+    if (mMGTargeting || mWeaponKnockedOut) return kAmmoNone;
     const AmmoClass c = mAmmoClassInUse;
     if (target == mTarget && c != kAmmoNone && c >= 0 && c < kAmmoClassCount && mMGTargetOwnsTarget &&
         (smokeAllowed || c != kAmmoSmoke) && mAmmo[c] != 0) {
@@ -241,12 +241,12 @@ float Vehicle::AdjustGunElevationForBodyTilt() {
 }
 
 float Vehicle::SmallArmsFirepower(float range, MGPenetration* out, bool fullStrength, bool byExperience) {
-    const bool set = mMGSmallArms != kSmallArmsNone;
+    const bool set = mMGTypeInUse != kSmallArmsNone;
     if (out) {
-        const int32_t c = set ? gSmallArmsData[mMGSmallArms].mMGClass : 0;
+        const int32_t c = set ? gSmallArmsData[mMGTypeInUse].mMGClass : 0;
         *out = c == 1 || c == 4 || c == 5 ? 0 : c;
     }
-    float fp = SmallArmFP(set ? mMGSmallArms : 42, range, kFirePlain);
+    float fp = SmallArmFP(set ? mMGTypeInUse : 42, range, kFirePlain);
     if (!fullStrength) fp = mMGFireValue * (1.0f / 60.0f) * fp;
     if (byExperience) fp = AdjustFPByExperience(fp, true);
     return fp;
@@ -263,7 +263,7 @@ void Vehicle::HeavyWeaponMinMax(float* minimum, float* maximum) {
 
 bool Vehicle::InRange(float range, bool strict, float factor) {
     float lo = 1000000.0f, hi = 0.0f;
-    if (!mFiringMGs && HasHeavyWeapon(kKnowTruth)) HeavyWeaponMinMax(&lo, &hi);
+    if (!mMGTargeting && HasHeavyWeapon(kKnowTruth)) HeavyWeaponMinMax(&lo, &hi);
     const VehicleData& d = Data();
     const struct {
         int32_t ready;
@@ -281,7 +281,7 @@ bool Vehicle::InRange(float range, bool strict, float factor) {
 
 bool Vehicle::AIWantsToFire(AmmoClass* ammo) {
     if (!Unit::AIWantsToFire(ammo)) return false;
-    if (!mFiringMGs && HasHeavyWeapon(kKnowTruth)) {
+    if (!mMGTargeting && HasHeavyWeapon(kKnowTruth)) {
         if (!mTarget && !mAreaTarget) return false;
         const float d = mTarget ? DistanceToLocation(mTarget->mX, mTarget->mY)
                                 : DistanceToLocation(mAreaTargetX, mAreaTargetY);

@@ -210,6 +210,35 @@ TEST_F(AIChoice, TheSearchTakesTheBestEnemyAndDropsATargetThatIsGone) {
     EXPECT_FALSE(me->mAreaTarget);
 }
 
+// A target the search switches to starts its ranging at 0, or at the level
+// kept with the target of the last replay's end; a dead target is held no
+// longer. A target only taken away (it went out of play) leaves no dead
+// target and no ranging behind either.
+TEST_F(AIChoice, ASwitchedTargetStartsItsRangingAfreshOrWhereItWasLeft) {
+    Squad* me = Rifles(kAxis, 1000, 1000);
+    Squad* near = Rifles(kAllies, 1050, 1000);
+    Squad* far = Rifles(kAllies, 1300, 1000);
+    me->mTarget = far;
+    me->mAcquisition = 3;
+    me->mTargetDead = true;
+    EXPECT_TRUE(me->AIMaySwitchToNewTarget(true));
+    ASSERT_EQ(me->mTarget, near);
+    EXPECT_EQ(me->mAcquisition, 0);
+    EXPECT_FALSE(me->mTargetDead);
+    near->mActive = false;
+    me->mPreviousTarget = far;
+    me->mLastAcquisition = 2;
+    me->mAcquisition = 1;
+    me->AIMaySwitchToNewTarget(true);
+    ASSERT_EQ(me->mTarget, far);
+    EXPECT_EQ(me->mAcquisition, 2);
+    me->mTargetDead = true;
+    far->ClearAsTarget(false, false);
+    EXPECT_EQ(me->mTarget, nullptr);
+    EXPECT_FALSE(me->mTargetDead);
+    EXPECT_EQ(me->mAcquisition, 0);
+}
+
 TEST_F(AIChoice, AreaFireIntoALargeFireStops) {
     Squad* me = Rifles(kAxis, 1000, 1000);
     me->mAreaTarget = true;
@@ -246,12 +275,12 @@ TEST_F(AIChoice, AUnitThatMayNotTargetLosesItsTarget) {
     EXPECT_EQ(me->mTarget, it);
 }
 
-TEST_F(AIChoice, AnArtilleryDelayOf99StopsTheSearchExceptForGunCrews) {
+TEST_F(AIChoice, AJammedWeaponStopsTheSearchExceptForGunCrews) {
     Squad* me = Rifles(kAxis, 1000, 1000);
     Squad* it = Rifles(kAllies, 1050, 1000);
     Squad* old = Rifles(kAllies, 1500, 1000);
     me->mTarget = old;
-    me->mArtilleryDelay = 99.0f;
+    me->mAimTime = 99.0f; // a jammed machine gun
     const uint32_t state = GetRandomState();
     EXPECT_FALSE(me->AIMaySwitchToNewTarget(true));
     EXPECT_EQ(me->mTarget, old);

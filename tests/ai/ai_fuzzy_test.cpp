@@ -112,7 +112,7 @@ TEST_F(AIFuzzy, TimeToBearTurnsAtTheRotationRate) {
     Squad* slow = Rifles(kAxis, 1000, 1000);
     slow->ai.rotation = 0.1f;
     EXPECT_NEAR(slow->AIGetTimeToBear(it), 89.6f / 40.0f, 1e-5f);
-    slow->mArtilleryDelay = 5.0f;
+    slow->mAimTime = 5.0f;
     slow->mLoadTime = 1.0f;
     EXPECT_NEAR(slow->AIGetTimeToBear(it), 6.0f, 1e-5f);
 }

@@ -136,8 +136,8 @@ const Listed kUnset[] = {
     {"OrderPoint:mFlag", "an order point on a building's floor, taken from the unit record"},
     {"Reinforcement:mRecordDamaged", "whether the reinforcement's record read whole, set by the read"},
     {"Map:mViewingSide", "the side a map draws without a battle; with one, the battle answers"},
-    // Split facts whose other half the rules set: mended on another branch.
-    {"Unit:mArtilleryDelay", "mended on branch i98a"},
+    {"Vehicle:mAISlot", "the computer's slot for group moves; no rule sets it, so it stays -1 and the group moves "
+                        "take every vehicle"},
 };
 
 // Fields given values by the game that nothing reads but files and tests.
@@ -165,9 +165,6 @@ const Listed kUnread[] = {
     {"Building:mOccupied", "a unit inside, per frame; nothing draws it"},
     {"SmokeShell:mColumn", "the smoke column the drawing made; not read back"},
     {"Unit:mCrewLost", "an abandoned vehicle whose crew surrendered and is gone; no rule asks"},
-    // Split facts whose other half the rules read: mended on another branch.
-    {"Unit:mAlert", "mended on branch i98a"},
-    {"Unit:mMGTypeInUse", "mended on branch i98a"},
 };
 // clang-format on
 

@@ -231,6 +231,24 @@ TEST_F(PanelTest, AJammedWeaponReadsKlemmeCentred) {
     EXPECT_EQ(t->mJustify, 0);
 }
 
+// The load timer: positive while the gun reloads (the reload picture),
+// negative while it is set up (the time left under the picture).
+TEST_F(PanelTest, AReloadingGunShowsItsPictureAndASetUpItsTime) {
+    Vehicle* v = AddVehicle(kTank, kGermans, 100, 100);
+    v->mAmmo[1] = 30;
+    ASSERT_TRUE(v->HasHeavyWeapon(kKnowTruth));
+    EXPECT_FALSE(Has(Pictures(Show(v)), 1089));
+    v->mLoadTime = 4.0f;
+    EXPECT_TRUE(Has(Pictures(Show(v)), 1089));
+    v->mLoadTime = -45.0f;
+    const auto log = Show(v);
+    EXPECT_FALSE(Has(Pictures(log), 1089));
+    const InfoDrawItem* t = log.TextAt(205, 56);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->mText.rfind(Rez(1146), 0), 0u) << t->mText;
+    EXPECT_NE(t->mText.find("45"), std::string::npos) << t->mText;
+}
+
 TEST_F(PanelTest, TheSameSquadOfTheEnemyUnderFogShowsNoInternals) {
     Infantry* u = AddInfantry(kSquad, kAmericans, 100, 100);
     u->mContactLevel = kContactFull;

@@ -80,7 +80,7 @@ TEST(MailPanelMarks, TheRecipientSeesHidingAndManoeuvreOfTheTurnItDidNotCompute)
         // push it and creeps up to try its way round.
         ASSERT_NE(VehicleByID(orders.blocker), nullptr);
         ImmobiliseBlocker(orders);
-        SeedRandomGenerator(508);
+        SeedRandomGenerator(510); // a turn in which no shot puts the tank out or its crew to flight
         SendMailTurn(d, "zug4", true, false, 600000);
         if (HasFatalFailure()) return;
         std::ifstream in(MailPath(d, "zug4"), std::ios::binary);
@@ -165,7 +165,7 @@ TEST(MailPanelMarks, TheRecipientSeesHidingAndManoeuvreOfTheTurnItDidNotCompute)
     gBattle->SetSelectedUnit(tank);
     EXPECT_TRUE(DrawsPicture(RecordFrame(), 1090))
         << "the recipient's panel does not show the manoeuvre (active " << tank->mActive << ", bail-out "
-        << tank->mBailOutCountdown << ", artillery delay " << tank->mArtilleryDelay << ")";
+        << tank->mBailOutCountdown << ", load time " << tank->mLoadTime << ")";
     gBattle->SetSelectedUnit(hider);
     EXPECT_TRUE(DrawsPicture(RecordFrame(), 1050)) << "the recipient's panel does not show the hiding";
 }

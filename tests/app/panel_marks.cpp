@@ -61,7 +61,7 @@ Unit* HiderFromTheStart(Affiliation side) {
     for (int32_t i = 0; i < gBattle->mUnits->GetCount(); ++i) {
         Unit* u = gBattle->mUnits->GetUnit(i);
         if (u->mActive && u->GetAffiliation() == side && u->mHidingAtStart && u->IsHiding(false) &&
-            u->mQueuedDelay == 0 && u->mCommandDelay < 0.5f && u->mArtilleryDelay >= 0.0f)
+            u->mQueuedDelay == 0 && u->mCommandDelay < 0.5f && u->mLoadTime >= 0.0f)
             return u;
     }
     return nullptr;

@@ -356,7 +356,7 @@ TEST(ScreenValues, ManoeuvreAndHidingPicturesShowAfterALoad) {
         for (int32_t i = 0; i < units->GetCount(); ++i) {
             auto* v = dynamic_cast<Vehicle*>(units->GetUnit(i));
             const Affiliation s = v ? v->GetAffiliation() : kAxis;
-            if (v && v->mActive && !marked[s] && v->mBailOutCountdown < 0 && v->mArtilleryDelay >= 0.0f)
+            if (v && v->mActive && !marked[s] && v->mBailOutCountdown < 0 && v->mLoadTime >= 0.0f)
                 v->mManeuverTried = marked[s] = true;
         }
         ASSERT_TRUE(marked[0] && marked[1]);
@@ -366,7 +366,7 @@ TEST(ScreenValues, ManoeuvreAndHidingPicturesShowAfterALoad) {
         for (int32_t i = 0; i < units->GetCount(); ++i) {
             Unit* u = units->GetUnit(i);
             if (!u->mActive || u->mUnitType != kUnitInfantry || !u->IsHiding(false) || u->mQueuedDelay != 0 ||
-                u->mCommandDelay >= 0.5f || u->mArtilleryDelay < 0.0f)
+                u->mCommandDelay >= 0.5f || u->mLoadTime < 0.0f)
                 continue;
             const Affiliation s = u->GetAffiliation();
             if (fromStart[s] < 0) {

@@ -513,15 +513,15 @@ TEST_F(GameFileTest, ASquadOnAFloorItsPlaceLacksComesDownWhenRead) {
     EXPECT_EQ(loaded.contents.battle->mUnits->GetUnit(3)->mZ, -1.0f);
 }
 
-// What units carry from turn to turn beyond their records (having moved,
-// the target slice count, a vehicle's bail-out-after-hit flag, a vehicle
-// knocked out, a prisoner freed) travels behind everything else too; a
-// damaged part refuses the file.
+// What units carry from turn to turn beyond their records (having moved, a
+// vehicle's bail-out-after-hit flag, a vehicle knocked out, a prisoner
+// freed) travels behind everything else too; a damaged part refuses the
+// file. The long each entry keeps for an older build's target count is
+// written 0, and a file of such a build, with a count there, still loads.
 TEST_F(GameFileTest, CarriedUnitStateTravelsBehindEverythingElse) {
     ASSERT_TRUE(DecryptData());
     auto battle = MakeBattle();
     battle->mUnits->GetUnit(0)->mHasMoved = true;
-    battle->mUnits->GetUnit(1)->mTargetSliceCount = 1200;
     battle->mUnits->GetUnit(1)->mFreed = true;
     auto* tank = new Vehicle;
     tank->IVehicle(305, kForceDefaultAllies, kExperienceRegular, 40.0f, 30.0f, 0.0f);
@@ -530,19 +530,24 @@ TEST_F(GameFileTest, CarriedUnitStateTravelsBehindEverythingElse) {
     GameFileState playing = PlayingState();
     playing.passwordSet[0] = playing.passwordSet[1] = true;
     const std::vector<uint8_t> bytes = Write(kFileModePlainWrite, playing, battle.get());
-    // Kind 2, three units: unit 1 moved, unit 2 freed at 1200, unit 3 knocked out; the end.
+    // Kind 2, three units: unit 1 moved, unit 2 freed, unit 3 knocked out; the end.
     const std::vector<uint8_t> part = {2, 0, 3, 0, 1, 1, 0, 0, 0, 0, 0, 2, 8, 0,
-                                       0, 4, 176, 0, 3, 4, 0, 0, 0, 0, 0};
+                                       0, 0, 0, 0, 3, 4, 0, 0, 0, 0, 0};
     ASSERT_GT(bytes.size(), part.size());
     EXPECT_EQ(std::vector<uint8_t>(bytes.end() - static_cast<long>(part.size()), bytes.end()), part);
     GameFileState state;
     Loaded loaded;
     ASSERT_EQ(ReadBytes(bytes, &state, &loaded.contents), kGameFileLoaded);
     EXPECT_TRUE(loaded.contents.battle->mUnits->GetUnit(0)->mHasMoved);
-    EXPECT_EQ(loaded.contents.battle->mUnits->GetUnit(1)->mTargetSliceCount, 1200);
     EXPECT_TRUE(loaded.contents.battle->mUnits->GetUnit(1)->mFreed);
     EXPECT_FALSE(loaded.contents.battle->mUnits->GetUnit(0)->mFreed);
     EXPECT_TRUE(loaded.contents.battle->mUnits->GetUnit(2)->mDestroyed);
+    std::vector<uint8_t> counted = bytes;
+    const auto slot = counted.end() - static_cast<long>(part.size()) + 13;
+    slot[2] = 4, slot[3] = 176; // 1200
+    Loaded older_build;
+    ASSERT_EQ(ReadBytes(counted, &state, &older_build.contents), kGameFileLoaded);
+    EXPECT_TRUE(older_build.contents.battle->mUnits->GetUnit(1)->mFreed);
     const std::vector<uint8_t> older(bytes.begin(), bytes.end() - static_cast<long>(part.size()));
     for (const std::vector<uint8_t>& damaged : std::vector<std::vector<uint8_t>>{
              {2, 0, 1, 0, 9, 1, 0, 0, 0, 0, 0}, // no unit 9
@@ -556,18 +561,18 @@ TEST_F(GameFileTest, CarriedUnitStateTravelsBehindEverythingElse) {
     }
 }
 
-// A unit whose only carried value is its target slice count (no flag set)
-// keeps it through a save too.
-TEST_F(GameFileTest, ATargetSliceCountAloneIsCarried) {
+// The target-hold count (1200 after a push asks for a new target at once)
+// is kept through a save.
+TEST_F(GameFileTest, ATargetHoldCountIsKeptThroughASave) {
     auto battle = MakeBattle();
-    battle->mUnits->GetUnit(1)->mTargetSliceCount = 1200;
+    battle->mUnits->GetUnit(1)->mAlertCount = 1200;
     GameFileState playing = PlayingState();
     playing.passwordSet[0] = playing.passwordSet[1] = true;
     GameFileState state;
     Loaded loaded;
     ASSERT_EQ(ReadBytes(Write(kFileModePlainWrite, playing, battle.get()), &state, &loaded.contents),
               kGameFileLoaded);
-    EXPECT_EQ(loaded.contents.battle->mUnits->GetUnit(1)->mTargetSliceCount, 1200);
+    EXPECT_EQ(loaded.contents.battle->mUnits->GetUnit(1)->mAlertCount, 1200);
 }
 
 // The shots a unit has fired at its present target, which the next turn's

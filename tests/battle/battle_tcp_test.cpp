@@ -281,7 +281,7 @@ TEST(BattleDigest, CoversTheCarriedStateAndAFlagsHolderInTruthOnly) {
     };
     const uint64_t base = digest([](TurnBattle*, ScriptUnit*, VictoryFlag*) {});
     EXPECT_NE(digest([](TurnBattle*, ScriptUnit* u, VictoryFlag*) { u->mHasMoved = true; }), base);
-    EXPECT_NE(digest([](TurnBattle*, ScriptUnit* u, VictoryFlag*) { u->mTargetSliceCount = 1200; }), base);
+    EXPECT_NE(digest([](TurnBattle*, ScriptUnit* u, VictoryFlag*) { u->mAlertCount = 1200; }), base);
     EXPECT_NE(digest([](TurnBattle*, ScriptUnit* u, VictoryFlag*) { u->mFreed = true; }), base);
     EXPECT_EQ(digest([](TurnBattle* t, ScriptUnit*, VictoryFlag*) { t->host.mViewingSide = kAllies; }), base);
     EXPECT_EQ(digest([](TurnBattle*, ScriptUnit*, VictoryFlag* f) {

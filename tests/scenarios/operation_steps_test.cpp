@@ -395,16 +395,16 @@ TEST(OperationSteps, TheRunnerPlaysTheOperationFileToItsEnd) {
         EXPECT_LE(b.grade, 4);
     }
     // Pinned: the file after each step and each battle's last turn.
-    EXPECT_EQ(battles[0].stepDigest, "eb72609b4fbb82ae1ac57be8b41a5e97ad3e9965db5d930b83188f6ad0121744");
-    EXPECT_EQ(battles[1].stepDigest, "70ff8278593b4e5ce3b07f454dde0f10c3373212b0ac408acd7a0e1d1f9dd452");
+    EXPECT_EQ(battles[0].stepDigest, "fc90084a4f48b2ca21d1a520e6b98a9e25b07cd3ee397322a7a0d13b488f73fa");
+    EXPECT_EQ(battles[1].stepDigest, "953b4a3d157bcaa54bef95845f324eb0db4cca800724c0f4baa2275535473dfd");
     EXPECT_EQ(battles[0].turns.back().battleDigest,
-              "1f2849510c8988296e5c5774ea10b776f14b30f52a1dc5d85634f9c9efedc8ab");
+              "40df5845ac277dc5d535c25cdfab6ee60f1afbf00b8e7cfef033cdeed41a1f9e");
     EXPECT_EQ(battles[1].turns.back().battleDigest,
-              "676be28b2b16f870882e7421d28dddb51042787bdbff6f608c3111aec98293eb");
+              "a475423e046e455c28157e97540d8cc47a0d65cfcb87728532b5f68cf41905ba");
     // The front moved forward twice and the night kept it.
-    EXPECT_EQ(battles[0].frontLine, 24);
-    EXPECT_EQ(battles[1].frontLine, 27);
-    EXPECT_EQ(battles[2].frontLine, 27);
+    EXPECT_EQ(battles[0].frontLine, 25);
+    EXPECT_EQ(battles[1].frontLine, 28);
+    EXPECT_EQ(battles[2].frontLine, 28);
 }
 
 // The shipped demo operation, as dm_run plays it: a night that passes, the
@@ -435,22 +435,22 @@ TEST(DemoOperation, TheRunnerPlaysItFromItsFirstBattleToItsGrade) {
     EXPECT_EQ(battles[1].turns.size(), static_cast<size_t>(kOperationBattleTurns));
     EXPECT_EQ(battles[2].turns.size(), static_cast<size_t>(kOperationBattleTurns));
     EXPECT_EQ(battles[0].frontLine, 40); // the night kept the front
-    EXPECT_EQ(battles[1].frontLine, 46);
-    EXPECT_EQ(battles[2].frontLine, 52);
-    // The Allies hold the village and the bridge before a shot is fired and
-    // still lead after the morning; at midday the Axis takes one flag but
-    // not the lead.
+    EXPECT_EQ(battles[1].frontLine, 48);
+    EXPECT_EQ(battles[2].frontLine, 55);
+    // The Allies hold the village and the bridge before a shot is fired;
+    // the Axis wins the morning with one flag and midday with two.
     EXPECT_EQ(battles[0].grade, 4);
-    EXPECT_EQ(battles[1].grade, 4);
-    EXPECT_EQ(battles[2].grade, 4);
-    EXPECT_EQ(battles[2].flagsHeld[kAxis], 1);
+    EXPECT_EQ(battles[1].grade, -4);
+    EXPECT_EQ(battles[2].grade, -4);
+    EXPECT_EQ(battles[1].flagsHeld[kAxis], 1);
+    EXPECT_EQ(battles[2].flagsHeld[kAxis], 2);
     EXPECT_TRUE(op->Over());
     EXPECT_EQ(battles[0].stepDigest, "a31641e62b28b8be714d6baad8bfe095798deb736a15bd4ab8a29397c58295ed");
-    EXPECT_EQ(battles[1].stepDigest, "c89fc2eefe3b276042a0fe610068834e14085b3b67f750577bdb1767889fa1c2");
+    EXPECT_EQ(battles[1].stepDigest, "146c671f14a5c37b90d81741fdad2a1be50017b4019791fb2a05250dc98989f1");
     EXPECT_EQ(battles[1].turns.back().battleDigest,
-              "a4c55773e871cec28cf8c1eaf102c04cbf16def24971a75031c125369676f2ef");
+              "7d66d7d46c938d40f10b3dfb1992b2ca25d6bdf0983585ab5834c81200bb1f99");
     EXPECT_EQ(battles[2].turns.back().battleDigest,
-              "d82f22ad4deba49b82d3113f1cb18a9ed5a9aea19fb40cb092c6f512c3314803");
+              "64badcbafd7f637b4589ebfbffe763954b52e35c37d5a4ba44e8d58763fd22f9");
 }
 
 // The demo operation played by the runner with the sides given planned
@@ -475,10 +475,10 @@ std::vector<OperationBattle> PlayDemoOperation(bool planAxis, bool planAllies, i
 
 // An Axis that wins both day battles (the flags and the heavier losses)
 // wins the operation; the Allies, who lose them, lose it. Planned on both
-// sides, the Axis is the stronger with seed 2.
+// sides, the Axis is the stronger with seed 1 (and with the file's).
 TEST(DemoOperation, TheAxisWinningItsBattlesWinsTheOperation) {
     ASSERT_TRUE(DecryptData());
-    const std::vector<OperationBattle> battles = PlayDemoOperation(true, true, 0, 2);
+    const std::vector<OperationBattle> battles = PlayDemoOperation(true, true, 0, 1);
     ASSERT_EQ(battles.size(), 3u);
     EXPECT_EQ(battles[0].grade, 4); // the night passes: the Allies hold the village and the bridge
     for (size_t i = 1; i < battles.size(); ++i) {

@@ -3,7 +3,8 @@
 // riders of carriers that fall back get out, its support teams are ordered
 // to fire, its standing copy seeks targets at rest, a dead target is kept
 // only while it is the one taken, a moving tank threatens as one at rest,
-// a target taken again keeps its ranging, and the runner's computer side,
+// a target taken again keeps its ranging, a machine-gun trial is answered
+// for the machine gun, and the runner's computer side,
 // bonus and set-up follow its options.
 
 #include <gtest/gtest.h>
@@ -442,4 +443,44 @@ TEST(ComputerOpponent, ARetakenTargetKeepsItsRangingLevel) {
         return retaken > 0;
     };
     ASSERT_TRUE(PlayPanzerUntil(&runner, retake)) << "no unit had ranged on its target";
+}
+
+// Panzer: the computer's trial of a tank's coaxial machine gun is answered
+// for that gun: with the machine guns in question the weapon queries give
+// no main gun and no round for it, and the firepower and penetration are the
+// machine gun's penetration.
+TEST(ComputerOpponent, TheComputersMachineGunTrialIsAnsweredForTheMachineGun) {
+    ASSERT_TRUE(DecryptData());
+    BattleRunner runner;
+    runner.PlanSides(true, true);
+    runner.OverrideSeed(1);
+    std::string error;
+    ASSERT_TRUE(runner.Load(Built("panzer"), &error)) << error;
+    int32_t tried = 0;
+    for (Unit* u : Units(runner.GetBattle())) {
+        auto* v = dynamic_cast<Vehicle*>(u);
+        if (!v || !v->HasHeavyWeapon(kKnowTruth)) continue;
+        const SmallArmsType coax = v->GetVehicleDataRecord(kKnowTruth).mCoaxMG;
+        if (coax == kSmallArmsNone || gSmallArmsData[coax].mMGClass == 4) continue;
+        WeaponType gun = kWeaponNone;
+        v->GetWeaponInfo(&gun, nullptr, kKnowTruth);
+        ASSERT_NE(gun, kWeaponNone);
+        v->mMGTargeting = true;
+        v->mMGTypeInUse = coax;
+        WeaponType w = gun;
+        WeaponClass c = -1;
+        const MGPenetration p = v->GetWeaponInfo(&w, &c, kKnowTruth);
+        MGPenetration fpP = 0;
+        v->SmallArmsFirepower(100.0f, &fpP, true, false);
+        EXPECT_EQ(w, kWeaponNone);
+        EXPECT_EQ(c, kWClassSmallArms);
+        EXPECT_EQ(v->ChooseAmmo(nullptr, false), kAmmoNone);
+        const int32_t mgClass = gSmallArmsData[coax].mMGClass;
+        EXPECT_EQ(p, mgClass == 2 || mgClass == 3 ? mgClass : 0);
+        EXPECT_EQ(fpP, mgClass == 1 || mgClass == 5 ? 0 : mgClass);
+        v->mMGTargeting = false;
+        v->mMGTypeInUse = kSmallArmsNone;
+        ++tried;
+    }
+    ASSERT_GT(tried, 0) << "no tank with a gun and a coaxial machine gun";
 }

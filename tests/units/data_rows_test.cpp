@@ -103,8 +103,8 @@ TEST_F(GameData, FixedWeaponRows) {
 TEST_F(GameData, SlotFlameProjectorsFireFlameRowsWithStrength) {
     for (auto [slot, row] : {std::pair{56, 25}, {57, 26}, {58, 185}, {39, 184}}) {
         Vehicle v;
-        v.mFiringMGs = true;
-        v.mMGSmallArms = slot;
+        v.mMGTargeting = true;
+        v.mMGTypeInUse = slot;
         PendingAttack a;
         v.GetWeaponInfo(&a.mWeaponType, &a.mWeaponClass, kKnowTruth);
         EXPECT_EQ(a.mWeaponType, row) << slot;

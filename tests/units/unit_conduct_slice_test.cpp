@@ -40,6 +40,22 @@ TEST(UnitSlice, HeadingsStayWithinOneTurn) {
     }
 }
 
+// The target-hold count stops at its largest value: a unit that held still
+// for more than 13.6 turns is past every hold, not thrown back to the least
+// count, and may change its target at once.
+TEST(UnitSlice, TheTargetHoldCountStopsAtItsLargestValue) {
+    SmallBattle b;
+    Walker* u = b.Add(kAxis, 50, 50);
+    u->mWalks = false;
+    u->mFearClock = 1000;
+    u->mAlertCount = 32766;
+    b.RunSlices(3);
+    EXPECT_EQ(u->mAlertCount, 32767);
+    EXPECT_TRUE(u->CanChangeTarget());
+    u->AddToAlertCount(120);
+    EXPECT_EQ(u->mAlertCount, 32767);
+}
+
 TEST(UnitSlice, APacketIsWrittenOnlyInSlicesThatChangedSomething) {
     SmallBattle b;
     Walker* u = b.Add(kAxis, 50, 50);

@@ -78,6 +78,9 @@ class ScoringVehicle : public Vehicle {
 public:
     void AIScoreTarget(Unit* candidate, bool full) override {
         scored.push_back(candidate);
+        WeaponType w = kWeaponNone;
+        GetWeaponInfo(&w, nullptr, kKnowTruth);
+        asMachineGun.push_back(mMGTargeting && w == kWeaponNone);
         const float dx = candidate->mX - mX, dy = candidate->mY - mY;
         const float score = 10000.0f - (dx * dx + dy * dy);
         if (score > gBestTargetScore) {
@@ -86,4 +89,7 @@ public:
         }
     }
     std::vector<Unit*> scored;
+    // Per candidate: scored with the machine guns in question, the weapon
+    // queries answering for them and not for the main gun.
+    std::vector<bool> asMachineGun;
 };

@@ -47,8 +47,8 @@ TEST_F(VehicleMG, NothingToShootWaitsOneSecond) {
     EXPECT_FLOAT_EQ(tank->mMGWait[0], 0.0f); // no bow gun: no search, no wait
     tank->FireMachineGuns();
     EXPECT_FLOAT_EQ(tank->mMGWait[1], 0.975f);
-    EXPECT_EQ(tank->mMGSmallArms, kSmallArmsNone);
-    EXPECT_FALSE(tank->mFiringMGs);
+    EXPECT_EQ(tank->mMGTypeInUse, kSmallArmsNone);
+    EXPECT_FALSE(tank->mMGTargeting);
 }
 
 TEST_F(VehicleMG, ShotsAndRoundsFollowAmmunition) {
@@ -67,6 +67,18 @@ TEST_F(VehicleMG, ShotsAndRoundsFollowAmmunition) {
     EXPECT_EQ(tank->mTarget, e);
     // With no rounds left the machine guns give the target back.
     EXPECT_TRUE(tank->mMGTargetOwnsTarget);
+}
+
+// The machine guns' search scores its candidates as the machine guns' (the
+// low threshold of machine-gun fire), with the weapon queries answering for
+// the guns' type, also on a vehicle with a main gun.
+TEST_F(VehicleMG, CandidatesAreScoredForTheMachineGunsNotTheMainGun) {
+    Enemy(150, 50);
+    ASSERT_NE(battle.mTables.vehicles[kTestTank].mMainWeapon, kWeaponNone);
+    tank->FireMachineGuns();
+    ASSERT_EQ(tank->asMachineGun.size(), 1u);
+    EXPECT_TRUE(tank->asMachineGun[0]);
+    EXPECT_FALSE(tank->mMGTargeting);
 }
 
 TEST_F(VehicleMG, CloseTargetsShortenTheWaitToItsFloor) {

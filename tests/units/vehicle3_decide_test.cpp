@@ -295,7 +295,6 @@ TEST(VehicleDecide, TankGivenATargetLaysItsTurretAndFires) {
     Vehicle* tank = b.AddVehicle(kTestTank, kAllies, 60, 100, 0);
     Vehicle* enemy = b.AddVehicle(kTestTank, kAxis, 160, 100, 180);
     tank->mActive = enemy->mActive = true;
-    tank->mArtilleryDelay = enemy->mArtilleryDelay = 99.0f; // targets by order only
     tank->mTurretBearing = 90.0f;
     tank->mAmmo[1] = 20;
     tank->ReceiveTargetOrders(enemy, enemy->mX, enemy->mY, false, 0);

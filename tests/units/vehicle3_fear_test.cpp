@@ -27,7 +27,7 @@ public:
     AmmoClass ChooseAmmo(Unit*, bool) override { return kAmmoAP; }
     MGPenetration GetWeaponInfo(WeaponType* type, WeaponClass* wclass, DataKnowledge) override {
         if (type) *type = kWeaponNone;
-        if (wclass) *wclass = kWClassGun;
+        if (wclass) *wclass = mClass;
         return 0;
     }
     bool CanHitVehicleAt(float x, float y, DataKnowledge) override {
@@ -41,6 +41,7 @@ public:
     float mFrontHarm = 1.0f;
     float mFlankHarm = 1.0f;
     int32_t mAsked = 0;
+    WeaponClass mClass = kWClassGun;
 };
 
 struct FearBattle : VehicleBattle {
@@ -256,6 +257,28 @@ TEST(VehicleThreat, AMachineGunThreatensClass3WithinThreeHundredPlusL) {
     EXPECT_FLOAT_EQ(rate(350.0f), 0.1f);
     b.mTables.vehicles[kTestTank].mMobilityClass = 2;
     EXPECT_FLOAT_EQ(rate(100.0f), 0.1f);
+}
+
+// A mortar aimed at the vehicle is a threat once it has held it for two
+// slices of its target-hold count (the count every slice adds to); one that
+// has just taken it is not, unless the vehicle already fears more.
+TEST(VehicleThreat, AMortarAimedAtTheVehicleCountsOnceItsHoldCountReachesTwo) {
+    FearBattle b;
+    Vehicle* tank = b.Tank(150, 200, 0);
+    ThreatTank* e = b.Threat(300, 200, tank);
+    e->mClass = kWClassMortar;
+    gVehicleThreat.mMode = false;
+    auto rate = [&](int16_t held) {
+        e->mAlertCount = held;
+        gVehicleThreat.Clear();
+        RateThreatToVehicle(e, tank);
+        return gVehicleThreat.mValue;
+    };
+    EXPECT_EQ(rate(1), 0.0f);
+    EXPECT_FLOAT_EQ(rate(2), 1.0f);
+    tank->mFearFlagB = true;
+    EXPECT_FLOAT_EQ(rate(1), 1.0f);
+    gVehicleThreat.mMode = true;
 }
 
 TEST(VehicleThreat, ObserverCallingFireOnTheVehicleIsACloseThreat) {

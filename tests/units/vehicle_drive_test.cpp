@@ -185,7 +185,7 @@ TEST(VehicleDrive, PushesNeverLeaveTheMapAndKeepOffTheLineOfTravel) {
     EXPECT_TRUE(lorry->mPacketDirty);
     EXPECT_NEAR(lorry->mX, 52.0f + std::cos(35.0f * 0.0174532925f), 1e-4f);
     EXPECT_NEAR(lorry->mY, 50.0f + std::sin(35.0f * 0.0174532925f), 1e-4f);
-    EXPECT_EQ(lorry->mTargetSliceCount, 1200);
+    EXPECT_EQ(lorry->mAlertCount, 1200);
     Vehicle* edge = b.AddVehicle(kTestLorry, kAllies, 99.5f, 50);
     tank->mX = 97.5f;
     tank->mPlaybackSpeed = 2.0f;

@@ -163,6 +163,25 @@ TEST_F(VehicleRulesKept, AMarkerIsAskedAboutAtItsPlaceStillAndWithoutWaypoints) 
     EXPECT_TRUE(tank->mSpotMarkerGone);
 }
 
+// A rider given its carrier's contact level marks its packet dirty: its
+// next slice records the level, or the replay would show the old one.
+TEST_F(VehicleRulesKept, ARiderGivenItsCarriersContactLevelWritesAPacket) {
+    battle.mBattle.mVisibilityDistance = 300.0f;
+    battle.mTables.vehicles[kTestLorry].mRidersHidden = 0;
+    Walker* spotter = battle.Add(kAxis, 100, 100);
+    Vehicle* lorry = battle.AddVehicle(kTestLorry, kAllies, 150, 100);
+    Walker* rider = battle.Add(kAllies, 150, 100);
+    lorry->mPassengers[0] = rider;
+    rider->mContactLevel = kContactNone;
+    rider->mPacketDirty = false;
+    lorry->BeSpotted(false, false);
+    ASSERT_GT(lorry->mContactLevel, kContactNone);
+    EXPECT_EQ(rider->mContactLevel, lorry->mContactLevel);
+    EXPECT_TRUE(rider->mPacketDirty);
+    lorry->mPassengers[0] = nullptr;
+    (void)spotter;
+}
+
 TEST_F(VehicleRulesKept, RetreatJudgesTheEnemyByWhatItsOwnSideKnows) {
     // The computer's tank (Axis) drives off; the player's tank (Allies) is
     // taken by the Axis for a lorry without a gun.
@@ -192,13 +211,13 @@ TEST_F(VehicleRulesKept, MachineGunBurstsSoundLikeTheGunsFired) {
         EXPECT_EQ(Recorded(), before + 1);
         return static_cast<ActionPacket*>(battle.mBattle.mPackets.GetObjectA(before))->mSoundNumber;
     };
-    tank->mFiringMGs = true;
-    tank->mMGSmallArms = kTestMG;
+    tank->mMGTargeting = true;
+    tank->mMGTypeInUse = kTestMG;
     tank->mCrewSmallArms = kTestFlame;
     int32_t n = burst();
     EXPECT_GE(n, SmallArmsSounds(12).first);
     EXPECT_LE(n, SmallArmsSounds(12).last);
-    tank->mFiringMGs = false; // the crew's own weapons
+    tank->mMGTargeting = false; // the crew's own weapons
     n = burst();
     EXPECT_GE(n, SmallArmsSounds(13).first);
     EXPECT_LE(n, SmallArmsSounds(13).last);

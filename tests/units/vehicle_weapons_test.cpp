@@ -147,7 +147,7 @@ TEST(VehicleSound, EngineNumbersAndPackets) {
     EXPECT_EQ(tank->GetEngineRezID(false, kKnowTruth, false), 1900);
     // Unheard by the enemy: only its own side gets a packet.
     const int32_t before = b.mBattle.mPackets.GetCount();
-    tank->mActionSlices = 5;
+    tank->mSliceCount = 5;
     tank->AddSoundEffectMove(true);
     ASSERT_EQ(b.mBattle.mPackets.GetCount(), before + 1);
     auto* p = static_cast<ActionPacket*>(b.mBattle.mPackets.GetObjectA(before));
