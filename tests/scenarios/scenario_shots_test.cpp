@@ -4,7 +4,7 @@
 // each shell as the action phase does. A miss bursts where it fell (its
 // crater there, its blast out of the target's reach); a shot into the wall
 // bursts at the wall. The assault gun's close-defence grenade bursts where
-// it was drawn.
+// it was drawn, and a tank whose crew name is taken dies without a crew.
 
 #include <gtest/gtest.h>
 
@@ -161,4 +161,26 @@ TEST_F(ShotsInABattle, TheCloseDefenceGrenadeNeverBurstsBesideItsVehicle) {
         }
     }
     EXPECT_GE(grenades, 3);
+}
+
+// A tank knocked out while a crew of its name already stands on the field
+// (an operation carries crews from battle to battle): no second crew
+// leaves it, and it dies instead of fighting on.
+TEST_F(ShotsInABattle, AVehicleWhoseCrewIsAlreadyOnTheFieldDiesWithoutOne) {
+    Unit* twin = nullptr;
+    for (int32_t i = 0; i < mBattle->mUnits->GetCount() && !twin; ++i) {
+        Unit* u = mBattle->mUnits->GetUnit(i);
+        if (u != mFirer && u->mUnitType == kUnitVehicle && u->mSubtype == mFirer->mSubtype) twin = u;
+    }
+    ASSERT_NE(twin, nullptr);
+    ASSERT_NE(mFirer->BailOut(false, false), nullptr);
+    mBattle->MergeNewUnits();
+    EXPECT_FALSE(mFirer->mActive);
+    twin->mPackedID = mFirer->mPackedID;
+    twin->mNameIndex = mFirer->mNameIndex;
+    const int32_t units = mBattle->mUnits->GetCount();
+    EXPECT_EQ(twin->BailOut(false, false), nullptr);
+    mBattle->MergeNewUnits();
+    EXPECT_EQ(mBattle->mUnits->GetCount(), units);
+    EXPECT_FALSE(twin->mActive) << "the vehicle fights on without its crew";
 }
