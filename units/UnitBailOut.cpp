@@ -85,7 +85,11 @@ Infantry* Unit::BailOut(bool clearAmmo, bool delayed) {
     const InfantryType type = base + n - 1;
     float heading = mHeading + 120.0f + static_cast<float>(120.0 * RandomFraction());
     if (heading >= 360.0f) heading -= 360.0f;
-    if (SameCrewInBattle(type, this)) return nullptr;
+    // A crew of this name already on the field: no second one leaves, and
+    // the unit dies without a crew rather than fighting on.
+    const bool nameTaken = SameCrewInBattle(type, this);
+    if (nameTaken) Die();
+    if (nameTaken) return nullptr;
 
     const bool over = gBattle && gBattle->Over();
     auto* crew = new Infantry;

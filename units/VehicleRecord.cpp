@@ -356,7 +356,9 @@ void Vehicle::NahvertGW() {
     p->mY = mY;
     p->mZ = GetZ();
     p->mFirer = this;
-    p->mTarget = w;
+    // The packet names no target: the landing would move a named target's
+    // shell onto it, and the grenade bursts at the point drawn below.
+    p->mTarget = nullptr;
     p->mBlast = BlastRadius(kCloseDefenceMortar, kAmmoHE);
     p->mFlightTime = kMortarFlight;
     p->mLook = kMortarLook;
@@ -370,7 +372,8 @@ void Vehicle::NahvertGW() {
     a->mOriginY = mY;
     a->mOriginZ = GetZ();
     a->mAboveGround = true;
-    // The grenade lands near the enemy, never on the vehicle itself.
+    // The grenade lands within 10 m of the enemy, never within 4 m of the
+    // vehicle in both x and y.
     float x = 0.0f, y = 0.0f;
     do {
         x = w->mX + static_cast<float>(20.0 * RandomFraction() - 10.0);

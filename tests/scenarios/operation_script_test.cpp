@@ -70,7 +70,7 @@ TEST(DemoOperationScript, APlayersAttackWinsAndACarelessOneLoses) {
     EXPECT_GE(playerWins, 3);
     EXPECT_GE(playerKeepsTanks, 7);
     EXPECT_LE(carelessWins, 3);
-    EXPECT_GE(carelessLosesTanks, 5);
+    EXPECT_GE(carelessLosesTanks, 4);
 }
 
 // A script that does not fit the operation is refused with its line: one

@@ -3,7 +3,8 @@
 // standing just behind the stone wall by the bridge, and the battle lands
 // each shell as the action phase does. A miss bursts where it fell (its
 // crater there, its blast out of the target's reach); a shot into the wall
-// bursts at the wall.
+// bursts at the wall. The assault gun's close-defence grenade bursts where
+// it was drawn, and a tank whose crew name is taken dies without a crew.
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include "tools/scenarios/BattleRunner.h"
 #include "units/Hack.h"
 #include "units/Unit.h"
+#include "units/Vehicle.h"
 
 namespace {
 
@@ -125,4 +127,60 @@ TEST_F(ShotsInABattle, AShotIntoTheWallBurstsAtTheWall) {
     expectWallStops(Fire(660.0f, 300.0f, 660.0f, kWallY + 3.0f, kAmmoAP, 12), "armour-piercing at the gun");
     mTarget = squad;
     expectWallStops(Fire(660.0f, 300.0f, 660.0f, kWallY + 3.0f, kAmmoHE, 12), "high explosive at the squad");
+}
+
+// The assault gun's close-defence grenade at an American squad 1 m from
+// it: each one bursts where it was drawn, never within 4 m of the gun in
+// both x and y, and so never on the squad beside it.
+TEST_F(ShotsInABattle, TheCloseDefenceGrenadeNeverBurstsBesideItsVehicle) {
+    Unit* squad = nullptr;
+    for (int32_t i = 0; i < mBattle->mUnits->GetCount() && !squad; ++i) {
+        Unit* u = mBattle->mUnits->GetUnit(i);
+        if (u->mUnitType == kUnitInfantry && u->GetAffiliation() == kAllies) squad = u;
+    }
+    ASSERT_NE(squad, nullptr);
+    auto* gun = static_cast<Vehicle*>(mTarget);
+    gun->AISetLocation(900.0f, 300.0f);
+    squad->AISetLocation(901.0f, 300.0f);
+    int32_t grenades = 0;
+    for (int32_t round = 0; round < 12 && squad->mActive; ++round) {
+        squad->mContactLevel = kContactFull;
+        gun->mButtoned = true;
+        const int32_t first = mBattle->mPackets.GetCount();
+        gun->NahvertGW();
+        for (int32_t s = 0; s < 100; ++s) {
+            ++mBattle->mTimeSlice;
+            mBattle->ResolveDueAttacks();
+        }
+        for (int32_t k = first; k < mBattle->mPackets.GetCount(); ++k) {
+            const auto* p = static_cast<const ActionPacket*>(mBattle->mPackets.GetObjectA(k));
+            if (p->mType != kPacketShell || p->mFirer != gun) continue;
+            ++grenades;
+            EXPECT_FALSE(std::fabs(p->mEndX - gun->mX) <= 4.0f && std::fabs(p->mEndY - gun->mY) <= 4.0f)
+                << "a grenade burst at " << p->mEndX - gun->mX << ", " << p->mEndY - gun->mY << " from its gun";
+        }
+    }
+    EXPECT_GE(grenades, 3);
+}
+
+// A tank knocked out while a crew of its name already stands on the field
+// (an operation carries crews from battle to battle): no second crew
+// leaves it, and it dies instead of fighting on.
+TEST_F(ShotsInABattle, AVehicleWhoseCrewIsAlreadyOnTheFieldDiesWithoutOne) {
+    Unit* twin = nullptr;
+    for (int32_t i = 0; i < mBattle->mUnits->GetCount() && !twin; ++i) {
+        Unit* u = mBattle->mUnits->GetUnit(i);
+        if (u != mFirer && u->mUnitType == kUnitVehicle && u->mSubtype == mFirer->mSubtype) twin = u;
+    }
+    ASSERT_NE(twin, nullptr);
+    ASSERT_NE(mFirer->BailOut(false, false), nullptr);
+    mBattle->MergeNewUnits();
+    EXPECT_FALSE(mFirer->mActive);
+    twin->mPackedID = mFirer->mPackedID;
+    twin->mNameIndex = mFirer->mNameIndex;
+    const int32_t units = mBattle->mUnits->GetCount();
+    EXPECT_EQ(twin->BailOut(false, false), nullptr);
+    mBattle->MergeNewUnits();
+    EXPECT_EQ(mBattle->mUnits->GetCount(), units);
+    EXPECT_FALSE(twin->mActive) << "the vehicle fights on without its crew";
 }
