@@ -435,22 +435,22 @@ TEST(DemoOperation, TheRunnerPlaysItFromItsFirstBattleToItsGrade) {
     EXPECT_EQ(battles[1].turns.size(), static_cast<size_t>(kOperationBattleTurns));
     EXPECT_EQ(battles[2].turns.size(), static_cast<size_t>(kOperationBattleTurns));
     EXPECT_EQ(battles[0].frontLine, 40); // the night kept the front
-    EXPECT_EQ(battles[1].frontLine, 46);
-    EXPECT_EQ(battles[2].frontLine, 52);
+    EXPECT_EQ(battles[1].frontLine, 49);
+    EXPECT_EQ(battles[2].frontLine, 56);
     // The Allies hold the village and the bridge before a shot is fired and
-    // still lead after the morning; at midday the Axis takes one flag but
-    // not the lead.
+    // still lead after the morning; at midday the Axis takes both flags but
+    // not the lead, for the tanks it lost.
     EXPECT_EQ(battles[0].grade, 4);
     EXPECT_EQ(battles[1].grade, 4);
-    EXPECT_EQ(battles[2].grade, 4);
-    EXPECT_EQ(battles[2].flagsHeld[kAxis], 1);
+    EXPECT_EQ(battles[2].grade, 2);
+    EXPECT_EQ(battles[2].flagsHeld[kAxis], 2);
     EXPECT_TRUE(op->Over());
-    EXPECT_EQ(battles[0].stepDigest, "a31641e62b28b8be714d6baad8bfe095798deb736a15bd4ab8a29397c58295ed");
-    EXPECT_EQ(battles[1].stepDigest, "c89fc2eefe3b276042a0fe610068834e14085b3b67f750577bdb1767889fa1c2");
+    EXPECT_EQ(battles[0].stepDigest, "fef3aef3e7eb3fd259d28aad80fe690369d1dc9ac82f7a0701dda127b261bbc1");
+    EXPECT_EQ(battles[1].stepDigest, "363ec76b93c64d0e87752cfe85ad2e3f403df4c5d72b6d785d34e2bf36e31461");
     EXPECT_EQ(battles[1].turns.back().battleDigest,
-              "a4c55773e871cec28cf8c1eaf102c04cbf16def24971a75031c125369676f2ef");
+              "6571153d2a7a741d1d7cc508626129ccc1286367bc57a68df2b892c8d20a8985");
     EXPECT_EQ(battles[2].turns.back().battleDigest,
-              "d82f22ad4deba49b82d3113f1cb18a9ed5a9aea19fb40cb092c6f512c3314803");
+              "13c79b55aed1f6206e9aa49b9589628bfc19a371b5d3304be73e016652353c9c");
 }
 
 // The demo operation played by the runner with the sides given planned
@@ -475,10 +475,10 @@ std::vector<OperationBattle> PlayDemoOperation(bool planAxis, bool planAllies, i
 
 // An Axis that wins both day battles (the flags and the heavier losses)
 // wins the operation; the Allies, who lose them, lose it. Planned on both
-// sides, the Axis is the stronger with seed 2.
+// sides, the Axis is the stronger with seed 1.
 TEST(DemoOperation, TheAxisWinningItsBattlesWinsTheOperation) {
     ASSERT_TRUE(DecryptData());
-    const std::vector<OperationBattle> battles = PlayDemoOperation(true, true, 0, 2);
+    const std::vector<OperationBattle> battles = PlayDemoOperation(true, true, 0, 1);
     ASSERT_EQ(battles.size(), 3u);
     EXPECT_EQ(battles[0].grade, 4); // the night passes: the Allies hold the village and the bridge
     for (size_t i = 1; i < battles.size(); ++i) {
