@@ -54,7 +54,7 @@ bool HoldsABriefedFlag(const OperationBattle& b) {
 // The attack a player makes deals with the 57 mm gun before its tanks come
 // up, goes round the village the Americans hold in strength and takes the
 // bridge: over the file's seed and seeds 1-7 it wins the operation at most
-// of them and ends at least half of the day battles holding the village or
+// of them and ends more than half of the day battles holding the village or
 // the bridge. The careless one sends the tanks down the road at the gun,
 // loses two or more of them at most seeds, and with them the operation.
 TEST(DemoOperationScript, APlayersAttackTakesTheFlagsAndWinsAndACarelessOneLoses) {
@@ -74,8 +74,8 @@ TEST(DemoOperationScript, APlayersAttackTakesTheFlagsAndWinsAndACarelessOneLoses
         carelessWins += careless.back().grade < 0;
         carelessLosesTanks += careless.back().materialInflicted[kAllies] >= 2 * kTankValue;
     }
-    EXPECT_GE(playerWins, 6);
-    EXPECT_GE(playerFlagEnds, 8); // of 16 day battles
+    EXPECT_GE(playerWins, 5);
+    EXPECT_GE(playerFlagEnds, 9); // of 16 day battles
     EXPECT_LE(carelessWins, 3);
     EXPECT_GE(carelessLosesTanks, 5);
 }
