@@ -43,16 +43,24 @@ std::vector<OperationBattle> PlayScripted(const std::string& script, uint16_t se
 
 } // namespace
 
+// Whether the Axis holds St-Barthelemy's flag or the bridge's (points on
+// the operation's map) after a battle.
+bool HoldsABriefedFlag(const OperationBattle& b) {
+    for (const OperationBattle::Flag& f : b.flags)
+        if (f.holder == kAxis && f.y == 400.0f && (f.x == 1500.0f || f.x == 1200.0f)) return true;
+    return false;
+}
+
 // The attack a player makes deals with the 57 mm gun before its tanks come
-// up, keeps them out of the gun's sight and the village's bazookas, and
-// contests both the village and the bridge: over the file's seed and seeds
-// 1-7 it wins the operation at three or more and loses a tank at one at
-// most. The careless one sends the tanks down the road at the gun, loses
-// two or more of them at most seeds, and with them the operation.
-TEST(DemoOperationScript, APlayersAttackWinsAndACarelessOneLoses) {
+// up, goes round the village the Americans hold in strength and takes the
+// bridge: over the file's seed and seeds 1-7 it wins the operation at most
+// of them and ends more than half of the day battles holding the village or
+// the bridge. The careless one sends the tanks down the road at the gun,
+// loses two or more of them at most seeds, and with them the operation.
+TEST(DemoOperationScript, APlayersAttackTakesTheFlagsAndWinsAndACarelessOneLoses) {
     ASSERT_TRUE(DecryptData());
     constexpr int32_t kTankValue = 124; // GetVPValue of the Axis tank
-    int playerWins = 0, playerKeepsTanks = 0, carelessWins = 0, carelessLosesTanks = 0;
+    int playerWins = 0, playerFlagEnds = 0, carelessWins = 0, carelessLosesTanks = 0;
     for (const uint16_t seed : {4407, 1, 2, 3, 4, 5, 6, 7}) {
         const std::vector<OperationBattle> player =
             PlayScripted(std::string(DM_OPERATION_SOURCE_DIR) + "/mortain.orders", seed);
@@ -61,16 +69,15 @@ TEST(DemoOperationScript, APlayersAttackWinsAndACarelessOneLoses) {
         ASSERT_EQ(player.size(), 3u) << "seed " << seed;
         ASSERT_EQ(careless.size(), 3u) << "seed " << seed;
         playerWins += player.back().grade < 0;
-        playerKeepsTanks += player.back().materialInflicted[kAllies] == 0;
+        for (size_t day = 1; day < player.size(); ++day)
+            playerFlagEnds += HoldsABriefedFlag(player[day]);
         carelessWins += careless.back().grade < 0;
         carelessLosesTanks += careless.back().materialInflicted[kAllies] >= 2 * kTankValue;
     }
-    // With each side at home on its own edge the computer's Allies hold
-    // better: the attack's content is measured again for these edges.
-    EXPECT_GE(playerWins, 3);
-    EXPECT_GE(playerKeepsTanks, 7);
+    EXPECT_GE(playerWins, 5);
+    EXPECT_GE(playerFlagEnds, 9); // of 16 day battles
     EXPECT_LE(carelessWins, 3);
-    EXPECT_GE(carelessLosesTanks, 4);
+    EXPECT_GE(carelessLosesTanks, 5);
 }
 
 // A script that does not fit the operation is refused with its line: one

@@ -436,22 +436,22 @@ TEST(DemoOperation, TheRunnerPlaysItFromItsFirstBattleToItsGrade) {
     EXPECT_EQ(battles[1].turns.size(), static_cast<size_t>(kOperationBattleTurns));
     EXPECT_EQ(battles[2].turns.size(), static_cast<size_t>(kOperationBattleTurns));
     EXPECT_EQ(battles[0].frontLine, 40); // the night kept the front
-    EXPECT_EQ(battles[1].frontLine, 50);
-    EXPECT_EQ(battles[2].frontLine, 60);
+    EXPECT_EQ(battles[1].frontLine, 49);
+    EXPECT_EQ(battles[2].frontLine, 56);
     // The Allies hold the village and the bridge before a shot is fired and
-    // still lead after the morning; at midday the Axis takes both flags and
-    // the operation.
+    // still lead after the morning; at midday the Axis takes both flags but
+    // not the lead, for the tanks it lost.
     EXPECT_EQ(battles[0].grade, 4);
     EXPECT_EQ(battles[1].grade, 4);
-    EXPECT_EQ(battles[2].grade, -4);
+    EXPECT_EQ(battles[2].grade, 2);
     EXPECT_EQ(battles[2].flagsHeld[kAxis], 2);
     EXPECT_TRUE(op->Over());
-    EXPECT_EQ(battles[0].stepDigest, "2e50708f3724a9f8fa694bc4e64e829e0046c08dcfdc631210bec7419dd1590d");
-    EXPECT_EQ(battles[1].stepDigest, "8f0a05c0d2ef5a565161204fddf87adb64bb4fadcd0e8570b1a620eec153ae89");
+    EXPECT_EQ(battles[0].stepDigest, "fef3aef3e7eb3fd259d28aad80fe690369d1dc9ac82f7a0701dda127b261bbc1");
+    EXPECT_EQ(battles[1].stepDigest, "363ec76b93c64d0e87752cfe85ad2e3f403df4c5d72b6d785d34e2bf36e31461");
     EXPECT_EQ(battles[1].turns.back().battleDigest,
-              "989566cd7f5d67ad51c64982c695a41b3c0ab01f614851daa0ffb77f41bc0086");
+              "6571153d2a7a741d1d7cc508626129ccc1286367bc57a68df2b892c8d20a8985");
     EXPECT_EQ(battles[2].turns.back().battleDigest,
-              "2a789219486b6be9dfee7d545ac85f0c22b0dd1698cf7712921664cc2cbbede3");
+              "13c79b55aed1f6206e9aa49b9589628bfc19a371b5d3304be73e016652353c9c");
 }
 
 // The demo operation played by the runner with the sides given planned

@@ -181,7 +181,9 @@ bool OperationRunner::FinishBattle(OperationBattle* report, std::string* error) 
     }
     for (int32_t k = 0; k < mCampaign->mOpFlags.GetCount(); ++k) {
         const auto* f = static_cast<const VictoryFlag*>(mCampaign->mOpFlags.GetObjectA(k));
-        if (!f->mNeutral) ++report->flagsHeld[f->mHolderNation < 2 ? kAxis : kAllies];
+        const int32_t holder = f->mNeutral ? -1 : f->mHolderNation < 2 ? kAxis : kAllies;
+        if (holder >= 0) ++report->flagsHeld[holder];
+        report->flags.push_back({f->mX, f->mY, holder});
     }
     Battle* finished = mRunner.TakeBattle();
     mPlaying = false;

@@ -27,6 +27,14 @@ struct OperationBattle {
     int32_t menInflicted[2] = {0, 0};
     int32_t materialInflicted[2] = {0, 0};
     int32_t flagsHeld[2] = {0, 0};
+    // Each of the operation's flags after the battle, on the operation's
+    // map: its place and holder (0 Axis, 1 Allies, -1 nobody).
+    struct Flag {
+        float x = 0.0f;
+        float y = 0.0f;
+        int32_t holder = -1;
+    };
+    std::vector<Flag> flags;
     std::string stepDigest; // HAVAL-256 of the game file after the step (empty at the end)
     double stepMilliseconds = 0.0;
 };

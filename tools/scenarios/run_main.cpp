@@ -102,6 +102,9 @@ int RunOperation(const std::string& path, const std::string& script, int turns, 
                     battle.number, battle.menInflicted[kAxis], battle.materialInflicted[kAxis],
                     battle.menInflicted[kAllies], battle.materialInflicted[kAllies], battle.flagsHeld[kAxis],
                     battle.flagsHeld[kAllies]);
+        for (const OperationBattle::Flag& f : battle.flags)
+            std::printf("battle %d flag %.0f %.0f: %s\n", battle.number, f.x, f.y,
+                        f.holder < 0 ? "nobody" : f.holder == kAxis ? "axis" : "allies");
         if (!battle.stepDigest.empty())
             std::printf("battle %d steps %s %.1f ms\n", battle.number, battle.stepDigest.c_str(),
                         battle.stepMilliseconds);
