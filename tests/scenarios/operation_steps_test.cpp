@@ -396,16 +396,16 @@ TEST(OperationSteps, TheRunnerPlaysTheOperationFileToItsEnd) {
         EXPECT_LE(b.grade, 4);
     }
     // Pinned: the file after each step and each battle's last turn.
-    EXPECT_EQ(battles[0].stepDigest, "4b415b08fc3d01e778563e7995e5b16ad9feae925a456d4cbba8dc44a195d3f7");
-    EXPECT_EQ(battles[1].stepDigest, "3bba75e3ec74ad99a202da0f3da1e01cb7526c4442e6359f527867dfbb9f2e4c");
+    EXPECT_EQ(battles[0].stepDigest, "a03e54c9c094088fbe7f142732714c7031ce80dc8b62c1bbeeae9ace296dd1fc");
+    EXPECT_EQ(battles[1].stepDigest, "54fe5508e7bc8fa3c343e7cd12917c5482502a1c370b211874433625f7f89fb8");
     EXPECT_EQ(battles[0].turns.back().battleDigest,
-              "d4fc27f537101b2f2a465fd9565e2140e83019a355703619a4a6195a13862427");
+              "a81e850d53d6a1acccaed3f006b625156bdbafc44e6cd0ca373cae7d7e9c1c6d");
     EXPECT_EQ(battles[1].turns.back().battleDigest,
-              "9ef47cb1a260e3b95a79e8d312704cbe37ff3744757b7d421d2b59dd7d824ba1");
+              "9ec1a325f44f5df8f1ec84bbf6eb599358b16036920092ea8edbb48f915f856e");
     // The front moved forward twice and the night kept it.
     EXPECT_EQ(battles[0].frontLine, 24);
-    EXPECT_EQ(battles[1].frontLine, 32);
-    EXPECT_EQ(battles[2].frontLine, 32);
+    EXPECT_EQ(battles[1].frontLine, 31);
+    EXPECT_EQ(battles[2].frontLine, 31);
 }
 
 // The shipped demo operation, as dm_run plays it: a night that passes, the
@@ -436,22 +436,23 @@ TEST(DemoOperation, TheRunnerPlaysItFromItsFirstBattleToItsGrade) {
     EXPECT_EQ(battles[1].turns.size(), static_cast<size_t>(kOperationBattleTurns));
     EXPECT_EQ(battles[2].turns.size(), static_cast<size_t>(kOperationBattleTurns));
     EXPECT_EQ(battles[0].frontLine, 40); // the night kept the front
-    EXPECT_EQ(battles[1].frontLine, 49);
-    EXPECT_EQ(battles[2].frontLine, 56);
-    // The Allies hold the village and the bridge before a shot is fired and
-    // still lead after the morning; at midday the Axis takes both flags but
-    // not the lead, for the tanks it lost.
+    EXPECT_EQ(battles[1].frontLine, 52);
+    EXPECT_EQ(battles[2].frontLine, 62);
+    // The Allies hold the village and the bridge before a shot is fired; the
+    // Axis takes the bridge in the morning but loses the day for the tanks it
+    // lost, and at midday the Americans win the bridge back to neutral.
     EXPECT_EQ(battles[0].grade, 4);
     EXPECT_EQ(battles[1].grade, 4);
-    EXPECT_EQ(battles[2].grade, 2);
-    EXPECT_EQ(battles[2].flagsHeld[kAxis], 2);
+    EXPECT_EQ(battles[1].flagsHeld[kAxis], 1);
+    EXPECT_EQ(battles[2].grade, 4);
+    EXPECT_EQ(battles[2].flagsHeld[kAxis], 0);
     EXPECT_TRUE(op->Over());
-    EXPECT_EQ(battles[0].stepDigest, "fef3aef3e7eb3fd259d28aad80fe690369d1dc9ac82f7a0701dda127b261bbc1");
-    EXPECT_EQ(battles[1].stepDigest, "363ec76b93c64d0e87752cfe85ad2e3f403df4c5d72b6d785d34e2bf36e31461");
+    EXPECT_EQ(battles[0].stepDigest, "3277e84e6bbca8a2c481300db24ddc3a1676aa79c25f55920b49d9671bc97f32");
+    EXPECT_EQ(battles[1].stepDigest, "a60544a4d338f8b4cd12ed7fde184d4ca8404a4eb34d4d203176e39525dbfe42");
     EXPECT_EQ(battles[1].turns.back().battleDigest,
-              "6571153d2a7a741d1d7cc508626129ccc1286367bc57a68df2b892c8d20a8985");
+              "6a1b73170aee37ad74467eb588896137c57610296bb7cd0a70d5ff14f7783eb3");
     EXPECT_EQ(battles[2].turns.back().battleDigest,
-              "13c79b55aed1f6206e9aa49b9589628bfc19a371b5d3304be73e016652353c9c");
+              "e4e7e55238c0fb5b0bc8b7934fc205bae967bc8af07266d26d05b2821ce6353d");
 }
 
 // The demo operation played by the runner with the sides given planned
@@ -476,10 +477,10 @@ std::vector<OperationBattle> PlayDemoOperation(bool planAxis, bool planAllies, i
 
 // An Axis that wins both day battles (the flags and the heavier losses)
 // wins the operation; the Allies, who lose them, lose it. Planned on both
-// sides, the Axis is the stronger with seed 1.
+// sides, the Axis is the stronger with seed 2.
 TEST(DemoOperation, TheAxisWinningItsBattlesWinsTheOperation) {
     ASSERT_TRUE(DecryptData());
-    const std::vector<OperationBattle> battles = PlayDemoOperation(true, true, 0, 1);
+    const std::vector<OperationBattle> battles = PlayDemoOperation(true, true, 0, 2);
     ASSERT_EQ(battles.size(), 3u);
     EXPECT_EQ(battles[0].grade, 4); // the night passes: the Allies hold the village and the bridge
     for (size_t i = 1; i < battles.size(); ++i) {

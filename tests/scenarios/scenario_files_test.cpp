@@ -63,7 +63,7 @@ constexpr IntendedSize kIntended[] = {
     {"panzer", 15, 40, 17},
     {"grossangriff", 250, 330, 33},
     {"ausbruch", 8, 40, 28},
-    {"hatten", 25, 50, 19},
+    {"hatten", 25, 50, 20},
 };
 
 class ShippedScenarios : public testing::TestWithParam<std::string> {
