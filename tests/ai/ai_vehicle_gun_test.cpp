@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "ai/AIMoves.h"
 #include "ai_fixture.h"
 #include "battle/UnitID.h"
 
@@ -87,4 +88,19 @@ TEST_F(AIVehicleGun, ANewTargetOrderEndsTheTurretsRest) {
     me->mTurretHoldSlices = 6000;
     me->AIMaySwitchToNewTarget(false);
     EXPECT_EQ(me->mTurretHoldSlices, 6000);
+}
+
+// A target the computer's move hands a vehicle is engaged with the main gun
+// while the gun works, and never once the gun is out.
+TEST_F(AIVehicleGun, AMovesAssignedTargetTakesTheMainGunOnlyWhileItWorks) {
+    Tank* me = Armour(kAxis, 1000, 1000);
+    ASSERT_FALSE(me->mUseMainGun);
+    aimove::SetAITargetAssigned(me);
+    EXPECT_TRUE(me->mUseMainGun);
+    Tank* out = Armour(kAxis, 1100, 1000);
+    out->ApplyDamage(kHitGun);
+    ASSERT_TRUE(out->mWeaponKnockedOut);
+    out->mUseMainGun = false;
+    aimove::SetAITargetAssigned(out);
+    EXPECT_FALSE(out->mUseMainGun);
 }
