@@ -236,6 +236,8 @@ TEST_F(AIChoice, ASwitchedTargetStartsItsRangingAfreshOrWhereItWasLeft) {
     me->mTarget = far;
     me->mAcquisition = 3;
     me->mTargetDead = true;
+    me->mPreviousTarget = far; // the level kept is the far squad's, not the near one's
+    me->mLastAcquisition = 2;
     EXPECT_TRUE(me->AIMaySwitchToNewTarget(true));
     ASSERT_EQ(me->mTarget, near);
     EXPECT_EQ(me->mAcquisition, 0);
