@@ -90,26 +90,41 @@ Crater* HiddenFoxhole(Affiliation viewer) {
     return nullptr;
 }
 
+// The camera on a foxhole: the pixels around it, as drawn and with the
+// foxhole taken off the map.
+struct FoxholeFrame {
+    Map* map = nullptr;
+    Crater* hole = nullptr;
+    LongRect box{};
+    std::vector<uint16_t> Grab() const {
+        RecordFrame();
+        return GrabPixels(box);
+    }
+    std::vector<uint16_t> Taken() const {
+        map->mFoxholes->Delete(hole, false);
+        std::vector<uint16_t> without = Grab();
+        map->mFoxholes->Add(hole);
+        return without;
+    }
+};
+
+void LookAtFoxhole(PlayDriver& d, Crater* hole, FoxholeFrame* frame) {
+    Map* map = gBattle->mMap;
+    LookAtPoint(d, 1, hole->mX, hole->mY - 20.0f);
+    int32_t sx = 0, sy = 0;
+    ASSERT_TRUE(WorldOnScreen(d, hole->mX, hole->mY, map->GetZCoord(hole->mX, hole->mY), &sx, &sy));
+    *frame = FoxholeFrame{map, hole, LongRect{sx - 30, sy - 20, sx + 30, sy + 20}};
+}
+
 // The place of an enemy foxhole that is not spotted looks as it does with
 // the foxhole taken off the map; spotted, or with the battle over (against
 // the same over frame without it, as every unit then shows), it shows.
 void CheckHiddenFoxhole(PlayDriver& d, Crater* hole) {
-    Map* map = gBattle->mMap;
     ASSERT_TRUE(hole->HiddenFrom(d.App()->ViewingSide()));
-    LookAtPoint(d, 1, hole->mX, hole->mY - 20.0f);
-    int32_t sx = 0, sy = 0;
-    ASSERT_TRUE(WorldOnScreen(d, hole->mX, hole->mY, map->GetZCoord(hole->mX, hole->mY), &sx, &sy));
-    const LongRect box{sx - 30, sy - 20, sx + 30, sy + 20};
-    auto grab = [&] {
-        RecordFrame();
-        return GrabPixels(box);
-    };
-    auto taken = [&] {
-        map->mFoxholes->Delete(hole, false);
-        std::vector<uint16_t> without = grab();
-        map->mFoxholes->Add(hole);
-        return without;
-    };
+    FoxholeFrame frame;
+    ASSERT_NO_FATAL_FAILURE(LookAtFoxhole(d, hole, &frame));
+    auto grab = [&] { return frame.Grab(); };
+    auto taken = [&] { return frame.Taken(); };
     const std::vector<uint16_t> hidden = grab(), without = taken();
     hole->mSpotted = 1;
     const int32_t spotted = PixelsChanged(grab(), without);
@@ -750,20 +765,10 @@ TEST(ScreenValues, TheReviewInsideAnOperationKeepsTheEnemysFoxholesHidden) {
         map->MakeCrater(squad->mX - 30.0f, squad->mY, 700.0f, true, false, false, 0.0f, kAllies, false);
     ASSERT_NE(hole, nullptr);
     ASSERT_TRUE(hole->HiddenFrom(kAxis));
-    LookAtPoint(d, 1, hole->mX, hole->mY - 20.0f);
-    int32_t sx = 0, sy = 0;
-    ASSERT_TRUE(WorldOnScreen(d, hole->mX, hole->mY, map->GetZCoord(hole->mX, hole->mY), &sx, &sy));
-    const LongRect box{sx - 30, sy - 20, sx + 30, sy + 20};
-    auto grab = [&] {
-        RecordFrame();
-        return GrabPixels(box);
-    };
-    auto taken = [&] {
-        map->mFoxholes->Delete(hole, false);
-        std::vector<uint16_t> without = grab();
-        map->mFoxholes->Add(hole);
-        return without;
-    };
+    FoxholeFrame frame;
+    ASSERT_NO_FATAL_FAILURE(LookAtFoxhole(d, hole, &frame));
+    auto grab = [&] { return frame.Grab(); };
+    auto taken = [&] { return frame.Taken(); };
     const int32_t lastTurn = gBattle->mLastTurn, operationTurn = gCampaign->mTurn;
     gBattle->mLastTurn = gBattle->mTurn - 1;
     ASSERT_TRUE(gBattle->Over());
