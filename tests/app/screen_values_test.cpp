@@ -721,10 +721,9 @@ TEST(ScreenValues, TheRideShakeFollowsTheLockedSquadsSpeedAndTurn) {
     EXPECT_NEAR(turning, slow, 0.1f * slow + kEyePrecision) << "turn rate " << turn;
 }
 
-// The operation's first battle, cut from its file as the list opens it, is
-// played, not edited: the camera locks on the viewer's mascot at the start.
-TEST(ScreenValues, ACutOperationBattleIsPlayedNotEdited) {
-    PlayDriver d("screen-values-operation", 800, 600);
+// The demo operation loaded from the title as the list opens it, its first
+// battle on the Axis's screen.
+static void OpenDemoOperation(PlayDriver& d) {
     ASSERT_TRUE(d.Start());
     MVApplication* app = d.App();
     d.Click(10, 10); // the title
@@ -735,6 +734,13 @@ TEST(ScreenValues, ACutOperationBattleIsPlayedNotEdited) {
     app->HighLevelLoadGame(file);
     ASSERT_TRUE(gCampaign && gBattle);
     ASSERT_TRUE(OpenBattleScreen(d, kAxis, nullptr));
+}
+
+// The operation's first battle, cut from its file as the list opens it, is
+// played, not edited: the camera locks on the viewer's mascot at the start.
+TEST(ScreenValues, ACutOperationBattleIsPlayedNotEdited) {
+    PlayDriver d("screen-values-operation", 800, 600);
+    ASSERT_NO_FATAL_FAILURE(OpenDemoOperation(d));
     EXPECT_FALSE(gBattle->mEditorScenario);
     Unit* mascot = gBattle->FindMascot(kAxis);
     ASSERT_NE(mascot, nullptr);
@@ -747,16 +753,7 @@ TEST(ScreenValues, ACutOperationBattleIsPlayedNotEdited) {
 // operation is over. Each frame is set against the same frame without it.
 TEST(ScreenValues, TheReviewInsideAnOperationKeepsTheEnemysFoxholesHidden) {
     PlayDriver d("screen-values-operation-foxhole", 800, 600);
-    ASSERT_TRUE(d.Start());
-    MVApplication* app = d.App();
-    d.Click(10, 10); // the title
-    ASSERT_TRUE(d.RunUntil([&] { return app->mFadeScreen == nullptr; }, 30000, "the title giving way"));
-    auto* file = new GFile;
-    ASSERT_TRUE(
-        file->IFile((std::string(DM_SCENARIO_BUILT_DIR) + "/mortain.mvh").c_str(), kFileModeCompressedRead));
-    app->HighLevelLoadGame(file);
-    ASSERT_TRUE(gCampaign && gBattle);
-    ASSERT_TRUE(OpenBattleScreen(d, kAxis, nullptr));
+    ASSERT_NO_FATAL_FAILURE(OpenDemoOperation(d));
     sUserHasNotSeenMenuYet = false;
     Map* map = gBattle->mMap;
     Unit* squad = FindUnit(kAxis, [](Unit* u) { return u->mUnitType == kUnitInfantry && !u->mTransport; });
