@@ -455,6 +455,7 @@ public:
     int32_t mPeerAddress = 0;
     int32_t mOwnAddress[3] = {0, 0, 0};
     int32_t mOwnAddressCount = 0;
+    // The port this machine listens on as host, told in its waiting window.
     int32_t mPort = 0;
     // The port the game listens on and connects to: always the game's own
     // outside tests, which let the system choose one.

@@ -117,7 +117,6 @@ bool MVApplication::ConnectToPeer(const uint8_t* octets) {
     for (int32_t i = 0; i < 4; ++i)
         mPrefs[kPrefAddress + i] = static_cast<int8_t>(octets[i]);
     mPeerAddress = static_cast<int32_t>(OPConvertNumsToIP(octets[0], octets[1], octets[2], octets[3]));
-    mPort = static_cast<int32_t>(PeerPort());
     if (!OPOpen(false, static_cast<uint32_t>(mPeerAddress), PeerPort(), ReceiveFromPeer, LostPeer)) {
         Confirm(kConfirmPeerUnreachable);
         return false;
@@ -149,11 +148,13 @@ bool MVApplication::ConnectToPeer(const uint8_t* octets) {
 }
 
 void MVApplication::ServerOpen() {
-    mPort = static_cast<int32_t>(PeerPort());
     if (!OPOpen(true, 0, PeerPort(), ReceiveFromPeer, LostPeer)) {
         Confirm(kConfirmNoNetwork);
         return;
     }
+    // The port the endpoint got: a port set for the program replaces the
+    // game's own.
+    mPort = static_cast<int32_t>(OPListenPort());
     ResetExchangeChecks();
     mPeerDiedMessageOff = false;
     mPeerGone = false;
@@ -187,7 +188,7 @@ void MVApplication::ServerWaitingWindow() {
     GString63 port;
     port.IStringRez(kPortString);
     port.AddChar(' ');
-    port.ConcatNum(static_cast<int32_t>(PeerPort()));
+    port.ConcatNum(mPort);
     ScreenText(picture, 230, 70 + 16 * mOwnAddressCount, 100, port);
     ScreenButton(picture, 230, 170, 99, 11103);
 }

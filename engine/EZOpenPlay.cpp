@@ -14,7 +14,15 @@ OPEndpoint& Endpoint() {
 } // namespace
 
 bool OPOpen(bool host, uint32_t address, uint32_t port, OPReceiveCallback receive, OPLostCallback lost) {
-    return Endpoint().Open(host, host ? 0 : address, sPortOverride != 0 ? sPortOverride : port, receive, lost);
+    if (sPortOverride == kOPAnyFreePort)
+        port = 0;
+    else if (sPortOverride != 0)
+        port = sPortOverride;
+    return Endpoint().Open(host, host ? 0 : address, port, receive, lost);
+}
+
+uint32_t OPListenPort() {
+    return Endpoint().ListenPort();
 }
 
 void OPSetPort(uint32_t port) {

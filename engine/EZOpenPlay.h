@@ -37,6 +37,11 @@ void OPShutdown();
 // the real clock (tests stretch time with it).
 void OPSetClock(OPEndpoint::Clock clock);
 // The port every later open uses instead of the one asked for; 0 for the
-// one asked for. Two games on one machine (tests running side by side)
-// keep apart so.
+// one asked for, kOPAnyFreePort for one the system chooses (a host; it
+// tells its peer the port it got). Two games on one machine (tests running
+// side by side) keep apart so.
+constexpr uint32_t kOPAnyFreePort = 0x10000;
 void OPSetPort(uint32_t port);
+// The port the endpoint took at its last open as host; 0 when it was not
+// opened as host.
+uint32_t OPListenPort();

@@ -67,7 +67,7 @@ struct SideReport {
 // Whether the joining side's player leaves while waiting for battle 2.
 bool gJoinerLeaves = false;
 
-// The folder the two programs share: the host's mark that it listens, each
+// The folder the two programs share: the port the host listens on, each
 // side's mark that it has looked at battle 2, and each side's report.
 std::string gShared;
 
@@ -179,11 +179,13 @@ void Fail(SideReport* report, const std::string& why, MVApplication* app) {
     std::strncpy(report->failure, text.c_str(), sizeof report->failure - 1);
 }
 
-void PlaySide(bool host, uint32_t port, SideReport* report) {
+void PlaySide(bool host, SideReport* report) {
     RealArtProgram program;
     MVApplication* app = program.App();
     if (!program.Started()) return Fail(report, "no program", nullptr);
-    app->mGamePort = port;
+    // The host listens on a port the system chooses and tells it here.
+    const PortBoard board(gShared + "/port");
+    app->mGamePort = 0;
     std::filesystem::copy_file(std::string(DM_SCENARIO_BUILT_DIR) + "/mortain.mvh",
                                program.Path("Szenarien/mortain.mvh"));
     // The title, then the main menu.
@@ -208,7 +210,8 @@ void PlaySide(bool host, uint32_t port, SideReport* report) {
         if (!ThroughScreens(app, [&] { return app->mServerWaitWindow && gKernel->IsViewAlive(app->mServerWaitWindow); }))
             return Fail(report, "the host does not wait for its peer", app);
         if (app->mConnectionType != 2) return Fail(report, "not a TCP/IP game", app);
-        Mark("listening");
+        if (app->mPort == 0 || !board.Post(static_cast<uint16_t>(app->mPort)))
+            return Fail(report, "the host does not listen", app);
         if (!Pump(app, [&] { return app->mTCPIPPhase == 6; })) return Fail(report, "the peer did not load", app);
     } else {
         if (!Click(68) || !Click(75)) return Fail(report, "no address screen", app);
@@ -220,9 +223,8 @@ void PlaySide(bool host, uint32_t port, SideReport* report) {
             GString15 text(octets[i]);
             field->InsertString(&text);
         }
-        const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(3);
-        while (!Marked("listening") && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        app->mGamePort = board.Wait();
+        if (app->mGamePort == 0) return Fail(report, "the host told no port", app);
         Click(76);
         if (app->mTCPIPPhase != 5) return Fail(report, "not connected", app);
         if (!Pump(app, [&] { return gBattle && gCampaign; })) return Fail(report, "no operation came", app);
@@ -326,7 +328,7 @@ TEST(OperationOverTcp, OneSideOfTwo) {
     gJoinerLeaves = getenv("DM_OPERATION_TCP_LEAVES") != nullptr;
     const bool host = std::string(side) == "host";
     SideReport report;
-    PlaySide(host, static_cast<uint32_t>(std::atoi(getenv("DM_OPERATION_TCP_PORT"))), &report);
+    PlaySide(host, &report);
     std::FILE* f = std::fopen((gShared + "/report-" + side).c_str(), "wb");
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(std::fwrite(&report, sizeof report, 1, f), 1u);
@@ -335,8 +337,6 @@ TEST(OperationOverTcp, OneSideOfTwo) {
 
 // Both sides' programs; their reports.
 static void PlayPair(SideReport out[2], bool joinerLeaves) {
-    const uint32_t port = FreeLoopbackPort();
-    ASSERT_NE(port, 0u) << "no free port on the loopback address";
     FileTestFolder shared("dm-op-tcp-");
     std::fflush(stdout);
     pid_t child[2];
@@ -347,7 +347,6 @@ static void PlayPair(SideReport out[2], bool joinerLeaves) {
         if (child[side] == 0) {
             setenv("DM_OPERATION_TCP_SIDE", sides[side], 1);
             setenv("DM_OPERATION_TCP_FOLDER", shared.Path().c_str(), 1);
-            setenv("DM_OPERATION_TCP_PORT", std::to_string(port).c_str(), 1);
             if (joinerLeaves) setenv("DM_OPERATION_TCP_LEAVES", "1", 1);
             setenv("TMPDIR", shared.Path().c_str(), 1);
             // The run of this program's shard, and its report, are not the side's.

@@ -680,6 +680,16 @@ std::string RezText(int32_t id) {
     return text.GetCString();
 }
 
+uint16_t ShownHostPort() {
+    const ScreenDrawLog log = RecordFrame();
+    const std::string label = RezText(6424);
+    const ScreenDrawItem* item = FindTextHolding(log, label);
+    if (!item) return 0;
+    const std::string number = item->mText.substr(item->mText.find(label) + label.size());
+    const unsigned long port = std::strtoul(number.c_str(), nullptr, 10);
+    return port <= 65535 ? static_cast<uint16_t>(port) : 0;
+}
+
 std::vector<uint16_t> GrabPixels(const LongRect& rect) {
     const PixelTarget16 back = gKernel->GetBackBuffer();
     const LongRect r = LongRect::Intersect(rect, LongRect{0, 0, back.width, back.height});

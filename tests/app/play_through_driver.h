@@ -184,6 +184,8 @@ ScreenDrawLog RecordFrame();
 const ScreenDrawItem* FindTextHolding(const ScreenDrawLog& log, const std::string& part);
 // A string-table text, as the screen writes it.
 std::string RezText(int32_t id);
+// The port the host's waiting window tells its player; 0 when none shows.
+uint16_t ShownHostPort();
 // The back buffer's pixels inside r (clipped to the screen), row by row.
 std::vector<uint16_t> GrabPixels(const LongRect& r);
 // How many of two grabs' pixels differ.

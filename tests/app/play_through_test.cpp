@@ -33,7 +33,6 @@
 #include "battle_records.h"
 #include "engine/EZOpenPlay.h"
 #include "engine/FileTestFolder.h"
-#include "engine/TestPorts.h"
 #include "engine/GBlitView.h"
 #include "engine/GControl.h"
 #include "engine/GDrawRecord.h"
@@ -1284,8 +1283,10 @@ uint64_t PlayTcpSide(PlayDriver& d, bool host, const TcpBattle& battle) {
         if (host && app->mServerWaitWindow && gKernel->IsViewAlive(app->mServerWaitWindow) &&
             sListeningPipe >= 0) {
             d.Shot("tcp-host-waits");
-            const char listening = 1;
-            EXPECT_EQ(write(sListeningPipe, &listening, 1), 1);
+            // The joining player connects to the port the window tells.
+            const uint16_t port = ShownHostPort();
+            EXPECT_NE(port, 0) << "the waiting window tells no port";
+            EXPECT_EQ(write(sListeningPipe, &port, sizeof port), static_cast<ssize_t>(sizeof port));
             close(sListeningPipe);
             sListeningPipe = -1;
         }
@@ -1400,23 +1401,21 @@ TEST(PlayThrough, TcpIpThroughTheScreens) {
         sRecordFolder = records.Path().string();
         for (int side = 0; side < 2; ++side)
             sDoneMark[side] = sRecordFolder + "/done-" + std::to_string(side);
-        // The joining side starts once the host listens: the host says so
-        // down this pipe (or closes it by ending).
+        // The joining side starts once the host listens: the host sends the
+        // port the system chose for it down this pipe (or closes it by
+        // ending), so that other games on the machine keep apart.
         int listening[2];
         ASSERT_EQ(pipe(listening), 0);
-        // A port of this game's own: other games on the machine keep apart.
-        const uint16_t port = FreeLoopbackPort();
-        ASSERT_NE(port, 0);
+        uint16_t port = 0;
         // Each side's digest and whether it failed come back through a pipe.
         std::fflush(stdout);
         int channel[2][2];
         pid_t child[2];
         for (int side = 0; side < 2; ++side) {
             if (side == 1) {
-                char said = 0;
-                const ssize_t got = read(listening[0], &said, 1);
+                const ssize_t got = read(listening[0], &port, sizeof port);
                 close(listening[0]);
-                if (got != 1) ADD_FAILURE() << "the host ended before it listened (its log is above)";
+                if (got != static_cast<ssize_t>(sizeof port)) ADD_FAILURE() << "the host ended before it listened (its log is above)";
             }
             ASSERT_EQ(pipe(channel[side]), 0);
             child[side] = fork();
@@ -1427,7 +1426,7 @@ TEST(PlayThrough, TcpIpThroughTheScreens) {
                     close(listening[0]);
                     sListeningPipe = listening[1];
                 }
-                OPSetPort(port);
+                OPSetPort(side == 0 ? kOPAnyFreePort : port);
                 // The parts of the test's result so far came with the fork.
                 const ::testing::TestResult* result =
                     ::testing::UnitTest::GetInstance()->current_test_info()->result();

@@ -90,8 +90,9 @@ TEST(ScenarioAtConnection, ThatDoesNotDecompressIsAskedForAgainThenBothAreToldAn
     char cwd[4096];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     const std::string scenario = std::string(cwd) + "/Szenarien/hecken.mvg";
-    const uint32_t port = FreeLoopbackPort();
-    ASSERT_NE(port, 0u) << "no free port on the loopback address";
+    // The host listens on a port the system chooses and tells it here.
+    FileTestFolder portFolder("dm-port-");
+    const PortBoard board(portFolder.Path().string() + "/port");
     int channel[2];
     ASSERT_EQ(pipe(channel), 0);
     FileTestFolder peerTemp("dm-peer-");
@@ -102,7 +103,7 @@ TEST(ScenarioAtConnection, ThatDoesNotDecompressIsAskedForAgainThenBothAreToldAn
         close(channel[0]);
         ProgramFolder folder;
         Peer joining;
-        joining.port = port;
+        joining.port = board.Wait();
         const uint8_t local[4] = {127, 0, 0, 1};
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         while (!joining.ConnectToPeer(local) && std::chrono::steady_clock::now() < end)
@@ -118,7 +119,6 @@ TEST(ScenarioAtConnection, ThatDoesNotDecompressIsAskedForAgainThenBothAreToldAn
     close(channel[1]);
     ProgramFolder folder;
     Peer host;
-    host.port = port;
     host.damage = true;
     host.mPlayers = 2;
     host.mConnectionType = 2;
@@ -133,6 +133,8 @@ TEST(ScenarioAtConnection, ThatDoesNotDecompressIsAskedForAgainThenBothAreToldAn
     host.mIsHost = true;
     host.mTCPIPPhase = 0;
     host.ServerOpen();
+    ASSERT_NE(host.mPort, 0);
+    ASSERT_TRUE(board.Post(static_cast<uint16_t>(host.mPort)));
     EXPECT_TRUE(PumpUntil(host, [&] { return host.mNetworkReport >= 0; }))
         << "the host waited in phase " << host.mTCPIPPhase;
     int32_t answer[3] = {-1, -1, -1};

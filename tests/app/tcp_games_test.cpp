@@ -31,7 +31,6 @@
 #include "engine/EZOpenPlay.h"
 #include "engine/FileTestFolder.h"
 #include "engine/GDrawRecord.h"
-#include "engine/TestPorts.h"
 #include "engine/GKernel.h"
 #include "engine/GOLTA.h"
 #include "engine/GView.h"
@@ -218,8 +217,10 @@ bool ToBattle(PlayDriver& d, bool host, const TcpGame& game) {
             d.AllowBeeps();
             if (host && gListeningPipe >= 0 && app->mServerWaitWindow &&
                 gKernel->IsViewAlive(app->mServerWaitWindow)) {
-                const char listening = 1;
-                EXPECT_EQ(write(gListeningPipe, &listening, 1), 1);
+                // The joining player connects to the port the window tells.
+                const uint16_t port = ShownHostPort();
+                EXPECT_NE(port, 0) << "the waiting window tells no port";
+                EXPECT_EQ(write(gListeningPipe, &port, sizeof port), static_cast<ssize_t>(sizeof port));
                 close(gListeningPipe);
                 gListeningPipe = -1;
             }
@@ -394,10 +395,11 @@ GameOutcome PlayGame(const TcpGame& game) {
     gFolder = records.Path().string();
     setenv("DM_PLAY_SHOTS", (gFolder + "/shots").c_str(), 1);
     std::fflush(stdout);
-    // A port of this game's own: other games on the machine keep apart.
-    const uint16_t port = FreeLoopbackPort();
+    // The host listens on a port the system chooses, so that other games on
+    // the machine keep apart, and sends it down this pipe once it listens.
+    uint16_t port = 0;
     int listening[2];
-    if (port == 0 || pipe(listening) != 0) {
+    if (pipe(listening) != 0) {
         ADD_FAILURE() << "no pipe";
         return outcome;
     }
@@ -406,10 +408,10 @@ GameOutcome PlayGame(const TcpGame& game) {
     for (int side = 0; side < 2; ++side) {
         if (side == 1) {
             // The joining side starts once the host listens (or has ended).
-            char said = 0;
-            const ssize_t got = read(listening[0], &said, 1);
+            const ssize_t got = read(listening[0], &port, sizeof port);
             close(listening[0]);
-            if (got != 1) ADD_FAILURE() << game.Name() << ": the host ended before it listened";
+            if (got != static_cast<ssize_t>(sizeof port))
+                ADD_FAILURE() << game.Name() << ": the host ended before it listened";
         }
         if (pipe(channel[side]) != 0) {
             ADD_FAILURE() << "no pipe";
@@ -426,7 +428,7 @@ GameOutcome PlayGame(const TcpGame& game) {
                 close(listening[0]);
                 gListeningPipe = listening[1];
             }
-            OPSetPort(port);
+            OPSetPort(side == 0 ? kOPAnyFreePort : port);
             gPartsAtFork = ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
             SideResult result;
             {

@@ -247,8 +247,11 @@ bool PumpUntil(LoopApp& app, const std::function<bool()>& done) {
 }
 
 // The joining side connects once the host listens: the host loads its
-// scenario first, which on a busy machine may take long.
-bool ConnectToHost(LoopApp& app) {
+// scenario first, which on a busy machine may take long, then tells the
+// port the system gave it.
+bool ConnectToHost(LoopApp& app, const PortBoard& board) {
+    app.port = board.Wait();
+    if (app.port == 0) return false;
     const uint8_t local[4] = {127, 0, 0, 1};
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (!app.ConnectToPeer(local)) {
@@ -278,13 +281,12 @@ void GiveOrders(LoopApp& app, int turn) {
 // longer than its time-out.
 // With a fault, a network report ends the game there (no failure): the
 // outcome tells which.
-std::vector<uint64_t> Play(bool host, uint32_t port, int32_t speed, bool computes,
+std::vector<uint64_t> Play(bool host, const PortBoard& board, int32_t speed, bool computes,
                            const std::string& scenario, std::string* why, int turns = kTurns,
                            bool stretch = false, const Fault& fault = {}, Outcome* outcome = nullptr) {
     std::vector<uint64_t> digests;
     ProgramFolder folder;
     LoopApp app;
-    app.port = port;
     app.speed = speed;
     app.mPlayers = 2;
     app.mConnectionType = 2;
@@ -344,12 +346,13 @@ std::vector<uint64_t> Play(bool host, uint32_t port, int32_t speed, bool compute
         app.mIsHost = true;
         app.mTCPIPPhase = 0;
         app.ServerOpen();
+        if (app.mPort == 0 || !board.Post(static_cast<uint16_t>(app.mPort))) return fail("not listening");
         // A joining side that presses GO at once may have sent its orders too.
         if (!PumpUntil(
                 app, [&] { return app.mTCPIPPhase == 6 || app.mTCPIPPhase == 10 || app.mTCPIPPhase == 12; }))
             return fail("no peer");
     } else {
-        const bool connected = ConnectToHost(app);
+        const bool connected = ConnectToHost(app, board);
         if (!connected) return fail("no host");
         if (!PumpUntil(app, [&] { return app.mTCPIPPhase == 6 && gBattle; })) return fail("no scenario");
         app.mConnectionType = 2;
@@ -455,8 +458,8 @@ void RunPair(int32_t hostSpeed, int32_t joinSpeed, const char* name = "hecken", 
     ASSERT_NE(shared, MAP_FAILED);
     gComputingNow = static_cast<volatile uint8_t*>(shared);
     *gComputingNow = 0;
-    const uint32_t port = FreeLoopbackPort();
-    ASSERT_NE(port, 0u) << "no free port on the loopback address";
+    FileTestFolder portFolder("dm-port-");
+    const PortBoard board(portFolder.Path().string() + "/port");
     int channel[2];
     ASSERT_EQ(pipe(channel), 0);
     PeerTempFolder peerTemp;
@@ -470,7 +473,7 @@ void RunPair(int32_t hostSpeed, int32_t joinSpeed, const char* name = "hecken", 
         std::string why;
         Outcome outcome;
         std::vector<uint64_t> digests =
-            Play(false, port, joinSpeed, joinSpeed > hostSpeed, scenario, &why, turns, stretch, fault, &outcome);
+            Play(false, board, joinSpeed, joinSpeed > hostSpeed, scenario, &why, turns, stretch, fault, &outcome);
         uint64_t count = digests.size();
         ssize_t ok = write(channel[1], &count, sizeof count);
         if (count > 0) ok = write(channel[1], digests.data(), sizeof(uint64_t) * digests.size());
@@ -485,7 +488,7 @@ void RunPair(int32_t hostSpeed, int32_t joinSpeed, const char* name = "hecken", 
     std::string why;
     Outcome ourOutcome;
     std::vector<uint64_t> ours =
-        Play(true, port, hostSpeed, hostSpeed >= joinSpeed, scenario, &why, turns, stretch, fault, &ourOutcome);
+        Play(true, board, hostSpeed, hostSpeed >= joinSpeed, scenario, &why, turns, stretch, fault, &ourOutcome);
     OPSetClock(nullptr);
     gStretched = false;
     uint64_t count = 0;
@@ -693,8 +696,8 @@ TEST(TwoPlayersLoopback, HostSurvivesAPeerThatSendsGarbageAndDies) {
     char cwd[4096];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     const std::string scenario = std::string(cwd) + "/Szenarien/hecken.mvg";
-    const uint32_t port = FreeLoopbackPort();
-    ASSERT_NE(port, 0u) << "no free port on the loopback address";
+    FileTestFolder portFolder("dm-port-");
+    const PortBoard board(portFolder.Path().string() + "/port");
     PeerTempFolder peerTemp;
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -702,8 +705,7 @@ TEST(TwoPlayersLoopback, HostSurvivesAPeerThatSendsGarbageAndDies) {
         peerTemp.UseInChild();
         ProgramFolder folder;
         LoopApp app;
-        app.port = port;
-        const bool connected = ConnectToHost(app);
+        const bool connected = ConnectToHost(app, board);
         if (connected && PumpUntil(app, [&] { return app.mTCPIPPhase == 6 && gBattle; })) {
             uint32_t noise = 12345;
             for (int i = 0; i < 300; ++i) {
@@ -725,7 +727,6 @@ TEST(TwoPlayersLoopback, HostSurvivesAPeerThatSendsGarbageAndDies) {
     }
     ProgramFolder folder;
     LoopApp host;
-    host.port = port;
     host.mPlayers = 2;
     host.mConnectionType = 2;
     GFile file;
@@ -737,6 +738,8 @@ TEST(TwoPlayersLoopback, HostSurvivesAPeerThatSendsGarbageAndDies) {
     gBattle = contents.battle;
     host.mSide = 0;
     host.ServerOpen();
+    ASSERT_NE(host.mPort, 0);
+    ASSERT_TRUE(board.Post(static_cast<uint16_t>(host.mPort)));
     EXPECT_TRUE(PumpUntil(host, [&] { return host.mTCPIPPhase == 4; }));
     EXPECT_TRUE(PumpUntil(host, [&] { return !OPHasConnection(); }));
     int status = 0;
@@ -757,10 +760,9 @@ namespace {
 // result screen does and press continue; the host takes the steps and waits
 // for the joining side's packet 14, then sends the next battle. Gives the
 // digest of the second battle on this machine, or 0 with the reason.
-uint64_t PlayOperation(bool host, uint32_t port, const std::string& path, std::string* why) {
+uint64_t PlayOperation(bool host, const PortBoard& board, const std::string& path, std::string* why) {
     ProgramFolder folder;
     LoopApp app;
-    app.port = port;
     app.mPlayers = 2;
     app.mConnectionType = 2;
     auto fail = [&](const char* what) {
@@ -784,10 +786,11 @@ uint64_t PlayOperation(bool host, uint32_t port, const std::string& path, std::s
         app.mIsHost = true;
         app.mTCPIPPhase = 0;
         app.ServerOpen();
+        if (app.mPort == 0 || !board.Post(static_cast<uint16_t>(app.mPort))) return fail("not listening");
         // An operation's battle begins as soon as it has gone (phase 4).
         if (!PumpUntil(app, [&] { return app.mTCPIPPhase == 4 || app.mTCPIPPhase == 6; })) return fail("no peer");
     } else {
-        const bool connected = ConnectToHost(app);
+        const bool connected = ConnectToHost(app, board);
         if (!connected) return fail("no host");
         if (!PumpUntil(app, [&] { return app.mTCPIPPhase == 6 && gBattle; })) return fail("no battle");
         if (!gCampaign || gCampaign->mTurn != 1) return fail("the operation did not come with it");
@@ -855,8 +858,8 @@ TEST(TwoPlayersLoopback, AnOperationGoesOnToItsNextBattle) {
     char cwd[4096];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     const std::string path = std::string(cwd) + "/Szenarien/mortain.mvh";
-    const uint32_t port = FreeLoopbackPort();
-    ASSERT_NE(port, 0u) << "no free port on the loopback address";
+    FileTestFolder portFolder("dm-port-");
+    const PortBoard board(portFolder.Path().string() + "/port");
     int channel[2];
     ASSERT_EQ(pipe(channel), 0);
     PeerTempFolder peerTemp;
@@ -866,7 +869,7 @@ TEST(TwoPlayersLoopback, AnOperationGoesOnToItsNextBattle) {
         peerTemp.UseInChild();
         close(channel[0]);
         std::string why;
-        uint64_t digest = PlayOperation(false, port, path, &why);
+        uint64_t digest = PlayOperation(false, board, path, &why);
         ssize_t ok = write(channel[1], &digest, sizeof digest);
         why.resize(200);
         ok = write(channel[1], why.data(), why.size());
@@ -876,7 +879,7 @@ TEST(TwoPlayersLoopback, AnOperationGoesOnToItsNextBattle) {
     }
     close(channel[1]);
     std::string why;
-    const uint64_t ours = PlayOperation(true, port, path, &why);
+    const uint64_t ours = PlayOperation(true, board, path, &why);
     uint64_t theirs = 0;
     EXPECT_EQ(read(channel[0], &theirs, sizeof theirs), static_cast<ssize_t>(sizeof theirs));
     char reason[201] = {};

@@ -1,10 +1,17 @@
 #pragma once
 // Ports for the network tests. Every test but the one about the game's own
 // port lets the system choose a free port, so two runs of the tests on one
-// machine, or another program holding a port, never make a test fail.
+// machine, or another program holding a port, never make a test fail. A
+// test's host listens on the port the system gives it and tells its peer
+// through a PortBoard: a port picked before the host listens could be
+// taken meanwhile by another run's host, whose peer would then be ours.
 
 #include <arpa/inet.h>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <string>
+#include <thread>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -38,3 +45,38 @@ inline uint16_t FreeLoopbackPort() { return BindLoopbackPort(0); }
 
 // Whether nobody on this machine holds `port`.
 inline bool PortIsFree(uint16_t port) { return BindLoopbackPort(port) == port; }
+
+// A port told from one process to another through a file (the processes
+// may be forked or started anew).
+class PortBoard {
+public:
+    explicit PortBoard(std::string path) : mPath(std::move(path)) {}
+
+    // Tells the port: written whole under another name, then renamed.
+    bool Post(uint16_t port) const {
+        const std::string draft = mPath + ".draft";
+        std::FILE* f = std::fopen(draft.c_str(), "wb");
+        if (!f) return false;
+        const bool written = std::fwrite(&port, sizeof port, 1, f) == 1;
+        return std::fclose(f) == 0 && written && std::rename(draft.c_str(), mPath.c_str()) == 0;
+    }
+
+    // The port told; 0 when none is told within two minutes (only a host
+    // that never listens takes that long, however busy the machine).
+    uint16_t Wait() const {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        for (;;) {
+            if (std::FILE* f = std::fopen(mPath.c_str(), "rb")) {
+                uint16_t port = 0;
+                const bool read = std::fread(&port, sizeof port, 1, f) == 1;
+                std::fclose(f);
+                if (read) return port;
+            }
+            if (std::chrono::steady_clock::now() >= end) return 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+
+private:
+    std::string mPath;
+};

@@ -92,22 +92,38 @@ TEST(NetOP, HostOnTheGamePortTalksToAGuest) {
 }
 
 // A port set for the program replaces the one the game asks for, so that
-// two games on one machine keep apart.
+// two games on one machine keep apart; the system's choice is told by
+// OPListenPort.
 TEST(NetOP, SetPortReplacesTheAskedPort) {
-    const uint16_t port = FreeLoopbackPort();
-    ASSERT_NE(port, 0);
-    OPSetPort(port);
-    const bool opened = OPOpen(true, 0, 7023, &Receive, &Lost);
-    OPSetPort(0);
-    ASSERT_TRUE(opened);
-    OPEndpoint guest;
-    ASSERT_TRUE(guest.Open(false, OPConvertNumsToIP(127, 0, 0, 1), port, &GuestReceive, &Lost));
-    for (int i = 0; i < 2000 && !OPHasConnection(); ++i) {
-        OPIdle();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (const bool anyFree : {false, true}) {
+        SCOPED_TRACE(anyFree ? "a port the system chooses" : "a port named");
+        // A free port named may be taken by another program before we
+        // listen: then another is tried.
+        uint16_t port = 0;
+        bool opened = false;
+        for (int attempt = 0; attempt < 10 && !opened; ++attempt) {
+            port = anyFree ? 0 : FreeLoopbackPort();
+            OPSetPort(anyFree ? kOPAnyFreePort : port);
+            opened = (anyFree || port != 0) && OPOpen(true, 0, 7023, &Receive, &Lost);
+            OPSetPort(0);
+        }
+        ASSERT_TRUE(opened);
+        if (anyFree) {
+            port = static_cast<uint16_t>(OPListenPort());
+            EXPECT_NE(port, 0);
+            EXPECT_NE(port, 7023);
+        } else {
+            EXPECT_EQ(OPListenPort(), port);
+        }
+        OPEndpoint guest;
+        ASSERT_TRUE(guest.Open(false, OPConvertNumsToIP(127, 0, 0, 1), port, &GuestReceive, &Lost));
+        for (int i = 0; i < 2000 && !OPHasConnection(); ++i) {
+            OPIdle();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_TRUE(OPHasConnection());
+        OPShutdown();
     }
-    EXPECT_TRUE(OPHasConnection());
-    OPShutdown();
 }
 
 } // namespace
