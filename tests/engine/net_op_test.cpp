@@ -52,11 +52,15 @@ TEST(NetOP, HostOnTheGamePortTalksToAGuest) {
     const uint8_t byte = 1;
     EXPECT_EQ(OPSend(const_cast<uint8_t*>(&byte), 1), kOPNotConnected);
     EXPECT_FALSE(OPHasConnection());
-    if (!OPOpen(true, 0, 7023, &Receive, &Lost)) {
-        // Only a port someone else holds excuses the refusal.
-        if (!PortIsFree(7023)) GTEST_SKIP() << "another program holds the game's port 7023";
-        FAIL() << "the host could not open the free game port 7023";
+    // Only a port someone else holds excuses a refusal. Another run of the
+    // tests may let it go between the refusal and the look: then the port
+    // is tried again.
+    bool opened = false;
+    for (int attempt = 0; attempt < 5 && !opened; ++attempt) {
+        opened = OPOpen(true, 0, 7023, &Receive, &Lost);
+        if (!opened && !PortIsFree(7023)) GTEST_SKIP() << "another program holds the game's port 7023";
     }
+    ASSERT_TRUE(opened) << "the host could not open the free game port 7023";
     OPEndpoint guest;
     ASSERT_TRUE(guest.Open(false, OPConvertNumsToIP(127, 0, 0, 1), 7023, &GuestReceive, &Lost));
     for (int i = 0; i < 2000 && !OPHasConnection(); ++i) {
