@@ -100,6 +100,10 @@ void BM_InfantryActionPhase(benchmark::State& state) {
                 allies[i]->mTarget = axis[i]->mActive ? axis[i] : nullptr;
             }
             UnitList* units = f.battle.mUnits;
+            // Every hold just begun, so the computer's search waits it out:
+            // the benchmark gives the targets, not the search.
+            for (int32_t i = 0; i < units->GetCount(); ++i)
+                units->GetUnit(i)->mAlertCount = 0;
             for (int32_t i = 0; i < units->GetCount(); ++i)
                 units->GetUnit(i)->MasterControl();
             Deliver(f.battle, s);

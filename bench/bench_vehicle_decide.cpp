@@ -101,6 +101,7 @@ void BM_VehicleComputeActionPerSlice(benchmark::State& state) {
         s.battle.mTimeSlice = slice % kSlicesPerTurn;
         for (Vehicle* v : s.units) {
             v->mSliceCount = slice;
+            v->mAlertCount = 0; // a hold just begun: the target search waits
             v->ComputeAction();
         }
         ++slice;
@@ -125,6 +126,7 @@ void BM_VehicleDecideAndFearPerSlice(benchmark::State& state) {
         s.battle.mTimeSlice = slice % kSlicesPerTurn;
         for (Vehicle* v : s.units) {
             v->mSliceCount = slice;
+            v->mAlertCount = 0; // a hold just begun: the target search waits
             v->ComputeAction();
             if (--v->mFearClock <= 0) {
                 v->FearReaction();
