@@ -65,7 +65,7 @@ constexpr Pinned kPinned[] = {
     {"grossangriff", "f53a04accec75237d4fa241088160fb3b5b202e34c134a4ed89bb7c9639be87f",
      "d43dc86863425a78e3ff8d0cbcdcbf19918c2ddbf90d0462769fef1943dd27b8"},
     {"hatten", "70eef0cbc3c3f30b5699d9198572fbe0df166061434d9a03ac49fc8b119b9290",
-     "026d88b63890870fd00ba7e6a78cf5a18dc948b84933b2159867352468dc0b85"},
+     "03a51ca3be24ab3cc4e06713cb394240ddaa6b3ad001600eb5e85e5fd0d86869"},
 };
 
 } // namespace
