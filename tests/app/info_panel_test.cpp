@@ -257,7 +257,8 @@ TEST_F(PanelTest, TheSetUpTimeIsWrittenOnlyWhileASetUpIsUnderWay) {
     for (const float t : {0.0f, 4.0f}) {
         v->mLoadTime = t;
         const InfoDrawItem* text = Show(v).TextAt(205, 56);
-        EXPECT_TRUE(!text || text->mText.rfind(Rez(1146), 0) != 0) << "load time " << t << ": " << text->mText;
+        EXPECT_TRUE(!text || text->mText.rfind(Rez(1146), 0) != 0)
+            << "load time " << t << ": " << text->mText;
     }
 }
 

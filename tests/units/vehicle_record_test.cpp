@@ -315,11 +315,13 @@ TEST(VehicleRecord, AnOlderWreckThatBurnsOrLiesOverturnedReadsDestroyed) {
     Vehicle* wreck = b.AddVehicle(kTestTank, kAxis, 100, 100);
     wreck->mActive = false;
     wreck->mDestroyed = false;
-    for (const auto [burning, flipped] : {std::pair{true, false}, std::pair{false, true}, std::pair{false, false}}) {
+    for (const auto [burning, flipped] :
+         {std::pair{true, false}, std::pair{false, true}, std::pair{false, false}}) {
         wreck->mBurning = burning;
         wreck->mFlipped = flipped;
         std::unique_ptr<Unit> back = ReadRecord(WriteRecord(wreck));
         ASSERT_NE(back, nullptr);
-        EXPECT_EQ(back->mDestroyed, burning || flipped) << "burning " << burning << ", overturned " << flipped;
+        EXPECT_EQ(back->mDestroyed, burning || flipped)
+            << "burning " << burning << ", overturned " << flipped;
     }
 }
