@@ -366,6 +366,21 @@ TEST_F(BattleScreenTest, FoxholesArePlacedOnlyInOwnZonesAndCountDown) {
     EXPECT_EQ(mMap->mFoxholes->GetCount(), before);
 }
 
+// In a crater mode a click on a foxhole takes the foxhole away and makes no
+// crater there.
+TEST_F(BattleScreenTest, ACraterModeClickOnAFoxholeTakesItAway) {
+    mMap->mFoxholesLeft = 1;
+    mMap->mCraterPlacingStatus = 5;
+    mMap->GetSquare(1, 3)->mSetupZone = 5;
+    const int32_t foxholes = mMap->mFoxholes->GetCount(), craters = mMap->mCraters->GetCount();
+    mMap->EditorCraterClick(30.0f, 70.0f);
+    ASSERT_EQ(mMap->mFoxholes->GetCount(), foxholes + 1);
+    mMap->mCraterPlacingStatus = 1;
+    mMap->EditorCraterClick(30.0f, 70.0f);
+    EXPECT_EQ(mMap->mFoxholes->GetCount(), foxholes);
+    EXPECT_EQ(mMap->mCraters->GetCount(), craters);
+}
+
 namespace {
 
 bool Offers(const PlayerMenu* menu, int32_t order, char* key = nullptr) {

@@ -249,6 +249,19 @@ TEST_F(PanelTest, AReloadingGunShowsItsPictureAndASetUpItsTime) {
     EXPECT_NE(t->mText.find("45"), std::string::npos) << t->mText;
 }
 
+// The set-up time is written only while a set-up is under way: not for a
+// gun at rest or reloading.
+TEST_F(PanelTest, TheSetUpTimeIsWrittenOnlyWhileASetUpIsUnderWay) {
+    Vehicle* v = AddVehicle(kTank, kGermans, 100, 100);
+    v->mAmmo[1] = 30;
+    for (const float t : {0.0f, 4.0f}) {
+        v->mLoadTime = t;
+        const InfoDrawItem* text = Show(v).TextAt(205, 56);
+        EXPECT_TRUE(!text || text->mText.rfind(Rez(1146), 0) != 0)
+            << "load time " << t << ": " << text->mText;
+    }
+}
+
 TEST_F(PanelTest, TheSameSquadOfTheEnemyUnderFogShowsNoInternals) {
     Infantry* u = AddInfantry(kSquad, kAmericans, 100, 100);
     u->mContactLevel = kContactFull;

@@ -371,6 +371,27 @@ TEST_F(OrdersScreen, KeysPAndXShowExactlyTheLinesTheirBytesAskAndNeverTheEnemys)
     e->mActive = true;
 }
 
+// A unit out of play or off the map shows no target line, even selected.
+TEST_F(OrdersScreen, NoTargetLineOfAUnitOutOfPlayOrOffTheMap) {
+    Load("grossangriff");
+    Unit* a = OwnInfantry();
+    ASSERT_TRUE(a);
+    LookAt(a->mX, a->mY);
+    a->mAreaTarget = true;
+    a->mAreaTargetX = a->mX + 40.0f;
+    a->mAreaTargetY = a->mY + 40.0f;
+    mApp->mPrefs[kPrefPaths] = 0;
+    mBattle->mSelectedUnit = a;
+    auto line = [&] { return RecordFrame().Rows().count(orderlines::kRowAreaFire) > 0; };
+    ASSERT_TRUE(line());
+    a->mActive = false;
+    EXPECT_FALSE(line()) << "a unit out of play";
+    a->mActive = true;
+    a->mOffMapState = 1;
+    EXPECT_FALSE(line()) << "a unit off the map";
+    a->mOffMapState = 0;
+}
+
 TEST_F(OrdersScreen, AFrameWithEveryLineChangesNoUnitAndDrawsNothingFromTheGenerator) {
     Load("grossangriff");
     Unit* a = OwnInfantry();

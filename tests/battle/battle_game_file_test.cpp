@@ -561,6 +561,25 @@ TEST_F(GameFileTest, CarriedUnitStateTravelsBehindEverythingElse) {
     }
 }
 
+// A vehicle in play that carries a state (it has moved) comes back in play:
+// only the knocked-out mark makes a carried vehicle destroyed.
+TEST_F(GameFileTest, ACarriedVehicleInPlayComesBackInPlay) {
+    ASSERT_TRUE(DecryptData());
+    auto battle = MakeBattle();
+    auto* tank = new Vehicle;
+    tank->IVehicle(305, kForceDefaultAllies, kExperienceRegular, 40.0f, 30.0f, 0.0f);
+    tank->mHasMoved = true;
+    battle->mUnits->Add(tank);
+    GameFileState playing = PlayingState();
+    playing.passwordSet[0] = playing.passwordSet[1] = true;
+    GameFileState state;
+    Loaded loaded;
+    ASSERT_EQ(ReadBytes(Write(kFileModePlainWrite, playing, battle.get()), &state, &loaded.contents),
+              kGameFileLoaded);
+    EXPECT_TRUE(loaded.contents.battle->mUnits->GetUnit(2)->mHasMoved);
+    EXPECT_FALSE(loaded.contents.battle->mUnits->GetUnit(2)->mDestroyed);
+}
+
 // The target-hold count (1200 after a push asks for a new target at once)
 // is kept through a save.
 TEST_F(GameFileTest, ATargetHoldCountIsKeptThroughASave) {

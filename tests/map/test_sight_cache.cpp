@@ -290,3 +290,29 @@ TEST(SightCache, AVoidReachesALineWhicheverOfItsUnitsLiesLowerInMemory)
         }
     }
 }
+
+// A pushed vehicle voids its old place with a radius of 0, and that place may
+// lie on the line between two units standing on one north-south line: the
+// nearest point, worked out from one end or the other, meets the void or
+// misses it by rounding, so the end taken must follow the units' places
+// there too, not their addresses.
+TEST(SightCache, AVoidOnANorthSouthLineReachesItWhicheverOfItsUnitsLiesLowerInMemory)
+{
+    Draw d{12};
+    for (int step = 0; step < 3000; ++step) {
+        Link link;
+        const float x = d.Range(0, 2000), py = d.Range(0, 2000), qy = d.Range(0, 2000);
+        link.x_[0] = link.x_[3] = link.x_[1] = link.x_[2] = x;
+        link.y_[0] = link.y_[3] = py;
+        link.y_[1] = link.y_[2] = qy;
+        const float cy = py + (qy - py) * d.Range(0, 1);
+        SightCache cache;
+        cache.Store(&link, U(0), U(1), true, 0.5f, false, false, false);
+        cache.Store(&link, U(3), U(2), true, 0.5f, false, false, false);
+        cache.Void(x, cy, 0.0f);
+        bool los, known, hd;
+        float vis;
+        const bool kept = cache.Check(&link, U(0), U(1), &los, &vis, &known, &hd);
+        ASSERT_EQ(kept, cache.Check(&link, U(3), U(2), &los, &vis, &known, &hd)) << "step " << step;
+    }
+}

@@ -201,6 +201,27 @@ TEST_F(ShippedBattle, TheMarkedLorryOverItsExitEdgeBringsOutItsStake) {
     EXPECT_EQ(lorry->GetExitValue(&exited, true), stake);
 }
 
+// A marked vehicle whose crew is all lost, or that has surrendered, brings
+// out nothing; its stake as counted stays.
+TEST_F(ShippedBattle, AMarkedVehicleWithoutACrewOrSurrenderedBringsOutNothing) {
+    ASSERT_TRUE(Load("ausbruch"));
+    Withdraw(kAllies, 20.0f, 20.0f);
+    auto* lorry = static_cast<Vehicle*>(Named(0, 'A', 2, 0));
+    ASSERT_NE(lorry, nullptr);
+    ASSERT_TRUE(lorry->MarkedForExit());
+    bool exited = true;
+    const float stake = lorry->GetExitValue(&exited, true);
+    ASSERT_GT(stake, 0.0f);
+    lorry->mCasualties = lorry->Data().mCrew;
+    EXPECT_EQ(lorry->GetExitValue(&exited, false), 0.0f) << "no crew";
+    EXPECT_EQ(lorry->GetExitValue(&exited, true), stake);
+    lorry->mCasualties = 0;
+    lorry->mSurrendered = true;
+    EXPECT_EQ(lorry->GetExitValue(&exited, false), 0.0f) << "surrendered";
+    lorry->mSurrendered = false;
+    EXPECT_EQ(lorry->GetExitValue(&exited, false), stake);
+}
+
 // A squad sent onto an empty flag takes it for its nation and its side's
 // flag points rise by the flag's value; an enemy squad at the flag contests
 // it; a force the viewer does not see holds nothing in the viewer's count.

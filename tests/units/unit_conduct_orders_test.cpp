@@ -220,6 +220,18 @@ TEST_F(OrdersTest, RallyRestoresMoraleByExperienceLossesAndSide) {
     EXPECT_TRUE(gPacket); // out of band 7
 }
 
+// The target a unit holds, set again, keeps its ranging and its dead mark.
+TEST_F(OrdersTest, TheTargetHeldSetAgainKeepsItsRangingAndDeadMark) {
+    Walker* u = Squad(100, 100);
+    Walker* enemy = Squad(150, 100, kAllies);
+    u->SetTarget(enemy);
+    u->mAcquisition = 3;
+    u->mTargetDead = true;
+    u->SetTarget(enemy);
+    EXPECT_EQ(u->mAcquisition, 3);
+    EXPECT_TRUE(u->mTargetDead);
+}
+
 TEST_F(OrdersTest, TargetOrdersAreTakenKeptAndDropped) {
     Walker* u = Squad(100, 100);
     Walker* enemy = Squad(150, 100, kAllies);

@@ -8,6 +8,7 @@
 #include "engine/GOLTA.h"
 #include "engine/GString.h"
 #include "unit_fire_fixture.h"
+#include "units/Functions.h"
 #include "units/LeaderLines.h"
 
 using namespace firetest;
@@ -106,6 +107,29 @@ TEST_F(CommandRules, APlatoonLeaderFindsItsFirstSubordinate) {
     EXPECT_EQ(leader->PlatoonSubordinate(true), nullptr);
     EXPECT_EQ(leader->PlatoonSubordinate(false), squad);
     EXPECT_EQ(squad->PlatoonSubordinate(false), nullptr);
+}
+
+// A vehicle keeps its target while neither its main gun nor a machine gun
+// works; either one working lets it change at the end of its hold.
+TEST_F(CommandRules, AVehicleWithNoWorkingGunKeepsItsTarget) {
+    Tank* tank = Place<Tank>(kAxis, 1010.0f, 1000.0f);
+    Tank* enemy = Place<Tank>(kAllies, 1400.0f, 1000.0f);
+    tank->mTarget = enemy;
+    tank->mAlertCount = 2000; // past every hold
+    tank->kit.mHeavyWeapon = true;
+    mVehicles[0].mBowMG = 1;
+    mVehicles[0].mBowMGCount = 1;
+    mVehicles[0].mCoaxMG = mVehicles[0].mFreeMG = kSmallArmsNone;
+    tank->mMGRounds[GetMGAmmoType(1)] = 10;
+    ASSERT_TRUE(tank->HasFunctioningMG(true));
+    EXPECT_TRUE(tank->CanChangeTarget());
+    tank->mWeaponKnockedOut = true;
+    EXPECT_TRUE(tank->CanChangeTarget()) << "the machine guns alone";
+    tank->mMGRounds[GetMGAmmoType(1)] = 0;
+    ASSERT_FALSE(tank->HasFunctioningMG(true));
+    EXPECT_FALSE(tank->CanChangeTarget()) << "no gun at all";
+    tank->mWeaponKnockedOut = false;
+    EXPECT_TRUE(tank->CanChangeTarget()) << "the main gun alone";
 }
 
 TEST_F(CommandRules, TargetsAreHeldForTheirTimeUnlessBurningOrThreatened) {

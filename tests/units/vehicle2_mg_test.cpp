@@ -139,6 +139,28 @@ TEST_F(VehicleMG, ArcsButtonsAndTheLastMan) {
     EXPECT_TRUE(Scored(behind));
 }
 
+// A machine gun may fire at an enemy with own men within 20 m of it; a
+// flame gun may not.
+TEST_F(VehicleMG, AMachineGunFiresBesideOwnMenAndAFlameGunDoesNot) {
+    Walker* enemy = Enemy(150, 50);
+    battle.Add(kAxis, 155, 50);
+    tank->FireMachineGuns();
+    EXPECT_TRUE(Scored(enemy)) << "the machine gun";
+    enemy->mX = 80;
+    battle.mTables.vehicles[kTestTank].mCoaxMG = kTestFlame;
+    tank->mMGRounds[GetMGAmmoType(kTestFlame)] = 50;
+    auto fire = [&] {
+        tank->scored.clear();
+        tank->mMGWait[0] = tank->mMGWait[1] = tank->mMGWait[2] = 0.0f;
+        tank->FireMachineGuns();
+    };
+    fire();
+    ASSERT_TRUE(Scored(enemy)) << "the flame gun, no own man near";
+    battle.Add(kAxis, 85, 50);
+    fire();
+    EXPECT_FALSE(Scored(enemy)) << "the flame gun";
+}
+
 TEST_F(VehicleMG, CandidatesOfOwnSideAndPassengersAreNotScored) {
     Walker* friendUnit = battle.Add(kAxis, 120, 50);
     friendUnit->mContactLevel = kContactFull;

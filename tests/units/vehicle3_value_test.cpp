@@ -201,3 +201,16 @@ TEST(VehicleValue, OnlyAKnockedOutOrDestroyedVehicleCostsItsSidePoints) {
     boat->mDestroyed = true;
     EXPECT_EQ(boat->GetCasualtyVPLoss(), 10.0f);
 }
+
+// An armoured vehicle holds its place by its gun's value while the gun works,
+// and as any armour once it is knocked out.
+TEST(VehicleValue, AnArmouredVehicleHoldsItsPlaceByItsGunOnlyWhileTheGunWorks) {
+    VehicleBattle b;
+    Vehicle* tank = b.AddVehicle(kTestTank, kAxis, 100, 100);
+    ASSERT_TRUE(tank->IsArmoredVehicle(kKnowTruth, false));
+    ASSERT_TRUE(tank->HasHeavyWeapon(kKnowTruth));
+    tank->mAmmo[kAmmoHE] = 10;
+    EXPECT_FLOAT_EQ(tank->PositionStrength(), tank->GetVPValue(false, kKnowTruth) * 0.05f + 20.0f);
+    tank->mWeaponKnockedOut = true;
+    EXPECT_FLOAT_EQ(tank->PositionStrength(), 10.0f);
+}

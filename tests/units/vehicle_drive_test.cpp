@@ -194,6 +194,23 @@ TEST(VehicleDrive, PushesNeverLeaveTheMapAndKeepOffTheLineOfTravel) {
     EXPECT_EQ(edge->mX, 99.5f);
 }
 
+// Only a pushed enemy in play is alerted; an own vehicle and a wreck keep
+// their counts.
+TEST(VehicleDrive, APushAlertsOnlyAnEnemyInPlay) {
+    VehicleBattle b(5, 5);
+    Vehicle* tank = b.AddVehicle(kTestTank, kAxis, 50, 50, 0);
+    Vehicle* own = b.AddVehicle(kTestLorry, kAxis, 52, 50);
+    Vehicle* wreck = b.AddVehicle(kTestLorry, kAllies, 52, 60);
+    wreck->mActive = false;
+    tank->mPlaybackSpeed = 0.5f;
+    for (Vehicle* v : {own, wreck}) {
+        v->mAlertCount = 7;
+        tank->PushVehicle(v);
+        EXPECT_TRUE(v->mPushed);
+        EXPECT_EQ(v->mAlertCount, 7) << (v == own ? "own" : "wreck");
+    }
+}
+
 TEST(VehicleDrive, ImmobilisedVehiclesCoastToAHalt) {
     VehicleBattle b;
     Vehicle* tank = b.AddVehicle(kTestTank, kAxis, 50, 50, 0);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "battle/Campaign.h"
@@ -304,4 +305,23 @@ TEST(VehicleUpkeep, DeadVehiclesCoastAndStandStill) {
         wreck->ProcessDeadVehicle();
     EXPECT_EQ(wreck->mPlaybackSpeed, 0.0f);
     EXPECT_GT(wreck->mX, 100.0f);
+}
+
+// Records older than the destroyed byte hold 0 there: an inactive wreck that
+// burns, or one that lies overturned, reads as destroyed all the same; one
+// neither burning nor overturned was left, not destroyed.
+TEST(VehicleRecord, AnOlderWreckThatBurnsOrLiesOverturnedReadsDestroyed) {
+    VehicleBattle b;
+    Vehicle* wreck = b.AddVehicle(kTestTank, kAxis, 100, 100);
+    wreck->mActive = false;
+    wreck->mDestroyed = false;
+    for (const auto [burning, flipped] :
+         {std::pair{true, false}, std::pair{false, true}, std::pair{false, false}}) {
+        wreck->mBurning = burning;
+        wreck->mFlipped = flipped;
+        std::unique_ptr<Unit> back = ReadRecord(WriteRecord(wreck));
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->mDestroyed, burning || flipped)
+            << "burning " << burning << ", overturned " << flipped;
+    }
 }
