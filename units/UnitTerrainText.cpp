@@ -108,10 +108,22 @@ Terrain GroundThePlayerKnows(Terrain t, float x, float y) {
     return seen ? t : map->GetTerrain(x, y, false);
 }
 
+// The crater text names what is dug at the point itself: the kind the text
+// reads is the one the last crater search found, wherever that was, so the
+// search is made here (as the player sees the map while gPlayerView is set).
+void NoteCraterAt(Terrain t, float x, float y) {
+    if (t < 5 || t > 7) return;
+    Map* map = BattleMap();
+    if (!map || !map->mFoxholes) return;
+    const Crater* found = map->mFoxholes->FindCrater(x, y);
+    map->mLastCraterWasFoxhole = found && found->IsFoxhole();
+}
+
 } // namespace
 
 void GetTerrainStringX(GString* text, Terrain t, float x, float y, bool upper, int32_t* symbol) {
     if (!text) return;
+    NoteCraterAt(t, x, y);
     const int32_t id = TerrainText(t, upper);
     text->ConcatRez(id);
     if (t >= 50 && t <= 61) {

@@ -133,6 +133,22 @@ TEST_F(LinesTest, TheTerrainTextKeepsAnUnspottedEnemyFoxholeOut) {
     EXPECT_NE(terrain(150, 100).find(Rez(5601)), std::string::npos) << "a spotted enemy foxhole is not named";
 }
 
+// A seen enemy's ground is named by what is dug where it stands, not by
+// whatever the last crater search elsewhere left.
+TEST_F(LinesTest, ASeenEnemysFoxholeIsNamedWhateverTheLastSearchFound) {
+    mBattle->InstallMapLink();
+    Map* map = mBattle->mMap;
+    Crater* foxhole = map->MakeCrater(150, 100, 700.0f, true, false, false, 0.0f, kAllies, false);
+    ASSERT_NE(foxhole, nullptr);
+    foxhole->mSpotted = 1;
+    Infantry* enemy = AddInfantry(kSquad, kAmericans, 150, 100);
+    enemy->mContactLevel = 4;
+    // The sight line's text over open ground searched last and found nothing
+    // dug there.
+    map->mLastCraterWasFoxhole = false;
+    EXPECT_EQ(At(Build(enemy, false, 0.9f, 50.0f, 150, 100), 39), Rez(1585) + Rez(5601));
+}
+
 TEST_F(LinesTest, AForwardObserversPointInSightAdjustsFire) {
     Infantry* fo = AddInfantry(kObserver, kGermans, 100, 120);
     mS = fo;
