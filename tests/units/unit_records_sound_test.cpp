@@ -291,11 +291,13 @@ TEST_F(Sounds, DamagedBuildingsAndFoxholesInTheTerrainText) {
     EXPECT_EQ(text(62), Rez(5605)); // a broken bridge is no building
     // The dug ground is named by what is dug at the point, whatever the
     // last crater search elsewhere found.
-    ASSERT_NE(map->MakeCrater(50.0f, 50.0f, 700.0f, true, false, false, 0.0f, kAxis, false), nullptr);
-    map->mLastCraterWasFoxhole = false;
-    GString63 dug;
-    GetTerrainStringX(&dug, 5, 50.0f, 50.0f, false, nullptr);
-    EXPECT_EQ(std::string(dug.GetCString()), "Sch\xfctzenloch");
+    ASSERT_NE(map->MakeCrater(50.0f, 30.0f, 700.0f, true, false, false, 0.0f, kAxis, false), nullptr);
+    for (Terrain t = 5; t <= 7; ++t) {
+        map->mLastCraterWasFoxhole = false;
+        GString63 dug;
+        GetTerrainStringX(&dug, t, 50.0f, 30.0f, false, nullptr);
+        EXPECT_EQ(std::string(dug.GetCString()), "Sch\xfctzenloch") << "dug ground " << t;
+    }
     map->mLastCraterWasFoxhole = true;
     EXPECT_EQ(text(5), Rez(5602)) << "no foxhole where the text is asked";
 }
