@@ -161,6 +161,47 @@ TEST_F(VehicleMG, AMachineGunFiresBesideOwnMenAndAFlameGunDoesNot) {
     EXPECT_FALSE(Scored(enemy)) << "the flame gun";
 }
 
+// A burst carries the firing gun's own firepower and its class against
+// armour: a medium gun's AP fire, a heavy gun's heavier fire.
+TEST_F(VehicleMG, ABurstCarriesTheFiringGunsFirepowerAndClass) {
+    for (float& f : hit.arms[kTestMG].mFirepower)
+        f = 10.0f;
+    Enemy(150, 50);
+    battle.mTables.vehicles[kTestTank].mCoaxMGCount = 1;
+    auto burst = [&](int32_t mgClass) {
+        hit.arms[kTestMG].mMGClass = mgClass;
+        tank->mMGRounds[GetMGAmmoType(kTestMG)] = 50;
+        tank->mMGWait[1] = 0.0f;
+        const int32_t before = battle.mBattle.mPendingAttacks.GetCount();
+        tank->FireMachineGuns();
+        EXPECT_EQ(battle.mBattle.mPendingAttacks.GetCount(), before + 1);
+        return static_cast<PendingAttack*>(battle.mBattle.mPendingAttacks.GetObjectA(before));
+    };
+    const PendingAttack* medium = burst(2);
+    EXPECT_GT(medium->mFirepower, 0.0f);
+    EXPECT_EQ(medium->mMGPenetration, 2);
+    EXPECT_FALSE(medium->mHeavyMG);
+    const PendingAttack* heavy = burst(3);
+    EXPECT_GT(heavy->mFirepower, 0.0f);
+    EXPECT_EQ(heavy->mMGPenetration, 3);
+    EXPECT_TRUE(heavy->mHeavyMG);
+}
+
+// The computer fires the main gun only at a target within the gun's own
+// range: a ready machine gun that reaches closer does not stretch it.
+TEST_F(VehicleMG, TheMainGunKeepsToItsOwnRangeWhateverTheMachineGunsReach) {
+    ASSERT_GT(tank->NrCoaxMGsReady(false), 0);
+    tank->mAmmo[kAmmoHE] = 10;
+    Walker* e = Enemy(150, 50);
+    tank->mTarget = e;
+    AmmoClass ammo = kAmmoNone;
+    ASSERT_TRUE(tank->AIWantsToFire(&ammo)) << "100 m";
+    EXPECT_EQ(ammo, kAmmoHE);
+    e->mX = 56.0f; // 6 m: short of a gun's 8 m
+    ASSERT_TRUE(tank->InRange(6.0f, true, 1.0f)) << "the machine guns reach it";
+    EXPECT_FALSE(tank->AIWantsToFire(&ammo)) << "6 m";
+}
+
 TEST_F(VehicleMG, CandidatesOfOwnSideAndPassengersAreNotScored) {
     Walker* friendUnit = battle.Add(kAxis, 120, 50);
     friendUnit->mContactLevel = kContactFull;

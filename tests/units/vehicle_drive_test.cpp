@@ -468,3 +468,40 @@ TEST(VehicleDrive, AFoundFieldAheadHaltsTheMoveBeforeIt) {
     EXPECT_GT(tank->mX, 40.0f);
     EXPECT_LT(tank->mX, 88.0f);
 }
+
+// The look-ahead for found fields runs on every fortieth slice of the
+// vehicle's phase only, and not while the vehicle stands in a found field
+// itself: from inside one it drives on out.
+TEST(VehicleDrive, TheLookAheadForFoundFieldsRunsEveryFortiethSliceOutsideAField) {
+    // A tank under way at (x, 20), 6 to 9 m of look-ahead, heading for a
+    // point beyond a found field centred at (100, 20); after one slice of
+    // driving: still under way?
+    auto moves = [](float x, int32_t slice) {
+        VehicleBattle b;
+        auto* field = new Inanimate;
+        field->mUnitType = kUnitInanimate;
+        field->mSubtype = kInanimateATMines;
+        field->mX = 100.0f;
+        field->mY = 20.0f;
+        field->mActive = true;
+        field->mMineNew = true;
+        b.mBattle.mUnits->Add(field);
+        Vehicle* tank = b.AddVehicle(kTestTank, kAxis, x, 20, 0);
+        VehicleBattle::Order(tank, 170, 20, kPaceDefaultMove, kWaypointPathEnd);
+        tank->mPlaybackSpeed = 0.1f;
+        tank->mSliceCount = slice;
+        tank->Move();
+        EXPECT_FALSE(Vehicle::sMineCheck);
+        EXPECT_EQ(tank->mNrWaypoints, 1);
+        return tank->mPlaybackSpeed != 0.0f;
+    };
+    // 14 m short of the field's centre, the field ahead.
+    EXPECT_FALSE(moves(86.0f, 0));
+    EXPECT_FALSE(moves(86.0f, 80));
+    EXPECT_TRUE(moves(86.0f, 1));
+    EXPECT_TRUE(moves(86.0f, 39));
+    EXPECT_TRUE(moves(86.0f, 41));
+    // In the field's square: no look-ahead, on a checking slice too.
+    EXPECT_TRUE(moves(95.0f, 0));
+    EXPECT_TRUE(moves(95.0f, 40));
+}

@@ -158,6 +158,33 @@ TEST(VehicleSound, EngineNumbersAndPackets) {
     EXPECT_EQ(b.mBattle.mPackets.GetCount(), before + 1);
 }
 
+// The engine is heard by each side that has the vehicle in sight, its own
+// always, on the phase's first slice as on any other.
+TEST(VehicleSound, EachSideThatSeesTheVehicleHearsItsEngineFromTheFirstSlice) {
+    VehicleBattle b;
+    b.mTables.models[0].mEngineSound = 140;
+    Vehicle* allied = b.AddVehicle(kTestTank, kAllies, 50, 50);
+    Vehicle* axis = b.AddVehicle(kTestTank, kAxis, 150, 50);
+    axis->mContactLevel = kContactSeen; // in the Allies' sight
+    auto heardBy = [&](Vehicle* v, int32_t slice) {
+        const int32_t before = b.mBattle.mPackets.GetCount();
+        v->mSliceCount = slice;
+        v->AddSoundEffectMove(true);
+        int32_t sides = 0; // bit 0 the Allies, bit 1 the Axis
+        for (int32_t i = before; i < b.mBattle.mPackets.GetCount(); ++i) {
+            auto* p = static_cast<ActionPacket*>(b.mBattle.mPackets.GetObjectA(i));
+            EXPECT_EQ(p->mSoundNumber, 140);
+            sides |= p->mSoundFlags & 0x03;
+        }
+        EXPECT_LE(b.mBattle.mPackets.GetCount() - before, 2);
+        return sides;
+    };
+    for (int32_t slice : {0, 1, 40}) {
+        EXPECT_EQ(heardBy(allied, slice), 0x01) << slice; // unseen by the Axis
+        EXPECT_EQ(heardBy(axis, slice), 0x03) << slice;
+    }
+}
+
 TEST(VehicleDrive, CornersAreCutOnlyCloseToTheTurn) {
     VehicleBattle b;
     Vehicle* tank = b.AddVehicle(kTestTank, kAxis, 50, 50, 0);
@@ -225,6 +252,24 @@ TEST(VehicleState, WeaponsCrewAndLoadTimes) {
     tables.vehicles[kTestTank].mHasTurretArmor = 1;
     EXPECT_FALSE(tank->IsArmoredVehicle(kKnowTruth, true));
     EXPECT_TRUE(tank->IsArmoredVehicle(kKnowTruth, false));
+}
+
+// The main gun's round is chosen only for a gun that works and only when
+// the machine guns are not the ones taking aim.
+TEST(VehicleWeapons, NoRoundIsChosenForAKnockedOutGunOrForTheMachineGuns) {
+    VehicleTables tables;
+    std::unique_ptr<Vehicle> tank(MakeTestVehicle(kTestTank, kAxis, 50, 50));
+    std::unique_ptr<Vehicle> lorry(MakeTestVehicle(kTestLorry, kAllies, 150, 50));
+    tank->mAmmo[kAmmoHE] = 10;
+    EXPECT_EQ(tank->ChooseAmmo(lorry.get(), false), kAmmoHE);
+    EXPECT_EQ(tank->ChooseAmmo(nullptr, true), kAmmoHE);
+    tank->mWeaponKnockedOut = true;
+    EXPECT_EQ(tank->ChooseAmmo(lorry.get(), false), kAmmoNone);
+    EXPECT_EQ(tank->ChooseAmmo(nullptr, true), kAmmoNone);
+    tank->mWeaponKnockedOut = false;
+    tank->mMGTargeting = true;
+    EXPECT_EQ(tank->ChooseAmmo(lorry.get(), false), kAmmoNone);
+    EXPECT_EQ(tank->ChooseAmmo(nullptr, true), kAmmoNone);
 }
 
 TEST(VehicleTargets, MainGunOrMachineGunsByTargetAndChoice) {
