@@ -54,6 +54,24 @@ TEST_F(InfantryRiding, ASquadAtTheTruckBoardsAndTakesAPassengerSlot) {
     EXPECT_TRUE(gPacket);
 }
 
+// Men inside armour are no target of their own: whoever aimed at the unit
+// that boards loses it, and every other unit keeps the target it had.
+TEST_F(InfantryRiding, BoardingArmourTakesTheUnitOutOfItsAimersSightsOnly) {
+    mVehicles[1].mArmorPlates[2].mThickness = 10; // an armoured carrier
+    auto u = Make(kUSSquad, kAmerican);
+    auto other = Make(kUSSquad, kAmerican);
+    mTruck.mSide = u->mSide;
+    const Affiliation enemy = u->mSide != 0 ? kAllies : kAxis;
+    Walker* aimer = mBattle.Add(enemy, 150, 50);
+    Walker* bystander = mBattle.Add(enemy, 150, 80);
+    aimer->SetTarget(u.get());
+    bystander->SetTarget(other.get());
+    u->mEmbarkTarget = &mTruck;
+    ASSERT_TRUE(u->Embark());
+    EXPECT_EQ(aimer->mTarget, nullptr);
+    EXPECT_EQ(bystander->mTarget, other.get());
+}
+
 TEST_F(InfantryRiding, TheVehicleRefusesWhatItCannotCarry) {
     auto squad = Make(kUSSquad, kAmerican);
     EXPECT_TRUE(mTruck.CanTransport(squad.get(), true, false));
@@ -212,6 +230,32 @@ TEST_F(InfantryBailOut, TheSurvivorsLeaveAsACrewThatAppearsLaterAndTheVehicleDie
     crew->Resurrect();
     EXPECT_TRUE(crew->mActive);
     EXPECT_LE(std::hypot(crew->mX - mTruck.mX, crew->mY - mTruck.mY), 3.0f + 1e-4f);
+}
+
+// The crew is known to the enemy as the vehicle was at the moment it
+// left: seen now, at the vehicle's contact level; only marked by a spot
+// marker or hidden, not at all.
+TEST_F(InfantryBailOut, TheCrewIsSeenOnlyAsTheVehicleWasSeenWhenItLeft) {
+    mTruck.mContactLevel = kContactFull;
+    std::unique_ptr<Infantry> seen(mTruck.BailOut(false, false));
+    ASSERT_NE(seen, nullptr);
+    EXPECT_EQ(seen->mContactLevel, kContactFull);
+    mBattle.mBattle.mNewUnits.EmptyOut(false);
+
+    Truck marked;
+    marked.mSubtype = 1;
+    marked.mActive = true;
+    marked.mForce = kGerman;
+    marked.mSide = 1;
+    marked.mX = 80.0f;
+    marked.mY = 50.0f;
+    marked.mNameIndex = 7; // another crew's name
+    marked.mContactLevel = kContactFull;
+    marked.mSpotMarker = true;
+    std::unique_ptr<Infantry> unseen(marked.BailOut(false, false));
+    ASSERT_NE(unseen, nullptr);
+    EXPECT_EQ(unseen->mContactLevel, kContactNone);
+    EXPECT_FALSE(marked.mActive);
 }
 
 TEST_F(InfantryBailOut, NobodyLeavesAVehicleWithoutSurvivors) {

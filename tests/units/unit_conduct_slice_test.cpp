@@ -256,6 +256,32 @@ TEST(UnitSlice, PreparationResetsTheTurnAndConvertsPlannedOrders) {
     EXPECT_EQ(GetRandomState(), after);
 }
 
+// At the phase's end a unit lets go of a target that is gone: a fallen
+// one, or one it fired on as a wreck that can no longer be hurt. A live
+// target, and a wreck that can still be hurt, are kept.
+TEST(UnitSlice, TheLastPacketDropsOnlyATargetThatIsGone) {
+    SmallBattle b;
+    Walker* u = b.Add(kAxis, 50, 50);
+    Walker* live = b.Add(kAllies, 150, 50);
+    Walker* fallen = b.Add(kAllies, 150, 80);
+    fallen->mActive = false;
+    u->SetTarget(live);
+    u->FlushLastPacket(0);
+    EXPECT_EQ(u->mTarget, live);
+    u->SetTarget(fallen);
+    u->FlushLastPacket(0);
+    EXPECT_EQ(u->mTarget, nullptr);
+
+    Walker* wreck = b.Add(kAllies, 150, 110);
+    u->SetTarget(wreck);
+    u->mTargetDead = true;
+    u->FlushLastPacket(0);
+    EXPECT_EQ(u->mTarget, wreck); // can still be hurt: kept
+    wreck->mOffMapState = 1;
+    u->FlushLastPacket(0);
+    EXPECT_EQ(u->mTarget, nullptr); // in play, but out of reach of harm
+}
+
 TEST(UnitSlice, TwoSeededRunsGiveTheSamePacketsAndStates) {
     auto run = [](std::vector<PacketShot>* packets, float* x, float* y) {
         SeedRandomGenerator(1234);
