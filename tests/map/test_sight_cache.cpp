@@ -331,7 +331,7 @@ TEST(SightCache, AVoidOnALineIsMeasuredFromItsFirstEndByXThenY)
         link.y_[0] = link.y_[3] = northSouth ? 0.0f : 300.0f;
         link.x_[1] = link.x_[2] = northSouth ? 300.0f : 1024.0f;
         link.y_[1] = link.y_[2] = northSouth ? 1024.0f : 300.0f;
-        for (int i = 1; i < 2000; ++i) {
+        for (int i = 1; i < 16 * 1023; ++i) {
             const float along = static_cast<float>(i) / 16.0f + 0.1f;
             SightCache cache;
             cache.Store(&link, U(0), U(1), true, 0.5f, false, false, false);

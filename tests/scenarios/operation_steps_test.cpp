@@ -301,11 +301,18 @@ TEST(OperationSteps, AStripWithoutOneSideEndsTheOperation) {
     EXPECT_FALSE(runner.PlayBattle(&b, &error));
 }
 
-// The next battle is cut through a saved game in a temporary file; where no
-// such file can be made (the temporary folder takes no file: /proc refuses
+// The step copies the operation, the strip's map and the battle through
+// temporary files; where the temporary folder takes no file (/proc refuses
 // one even to root) no battle is cut, and the step gives none rather than
 // going on with a battle that is not there.
 TEST(OperationSteps, NoBattleIsCutWhereNoTemporaryFileCanBeMade) {
+    {
+        Campaign* op = MakeTestOperation();
+        ASSERT_NE(op, nullptr);
+        OperationRunner runner;
+        runner.Adopt(op, nullptr, kSeed);
+        ASSERT_NE(runner.GetBattle(), nullptr); // the temporary folder as it is
+    }
     Campaign* op = MakeTestOperation();
     ASSERT_NE(op, nullptr);
     const char* was = std::getenv("TMPDIR");
