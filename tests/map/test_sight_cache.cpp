@@ -316,3 +316,33 @@ TEST(SightCache, AVoidOnANorthSouthLineReachesItWhicheverOfItsUnitsLiesLowerInMe
         ASSERT_EQ(kept, cache.Check(&link, U(3), U(2), &los, &vis, &known, &hd)) << "step " << step;
     }
 }
+
+// The nearest point is worked out from the end first by x, then y. From an
+// end on x = 0 or y = 0, with a length of a power of two, that arithmetic is
+// exact, so a radius-0 void anywhere on such a line (a vehicle pushed off
+// it) reaches it; from the far end, rounding lets about half of them by.
+TEST(SightCache, AVoidOnALineIsMeasuredFromItsFirstEndByXThenY)
+{
+    for (const bool northSouth : {true, false}) {
+        Link link;
+        // Units 0 and 3 at the first end, 1 and 2 at the far one: the pairs
+        // (0, 1) and (3, 2) hold the line in both address orders.
+        link.x_[0] = link.x_[3] = northSouth ? 300.0f : 0.0f;
+        link.y_[0] = link.y_[3] = northSouth ? 0.0f : 300.0f;
+        link.x_[1] = link.x_[2] = northSouth ? 300.0f : 1024.0f;
+        link.y_[1] = link.y_[2] = northSouth ? 1024.0f : 300.0f;
+        for (int i = 1; i < 16 * 1023; ++i) {
+            const float along = static_cast<float>(i) / 16.0f + 0.1f;
+            SightCache cache;
+            cache.Store(&link, U(0), U(1), true, 0.5f, false, false, false);
+            cache.Store(&link, U(3), U(2), true, 0.5f, false, false, false);
+            cache.Void(northSouth ? 300.0f : along, northSouth ? along : 300.0f, 0.0f);
+            bool los, known, hd;
+            float vis;
+            ASSERT_FALSE(cache.Check(&link, U(0), U(1), &los, &vis, &known, &hd))
+                << (northSouth ? "north-south" : "east-west") << " at " << along;
+            ASSERT_FALSE(cache.Check(&link, U(3), U(2), &los, &vis, &known, &hd))
+                << (northSouth ? "north-south" : "east-west") << " at " << along;
+        }
+    }
+}

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <utility>
@@ -300,6 +301,36 @@ TEST(OperationSteps, AStripWithoutOneSideEndsTheOperation) {
     EXPECT_FALSE(runner.PlayBattle(&b, &error));
 }
 
+// The step copies the operation, the strip's map and the battle through
+// temporary files; where the temporary folder takes no file (/proc refuses
+// one even to root) no battle is cut, and the step gives none rather than
+// going on with a battle that is not there.
+TEST(OperationSteps, NoBattleIsCutWhereNoTemporaryFileCanBeMade) {
+    {
+        Campaign* op = MakeTestOperation();
+        ASSERT_NE(op, nullptr);
+        OperationRunner runner;
+        runner.Adopt(op, nullptr, kSeed);
+        ASSERT_NE(runner.GetBattle(), nullptr); // the temporary folder as it is
+    }
+    Campaign* op = MakeTestOperation();
+    ASSERT_NE(op, nullptr);
+    const char* was = std::getenv("TMPDIR");
+    const std::string kept = was ? was : "";
+    setenv("TMPDIR", "/proc", 1);
+    GFile probe;
+    const bool made = probe.ITempFile(false);
+    OperationRunner runner;
+    runner.Adopt(op, nullptr, kSeed);
+    Battle* cut = runner.GetBattle();
+    if (was)
+        setenv("TMPDIR", kept.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+    ASSERT_FALSE(made) << "the temporary folder took a file";
+    EXPECT_EQ(cut, nullptr);
+}
+
 TEST(OperationSteps, AGameSavedBetweenOrDuringBattlesGoesOnAlike) {
     // The whole operation, short battles, as one run.
     std::vector<std::string> whole;
@@ -447,6 +478,25 @@ TEST(DemoOperation, TheRunnerPlaysItFromItsFirstBattleToItsGrade) {
     EXPECT_EQ(battles[2].grade, 4);
     EXPECT_EQ(battles[2].flagsHeld[kAxis], 0);
     EXPECT_TRUE(op->Over());
+    // A neutral flag counts for nobody: each side holds the flags the report
+    // names it the holder of, and the score beside the flags is the
+    // operation's own (the last battle's is where the operation ended).
+    bool neutral = false;
+    for (const OperationBattle& b : battles) {
+        int32_t held[2] = {0, 0};
+        for (const OperationBattle::Flag& f : b.flags)
+            if (f.holder >= 0)
+                ++held[f.holder];
+            else
+                neutral = true;
+        EXPECT_EQ(b.flagsHeld[kAxis], held[kAxis]) << "battle " << b.number;
+        EXPECT_EQ(b.flagsHeld[kAllies], held[kAllies]) << "battle " << b.number;
+    }
+    EXPECT_TRUE(neutral);
+    for (const int32_t side : {kAxis, kAllies}) {
+        EXPECT_EQ(battles[2].menInflicted[side], op->mSideLosses[side][0]) << "side " << side;
+        EXPECT_EQ(battles[2].materialInflicted[side], op->mSideLosses[side][1]) << "side " << side;
+    }
     EXPECT_EQ(battles[0].stepDigest, "3277e84e6bbca8a2c481300db24ddc3a1676aa79c25f55920b49d9671bc97f32");
     EXPECT_EQ(battles[1].stepDigest, "a60544a4d338f8b4cd12ed7fde184d4ca8404a4eb34d4d203176e39525dbfe42");
     EXPECT_EQ(battles[1].turns.back().battleDigest,
