@@ -225,6 +225,18 @@ TEST_F(AIChoice, AKeptDeadTargetLetsNoOtherWreckIn) {
     EXPECT_NE(me->mTarget, other) << "a wreck other than the kept target was taken";
 }
 
+// A target kept though dead scores no more than 0.5 for the gun, so that any
+// live candidate worth more is taken over it.
+TEST_F(AIChoice, AKeptDeadTargetScoresAtMostAHalf) {
+    Tank* me = Armour(kAxis, 1000, 1000);
+    Tank* it = Armour(kAllies, 1100, 1000);
+    it->mHeading = 180.0f;
+    ASSERT_GT(Score(me, it), 0.5f) << "a candidate the cap leaves alone tests nothing";
+    me->mTarget = it;
+    me->mTargetDead = true;
+    EXPECT_LE(Score(me, it), 0.5f);
+}
+
 // A target the search switches to starts its ranging at 0, or at the level
 // kept with the target of the last replay's end; a dead target is held no
 // longer. A target only taken away (it went out of play) leaves no dead
