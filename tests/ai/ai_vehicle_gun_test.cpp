@@ -104,3 +104,21 @@ TEST_F(AIVehicleGun, AMovesAssignedTargetTakesTheMainGunOnlyWhileItWorks) {
     aimove::SetAITargetAssigned(out);
     EXPECT_FALSE(out->mUseMainGun);
 }
+
+// A tank left with smoke alone lays it ahead of its best target, a tank
+// stuck where it stands and aiming at it, and lays it with the main gun.
+TEST_F(AIVehicleGun, SmokeLaidAtTheBestTargetTakesTheMainGun) {
+    Tank* me = Armour(kAxis, 1000, 1000);
+    Tank* enemy = Armour(kAllies, 1300, 1000);
+    enemy->mHeading = 180.0f;
+    enemy->mTarget = me;
+    enemy->mImmobile = true;
+    for (uint16_t& n : me->mAmmo)
+        n = 0;
+    me->mAmmo[kAmmoSmoke] = 3;
+    ASSERT_FALSE(me->mUseMainGun);
+    me->AIMaySwitchToNewTarget(true);
+    ASSERT_TRUE(me->mSmokeScreen) << "no smoke laid: the rule is not reached";
+    EXPECT_EQ(me->mTarget, nullptr);
+    EXPECT_TRUE(me->mUseMainGun);
+}
