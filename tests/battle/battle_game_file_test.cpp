@@ -101,6 +101,13 @@ protected:
         std::unique_ptr<GFile> file(FileWithBytes(bytes));
         return ReadGameFile(file.get(), state, contents);
     }
+    // The battle saved as a game both players protect, and read back.
+    bool SavedAndRead(Battle* battle, GameFileContents* contents) {
+        GameFileState playing = PlayingState();
+        playing.passwordSet[0] = playing.passwordSet[1] = true;
+        GameFileState state;
+        return ReadBytes(Write(kFileModePlainWrite, playing, battle), &state, contents) == kGameFileLoaded;
+    }
     FileTestFolder mFolder;
     std::string mPath = mFolder.File("game.mvg");
 };
@@ -503,12 +510,8 @@ TEST_F(GameFileTest, ASquadOnAFloorItsPlaceLacksComesDownWhenRead) {
     under->mZ = -1.0f;
     battle->mUnits->Add(upstairs);
     battle->mUnits->Add(under);
-    GameFileState playing = PlayingState();
-    playing.passwordSet[0] = playing.passwordSet[1] = true;
-    GameFileState state;
     Loaded loaded;
-    ASSERT_EQ(ReadBytes(Write(kFileModePlainWrite, playing, battle.get()), &state, &loaded.contents),
-              kGameFileLoaded);
+    ASSERT_TRUE(SavedAndRead(battle.get(), &loaded.contents));
     EXPECT_EQ(loaded.contents.battle->mUnits->GetUnit(2)->mZ, 0.0f);
     EXPECT_EQ(loaded.contents.battle->mUnits->GetUnit(3)->mZ, -1.0f);
 }
@@ -570,12 +573,8 @@ TEST_F(GameFileTest, ACarriedVehicleInPlayComesBackInPlay) {
     tank->IVehicle(305, kForceDefaultAllies, kExperienceRegular, 40.0f, 30.0f, 0.0f);
     tank->mHasMoved = true;
     battle->mUnits->Add(tank);
-    GameFileState playing = PlayingState();
-    playing.passwordSet[0] = playing.passwordSet[1] = true;
-    GameFileState state;
     Loaded loaded;
-    ASSERT_EQ(ReadBytes(Write(kFileModePlainWrite, playing, battle.get()), &state, &loaded.contents),
-              kGameFileLoaded);
+    ASSERT_TRUE(SavedAndRead(battle.get(), &loaded.contents));
     EXPECT_TRUE(loaded.contents.battle->mUnits->GetUnit(2)->mHasMoved);
     EXPECT_FALSE(loaded.contents.battle->mUnits->GetUnit(2)->mDestroyed);
 }
@@ -585,12 +584,8 @@ TEST_F(GameFileTest, ACarriedVehicleInPlayComesBackInPlay) {
 TEST_F(GameFileTest, ATargetHoldCountIsKeptThroughASave) {
     auto battle = MakeBattle();
     battle->mUnits->GetUnit(1)->mAlertCount = 1200;
-    GameFileState playing = PlayingState();
-    playing.passwordSet[0] = playing.passwordSet[1] = true;
-    GameFileState state;
     Loaded loaded;
-    ASSERT_EQ(ReadBytes(Write(kFileModePlainWrite, playing, battle.get()), &state, &loaded.contents),
-              kGameFileLoaded);
+    ASSERT_TRUE(SavedAndRead(battle.get(), &loaded.contents));
     EXPECT_EQ(loaded.contents.battle->mUnits->GetUnit(1)->mAlertCount, 1200);
 }
 

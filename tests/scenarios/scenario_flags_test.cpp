@@ -85,6 +85,16 @@ protected:
         }
     }
 
+    // The break-out's lorry marked to exit, the Americans withdrawn out of
+    // its way; null (with the failure told) when the battle is not so.
+    Vehicle* MarkedLorry() {
+        if (!Load("ausbruch")) return nullptr;
+        Withdraw(kAllies, 20.0f, 20.0f);
+        auto* lorry = static_cast<Vehicle*>(Named(0, 'A', 2, 0));
+        EXPECT_TRUE(lorry && lorry->MarkedForExit()) << "the lorry marked to exit";
+        return lorry && lorry->MarkedForExit() ? lorry : nullptr;
+    }
+
     BattleRunner mRunner;
 };
 
@@ -177,11 +187,8 @@ TEST_F(ShippedBattle, ClaimsOfTanks) {
 // out what was at stake for it; knocked out it brings nothing, though its
 // stake still counts.
 TEST_F(ShippedBattle, TheMarkedLorryOverItsExitEdgeBringsOutItsStake) {
-    ASSERT_TRUE(Load("ausbruch"));
-    Withdraw(kAllies, 20.0f, 20.0f);
-    auto* lorry = static_cast<Vehicle*>(Named(0, 'A', 2, 0));
+    Vehicle* lorry = MarkedLorry();
     ASSERT_NE(lorry, nullptr);
-    ASSERT_TRUE(lorry->MarkedForExit());
     bool exited = true;
     const float stake = lorry->GetExitValue(&exited, true);
     EXPECT_GT(stake, 0.0f);
@@ -204,11 +211,8 @@ TEST_F(ShippedBattle, TheMarkedLorryOverItsExitEdgeBringsOutItsStake) {
 // A marked vehicle whose crew is all lost, or that has surrendered, brings
 // out nothing; its stake as counted stays.
 TEST_F(ShippedBattle, AMarkedVehicleWithoutACrewOrSurrenderedBringsOutNothing) {
-    ASSERT_TRUE(Load("ausbruch"));
-    Withdraw(kAllies, 20.0f, 20.0f);
-    auto* lorry = static_cast<Vehicle*>(Named(0, 'A', 2, 0));
+    Vehicle* lorry = MarkedLorry();
     ASSERT_NE(lorry, nullptr);
-    ASSERT_TRUE(lorry->MarkedForExit());
     bool exited = true;
     const float stake = lorry->GetExitValue(&exited, true);
     ASSERT_GT(stake, 0.0f);
