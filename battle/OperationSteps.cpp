@@ -1,6 +1,9 @@
 // The steps between two battles of an operation, in one place: the
 // application's continue command, the TCP/IP host and the headless runner
 // all call Campaign::StepToNextBattle. The rules are in docs/operations.md.
+// Every copy a step makes through a record (the operation's, the strip's
+// map and objects, the battle's) goes through a file held in memory: no
+// temporary folder can stop a step or change what it cuts.
 
 #include <algorithm>
 #include <cstdint>
@@ -37,13 +40,12 @@ struct Strip {
 template <class T> std::vector<T*> CloneAll(const std::vector<T*>& originals) {
     std::vector<T*> copies;
     GFile file;
-    const bool open = !originals.empty() && file.ITempFile(false);
-    for (T* o : originals)
-        if (open) o->Write(&file);
-    if (open) file.Rewind();
+    file.IMemoryFile();
+    for (T* o : originals) o->Write(&file);
+    file.Rewind();
     for (size_t k = 0; k < originals.size(); ++k) {
         auto* copy = new T;
-        if (open) copy->Read(&file);
+        copy->Read(&file);
         copies.push_back(copy);
     }
     return copies;
@@ -171,7 +173,7 @@ Map* CutMap(const Campaign* c, Map* op, const Strip& s) {
         strip.mLandmarks->Add(copy);
     }
     GFile file;
-    if (!file.ITempFile(false)) return nullptr;
+    file.IMemoryFile();
     WriteMapRecord(&file, &strip);
     file.Rewind();
     return ReadMapRecord(&file);
@@ -380,7 +382,7 @@ void Campaign::CrunchData() {
 
 bool Campaign::Normalise() {
     GFile file;
-    if (!file.ITempFile(false)) return false;
+    file.IMemoryFile();
     Battle* kept = gBattle;
     gBattle = nullptr;
     Write(&file);
@@ -464,20 +466,18 @@ Battle* Campaign::BeginNextBattle(BattleHost* host) {
     // as this one does.
     Battle* next = nullptr;
     GFile file;
-    if (file.ITempFile(false)) {
-        GameFileState state;
-        state.players = 1;
-        state.scenarioName = mTitle;
-        gBattle = made;
-        WriteGameFile(&file, &state, made, nullptr);
-        gBattle = kept;
-        file.Rewind();
-        GameFileContents contents;
-        if (ReadGameFile(&file, &state, &contents, {.takeSeed = false, .host = host}) == kGameFileLoaded)
-            next = contents.battle;
-        delete contents.campaign;
-    }
+    file.IMemoryFile();
+    GameFileState state;
+    state.players = 1;
+    state.scenarioName = mTitle;
+    gBattle = made;
+    WriteGameFile(&file, &state, made, nullptr);
     gBattle = kept;
+    file.Rewind();
+    GameFileContents contents;
+    if (ReadGameFile(&file, &state, &contents, {.takeSeed = false, .host = host}) == kGameFileLoaded)
+        next = contents.battle;
+    delete contents.campaign;
     delete made;
     gBattle = kept;
     if (next) {

@@ -305,14 +305,16 @@ TEST(OperationSteps, AStripWithoutOneSideEndsTheOperation) {
 // temporary files; where the temporary folder takes no file (/proc refuses
 // one even to root) no battle is cut, and the step gives none rather than
 // going on with a battle that is not there.
-TEST(OperationSteps, NoBattleIsCutWhereNoTemporaryFileCanBeMade) {
+TEST(OperationSteps, AFolderThatTakesNoTemporaryFileChangesNoStep) {
+    std::vector<std::string> asItIs;
     {
         Campaign* op = MakeTestOperation();
         ASSERT_NE(op, nullptr);
         OperationRunner runner;
         runner.Adopt(op, nullptr, kSeed);
-        ASSERT_NE(runner.GetBattle(), nullptr); // the temporary folder as it is
+        asItIs = PlayToEnd(&runner, 2);
     }
+    ASSERT_GE(asItIs.size(), 5u);
     Campaign* op = MakeTestOperation();
     ASSERT_NE(op, nullptr);
     const char* was = std::getenv("TMPDIR");
@@ -320,15 +322,19 @@ TEST(OperationSteps, NoBattleIsCutWhereNoTemporaryFileCanBeMade) {
     setenv("TMPDIR", "/proc", 1);
     GFile probe;
     const bool made = probe.ITempFile(false);
-    OperationRunner runner;
-    runner.Adopt(op, nullptr, kSeed);
-    Battle* cut = runner.GetBattle();
+    std::vector<std::string> refused;
+    {
+        OperationRunner runner;
+        runner.Adopt(op, nullptr, kSeed);
+        if (runner.GetBattle()) refused = PlayToEnd(&runner, 2);
+    }
     if (was)
         setenv("TMPDIR", kept.c_str(), 1);
     else
         unsetenv("TMPDIR");
     ASSERT_FALSE(made) << "the temporary folder took a file";
-    EXPECT_EQ(cut, nullptr);
+    // Every battle is cut, fought and stepped from as with a working folder.
+    EXPECT_EQ(refused, asItIs);
 }
 
 TEST(OperationSteps, AGameSavedBetweenOrDuringBattlesGoesOnAlike) {

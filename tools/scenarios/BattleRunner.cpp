@@ -17,7 +17,7 @@ namespace {
 
 std::string DigestOf(void (*write)(Battle*, GFile*), Battle* battle) {
     GFile file;
-    if (!file.ITempFile(false)) return std::string();
+    file.IMemoryFile();
     write(battle, &file);
     file.Rewind();
     std::vector<uint8_t> bytes(static_cast<size_t>(file.GetFileLength()));

@@ -18,7 +18,7 @@ uint32_t OperationStepSeed(uint16_t seed, int32_t battle) {
 
 std::string OperationFileDigest(Campaign* operation, Battle* battle) {
     GFile file;
-    if (!file.ITempFile(false)) return std::string();
+    file.IMemoryFile();
     GameFileState state;
     state.players = 1;
     state.side = kAxis;

@@ -107,7 +107,7 @@ Map* BuildMap(const ScenarioDescription& d) {
     }
     LayOverlays(d, &map);
     GFile file;
-    if (!file.ITempFile(false)) return nullptr;
+    file.IMemoryFile();
     WriteMapRecord(&file, &map);
     file.Rewind();
     return ReadMapRecord(&file);
