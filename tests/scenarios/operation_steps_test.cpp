@@ -62,6 +62,18 @@ std::vector<std::string> PlayToEnd(OperationRunner* runner, int32_t turns) {
     return digests;
 }
 
+// The test operation from its first battle to its end, two turns a battle.
+std::vector<std::string> PlayTestOperationToEnd() {
+    Campaign* op = MakeTestOperation();
+    if (!op) {
+        ADD_FAILURE() << "no test operation";
+        return {};
+    }
+    OperationRunner runner;
+    runner.Adopt(op, nullptr, kSeed);
+    return PlayToEnd(&runner, 2);
+}
+
 // A copy of the operation and its battle through a saved game.
 void SaveAndLoad(Campaign* op, Battle* battle, Campaign** opCopy, Battle** battleCopy) {
     GFile file;
@@ -301,19 +313,11 @@ TEST(OperationSteps, AStripWithoutOneSideEndsTheOperation) {
     EXPECT_FALSE(runner.PlayBattle(&b, &error));
 }
 
-// The step copies the operation, the strip's map and the battle through
-// temporary files; where the temporary folder takes no file (/proc refuses
-// one even to root) no battle is cut, and the step gives none rather than
-// going on with a battle that is not there.
+// The steps copy the operation, the strip's map and the battle in memory:
+// a temporary folder that takes no file (/proc refuses one even to root)
+// neither stops the operation nor changes a battle it cuts.
 TEST(OperationSteps, AFolderThatTakesNoTemporaryFileChangesNoStep) {
-    std::vector<std::string> asItIs;
-    {
-        Campaign* op = MakeTestOperation();
-        ASSERT_NE(op, nullptr);
-        OperationRunner runner;
-        runner.Adopt(op, nullptr, kSeed);
-        asItIs = PlayToEnd(&runner, 2);
-    }
+    const std::vector<std::string> asItIs = PlayTestOperationToEnd();
     ASSERT_GE(asItIs.size(), 5u);
     Campaign* op = MakeTestOperation();
     ASSERT_NE(op, nullptr);
@@ -339,14 +343,7 @@ TEST(OperationSteps, AFolderThatTakesNoTemporaryFileChangesNoStep) {
 
 TEST(OperationSteps, AGameSavedBetweenOrDuringBattlesGoesOnAlike) {
     // The whole operation, short battles, as one run.
-    std::vector<std::string> whole;
-    {
-        Campaign* op = MakeTestOperation();
-        ASSERT_NE(op, nullptr);
-        OperationRunner runner;
-        runner.Adopt(op, nullptr, kSeed);
-        whole = PlayToEnd(&runner, 2);
-    }
+    const std::vector<std::string> whole = PlayTestOperationToEnd();
     ASSERT_GE(whole.size(), 5u);
     // Saved right after the steps to battle 2 (its set-up), loaded, played on.
     {
