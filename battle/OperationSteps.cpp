@@ -41,7 +41,8 @@ template <class T> std::vector<T*> CloneAll(const std::vector<T*>& originals) {
     std::vector<T*> copies;
     GFile file;
     file.IMemoryFile();
-    for (T* o : originals) o->Write(&file);
+    for (T* o : originals)
+        o->Write(&file);
     file.Rewind();
     for (size_t k = 0; k < originals.size(); ++k) {
         auto* copy = new T;
