@@ -32,6 +32,17 @@ namespace {
 constexpr int32_t kBaseFromLevel = 3;
 constexpr float kBasePixels = 10.0f;
 constexpr int32_t kBaseRim = 12; // triangles of the disc
+
+// Pixels on the screen per metre at a point, from the map's level-of-detail
+// measure there. The measure is the screen's width over (distance x field of
+// view in degrees), not pixels per metre: the view spans 2 d tan(fov / 2)
+// metres across the screen at distance d.
+float PixelsPerMetre(const Map& map, float resolution) {
+    const float fov = map.mFieldOfView;
+    const float half = std::tan(fov * 3.14159265f / 360.0f);
+    if (!(fov > 0.0f) || !(half > 0.0f)) return 0.0f;
+    return resolution * fov / (2.0f * half);
+}
 constexpr float kShotClock = 2.5f;        // seconds on the firing clock at a shot
 constexpr float kSlicesPerSecond = 40.0f; // 2400 slices a minute's turn
 // The muzzle at a 75 mm shot: a flash kFlashMetres across for kFlashTime and a blast cloud of
@@ -303,7 +314,7 @@ void Unit::DrawBase(FogOfWarContact contact, bool needsClip, float, float) {
         y >= map->mHeightMetres)
         return;
     // About kBasePixels across on the screen at any distance.
-    const float perMetre = map->GetRoughResolution(x, y, map->GetZCoord(x, y));
+    const float perMetre = PixelsPerMetre(*map, map->GetRoughResolution(x, y, map->GetZCoord(x, y)));
     if (!std::isfinite(perMetre) || perMetre <= 0.0f) return;
     const float radius = 0.5f * kBasePixels / perMetre;
     const float lift = 0.05f + 0.02f * radius;
