@@ -51,11 +51,11 @@ std::string Density(int32_t label, int32_t v) {
     return Rez(label) + (v == 0 ? Rez(241) : Rez(words[v - 1]) + Rez(283));
 }
 
-// A key, the byte it changes, how many presses bring the byte back, the
+// Keys, the byte they change, how many presses bring the byte back, the
 // largest patch of changed pixels its marks may make (0: the key changes
 // the scenery, any amount) and the message for the byte's new value.
 struct KeyCase {
-    char key;
+    std::string keys; // pressed in turn, again and again
     bool alt;
     GamePref pref;
     int32_t presses;
@@ -69,32 +69,35 @@ constexpr int32_t kMarkPatch = 6000;
 
 const std::vector<KeyCase>& Keys() {
     static const std::vector<KeyCase> keys = {
-        {'S', false, kPrefSound, 3, 0, [](int32_t v) { return Rez(220) + Rez(221 + v); }},
-        {'B', false, kPrefUnitBases, 2, kMarkPatch, [](int32_t v) { return Toggled(290, v); }},
-        {'T', false, kPrefTreeDensity, 5, 0, [](int32_t v) { return Density(280, v); }},
-        {'M', false, kPrefThirdMan, 2, kMarkPatch, [](int32_t v) { return Toggled(295, v); }},
-        {'C', false, kPrefUnitScale, 5, 0,
+        {"S", false, kPrefSound, 3, 0, [](int32_t v) { return Rez(220) + Rez(221 + v); }},
+        {"B", false, kPrefUnitBases, 2, kMarkPatch, [](int32_t v) { return Toggled(290, v); }},
+        {"T", false, kPrefTreeDensity, 5, 0, [](int32_t v) { return Density(280, v); }},
+        {"M", false, kPrefThirdMan, 2, kMarkPatch, [](int32_t v) { return Toggled(295, v); }},
+        {"C", false, kPrefUnitScale, 5, 0,
          [](int32_t v) { return Rez(270) + (v == 0 ? Rez(271) : Rez(272) + std::to_string(v)); }},
-        {'R', false, kPrefRoofs, 2, 0, [](int32_t v) { return Toggled(294, v); }},
-        {'P', false, kPrefPaths, 4, kMarkPatch, [](int32_t v) { return Rez(210 + v); }},
-        {'K', false, kPrefCameraShake, 3, 0, [](int32_t v) { return Rez(286 + v); }},
-        {'H', false, kPrefHorizon, 5, 0,
+        {"R", false, kPrefRoofs, 2, 0, [](int32_t v) { return Toggled(294, v); }},
+        {"P", false, kPrefPaths, 4, kMarkPatch, [](int32_t v) { return Rez(210 + v); }},
+        {"K", false, kPrefCameraShake, 3, 0, [](int32_t v) { return Rez(286 + v); }},
+        {"H", false, kPrefHorizon, 5, 0,
          [](int32_t v) { return Rez(250) + (v == 0 ? Rez(251) : std::to_string((v + 1) * 500) + "m"); }},
-        {'W', false, kPrefWeather, 4, 0, [](int32_t v) { return Rez(240) + Rez(241 + v); }},
-        {'G', false, kPrefWarningLabels, 2, kMarkPatch, [](int32_t v) { return Toggled(299, v); }},
-        {'D', false, kPrefDamageReport, 2, kMarkPatch, [](int32_t v) { return Toggled(298, v); }},
-        {'I', false, kPrefSmoke, 3, 0, [](int32_t v) { return Rez(265) + Rez(266 + v); }},
-        {'L', false, kPrefTerrainPoints, 2, kMarkPatch, [](int32_t v) { return Toggled(291, v); }},
-        {'O', false, kPrefTransparentBuildings, 2, 0, [](int32_t v) { return Toggled(300, v); }},
-        {'g', true, kPrefGamma, 5, 0, [](int32_t v) { return Rez(233) + Rez(234 + v); }},
-        {'J', false, kPrefCameraPivot, 2, kMarkPatch, [](int32_t v) { return Toggled(302, v); }},
-        {'N', false, kPrefTerrainDensity, 5, 0, [](int32_t v) { return Density(284, v); }},
-        {'E', false, kPrefSetupZone, 2, 0, [](int32_t v) { return Toggled(296, v); }},
-        {'X', false, kPrefFireArcs, 2, 0, [](int32_t v) { return Rez(276 + v); }},
-        {'U', false, kPrefBuildingShadows, 2, 0, [](int32_t v) { return Toggled(297, v); }},
-        {'Q', false, kPrefHideAids, 2, kMarkPatch, [](int32_t v) { return Toggled(303, v); }},
-        {'V', false, kPrefVehicles, 2, 0, [](int32_t v) { return Toggled(292, v); }},
-        {'F', false, kPrefFlags, 2, kMarkPatch, [](int32_t v) { return Toggled(293, v); }},
+        {"W", false, kPrefWeather, 4, 0, [](int32_t v) { return Rez(240) + Rez(241 + v); }},
+        {"G", false, kPrefWarningLabels, 2, kMarkPatch, [](int32_t v) { return Toggled(299, v); }},
+        {"D", false, kPrefDamageReport, 2, kMarkPatch, [](int32_t v) { return Toggled(298, v); }},
+        {"I", false, kPrefSmoke, 3, 0, [](int32_t v) { return Rez(265) + Rez(266 + v); }},
+        {"L", false, kPrefTerrainPoints, 2, kMarkPatch, [](int32_t v) { return Toggled(291, v); }},
+        {"O", false, kPrefTransparentBuildings, 2, 0, [](int32_t v) { return Toggled(300, v); }},
+        {"g", true, kPrefGamma, 5, 0, [](int32_t v) { return Rez(233) + Rez(234 + v); }},
+        {"J", false, kPrefCameraPivot, 2, kMarkPatch, [](int32_t v) { return Toggled(302, v); }},
+        {"N", false, kPrefTerrainDensity, 5, 0, [](int32_t v) { return Density(284, v); }},
+        {"E", false, kPrefSetupZone, 2, 0, [](int32_t v) { return Toggled(296, v); }},
+        {"X", false, kPrefFireArcs, 2, 0, [](int32_t v) { return Rez(276 + v); }},
+        {"U", false, kPrefBuildingShadows, 2, 0, [](int32_t v) { return Toggled(297, v); }},
+        {"Q", false, kPrefHideAids, 2, kMarkPatch, [](int32_t v) { return Toggled(303, v); }},
+        {"V", false, kPrefVehicles, 2, 0, [](int32_t v) { return Toggled(292, v); }},
+        {"F", false, kPrefFlags, 2, kMarkPatch, [](int32_t v) { return Toggled(293, v); }},
+        // The camera's angle up and down again, the zoom in and out again.
+        {"AAZZ", false, kPrefCameraAngle, 4, 0, [](int32_t v) { return Rez(230) + std::to_string(v); }},
+        {"]]][[[", false, kPrefZoom, 6, 0, [](int32_t v) { return Rez(260) + std::to_string(v); }},
     };
     return keys;
 }
@@ -206,14 +209,15 @@ protected:
         for (const KeyCase& k : Keys()) {
             const int8_t start = app->mPrefs[k.pref];
             for (int32_t press = 1; press <= k.presses; ++press) {
-                const std::string step = where + " key " + (k.alt ? "alt-" : "") + k.key + " press " +
+                const char key = k.keys[static_cast<size_t>(press - 1) % k.keys.size()];
+                const std::string step = where + " key " + (k.alt ? "alt-" : "") + key + " press " +
                                          std::to_string(press);
-                app->DoKey(k.key, k.alt, false);
+                app->DoKey(key, k.alt, false);
                 const int32_t value = app->mPrefs[k.pref];
                 const ScreenDrawLog log = RecordFrame();
                 EXPECT_NE(FindText(log, k.message(value)), nullptr) << step << ": no message " << k.message(value);
                 Quiet();
-                Shot(where + "-" + (k.alt ? "alt-" : "") + k.key + std::to_string(value));
+                Shot(where + "-" + (k.alt ? "alt-" : "") + key + std::to_string(value));
                 EXPECT_EQ(PixelsChanged(GrabPixels(BarRect()), firstBar), 0) << step << ": the bottom bar changed";
                 for (int32_t slot = 0; slot < 5; ++slot) {
                     GView* button = mBattle->mInfoPanel->Button(slot);
@@ -228,9 +232,9 @@ protected:
                         << step << ": a mark covers more of the view than it stands for";
                 }
             }
-            EXPECT_EQ(app->mPrefs[k.pref], start) << where << " key " << k.key;
+            EXPECT_EQ(app->mPrefs[k.pref], start) << where << " keys " << k.keys;
             EXPECT_EQ(PixelsChanged(GrabPixels(Screen()), first), 0)
-                << where << " key " << (k.alt ? "alt-" : "") << k.key << ": the frame did not come back";
+                << where << " keys " << (k.alt ? "alt-" : "") << k.keys << ": the frame did not come back";
         }
     }
 
