@@ -329,3 +329,17 @@ TEST(ArtBattleSounds, CombatSoundsAreAudibleMonoPcm) {
     EXPECT_GT(de.samples.size(), 22050u / 4);
     EXPECT_NE(de.samples, en.samples);
 }
+
+// The panel writes the fire mission's line over picture 1082 and reads the
+// reload picture 1089 for every weapon: neither carries a word of its own
+// (light lettering) that the line would hide or that names one weapon.
+TEST(ArtBattleScreen, TheFireMissionAndReloadPicturesCarryNoWord) {
+    for (int n : {1082, 1089}) {
+        ArtPicture p = Load(n);
+        int lettering = 0;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x)
+                lettering += p.At(x, y, 0) >= 190 && p.At(x, y, 1) >= 190 && p.At(x, y, 2) >= 190;
+        EXPECT_EQ(lettering, 0) << "picture " << n;
+    }
+}

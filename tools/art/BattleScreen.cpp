@@ -260,7 +260,6 @@ void StateIcons(AssetStore& store, const Fonts& fonts) {
                           {1091, "Tot", kInk},
                           {1055, "Steigt aus", kRust},
                           {1048, "Waffe beschädigt", kRust},
-                          {1089, "Artilleriezeit", kOlive},
                           {1050, "Versteckt", kOliveDark},
                           {1052, "Getarnt", kOliveDark},
                           {1051, "Verzögert", kGreyDark},
@@ -273,11 +272,26 @@ void StateIcons(AssetStore& store, const Fonts& fonts) {
                           {1063, "Festgefahren", kRust},
                           {1080, "Verbunden", kOlive},
                           {1081, "Transportiert", kOlive},
-                          {1088, "Besatzung in Angst", kRust},
-                          {1082, "Feuerauftrag", kBrassDark}};
+                          {1088, "Besatzung in Angst", kRust}};
     for (const Word& w : words) {
         int width = std::max(40, fonts[1].TextWidth(w.text) + 10);
         store.Picture(w.number, Plaque(fonts, width, 14, w.text, w.face, kText, uint32_t(w.number)));
+    }
+    // The fire mission's line ("   36Zeit 4 min PLAN", left-aligned at x 107
+    // of the panel, the picture at 104) is written on 1082: a plain field as
+    // long as the line, no word under it.
+    store.Picture(1082, Plaque(fonts, 150, 14, "", kBrassDark, kText, 1082));
+    // Reloading, for any weapon: a round going into a breech, no word.
+    {
+        Image img = Plaque(fonts, 60, 14, "", kOlive, kText, 1089);
+        const Rgb brass = Shade(kBrass, 0.8f), steel{40, 42, 38};
+        img.FillRect(14, 5, 16, 5, brass); // case
+        img.FillRect(30, 6, 3, 3, brass);  // shoulder
+        img.FillRect(33, 7, 3, 1, brass);  // point
+        img.FillRect(11, 4, 3, 7, brass);  // rim
+        img.FillRect(39, 3, 9, 9, steel);  // breech block, its bore open
+        img.FillRect(39, 6, 5, 3, Shade(kOlive, 0.6f));
+        store.Picture(1089, img);
     }
     // grenades by side, anti-tank weapons and charges: small symbols in 20 x 18
     auto symbol = [&](int number, Rgb c, int shape) {
