@@ -7,7 +7,8 @@
 // back where it started the frame is the first one to the pixel. The unit
 // bases are read on their own: each a small disc at any camera level.
 //
-// DM_SHOTS_DIR, when set, receives a screenshot of every press.
+// DM_SHOTS_DIR, when set, receives a screenshot of every press; the X window
+// case at the end keeps its screenshots with the play-through's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include "app/AppTypes.h"
 #include "app/AppViews.h"
 #include "app/FadeInScreen.h"
+#include "app/HotkeyPanel.h"
 #include "app/InfoPanel.h"
 #include "app/MVApplication.h"
 #include "app/MapView.h"
@@ -285,5 +287,92 @@ TEST_F(KeySweep, UnitBasesAreSmallDiscsAtLevelsThreeAndEight) {
         EXPECT_LE(largest, 400) << "level " << level;
         // Seen from the low camera a disc is flat: ten across, a few high.
         EXPECT_GE(largest, 8) << "level " << level << ": no base as large as a few pixels";
+    }
+}
+
+// The same on a real X window, for a few keys that draw marks on the map
+// (bases, warning labels, terrain points, fire arcs, set-up zone) from a low
+// and a high camera: each typed as a player types it, the bottom bar's
+// hot-key button clicked by the X server while the marks show. The sweep of
+// every key and value is the program's above. Run by scripts/xvfb-play.
+TEST(PlayThrough, MarkKeysOnTheBattleScreen) {
+    if (!PlayThroughWanted()) GTEST_SKIP() << "needs DM_XVFB_PLAY=1 and X (scripts/xvfb-play)";
+    PlayDriver d("mark-keys", 800, 600);
+    ASSERT_TRUE(d.Start());
+    ASSERT_TRUE(OpenDemoBattle(d, "bruecke", kAxis, nullptr));
+    MVApplication* app = d.App();
+    Map* map = gBattle->mMap;
+    gBattle->mWindStrength = 0; // the trees stand still between two frames
+    float x = 0, y = 0;
+    int32_t n = 0;
+    for (int32_t i = 0; i < gBattle->mUnits->GetCount(); ++i) {
+        Unit* u = gBattle->mUnits->GetUnit(i);
+        if (u->mActive && u->IsOwnUnit(kAxis)) x += u->mX, y += u->mY, ++n;
+    }
+    ASSERT_GT(n, 0);
+    LongRect view;
+    map->mView->GetGlobalBounds(&view);
+    const LongRect bar{0, view.bottom, d.Width(), d.Height()};
+    const LongRect screen{0, 0, d.Width(), d.Height()};
+    GView* hotkeys = PlayDriver::FindControl(gKernel->GetWindow(), 94);
+    ASSERT_NE(hotkeys, nullptr);
+    auto quiet = [&] {
+        map->mView->mMessageShown = false;
+        RecordFrame();
+    };
+    struct Mark {
+        char key;
+        GamePref pref;
+        int32_t presses;
+        int32_t label; // the message's first string
+    };
+    const Mark marks[] = {{'B', kPrefUnitBases, 2, 290},  {'G', kPrefWarningLabels, 2, 299},
+                          {'L', kPrefTerrainPoints, 2, 291}, {'X', kPrefFireArcs, 2, 276},
+                          {'E', kPrefSetupZone, 2, 296}};
+    for (int32_t level : {3, 7}) {
+        LookAtPoint(d, level, x / n, y / n - (level >= 5 ? 0.0f : 150.0f));
+        quiet();
+        const std::vector<uint16_t> first = GrabPixels(screen), firstBar = GrabPixels(bar),
+                                    firstView = GrabPixels(view);
+        d.Shot("level" + std::to_string(level));
+        for (const Mark& m : marks) {
+            const int8_t start = app->mPrefs[m.pref];
+            for (int32_t press = 1; press <= m.presses; ++press) {
+                const std::string step =
+                    "level " + std::to_string(level) + " key " + m.key + " press " + std::to_string(press);
+                d.Key(static_cast<uint8_t>(m.key));
+                const ScreenDrawLog log = RecordFrame();
+                const int32_t label = m.key == 'X' ? 276 + app->mPrefs[m.pref] : m.label;
+                EXPECT_NE(FindTextHolding(log, RezText(label)), nullptr) << step << ": no message";
+                quiet();
+                d.Shot(std::string("level") + std::to_string(level) + "-" + m.key + std::to_string(press));
+                EXPECT_EQ(PixelsChanged(GrabPixels(bar), firstBar), 0) << step << ": the bottom bar changed";
+                EXPECT_LE(LargestPatch(GrabPixels(view), firstView, view.Width()), kMarkPatch)
+                    << step << ": a mark covers more of the view than it stands for";
+                if (press == 1) {
+                    int32_t cx = 0, cy = 0;
+                    PlayDriver::CentreOf(hotkeys, &cx, &cy);
+                    EXPECT_TRUE(d.XClick(cx, cy)) << step;
+                    d.Run(100);
+                    EXPECT_NE(map->mHotkeyPanel, nullptr) << step << ": the hot-key button took no click";
+                    if (map->mHotkeyPanel) {
+                        PlayDriver::CentreOf(map->mHotkeyPanel, &cx, &cy);
+                        d.Click(cx, cy);
+                        d.Run(100);
+                    }
+                    EXPECT_EQ(map->mHotkeyPanel, nullptr) << step;
+                    quiet();
+                }
+            }
+            EXPECT_EQ(app->mPrefs[m.pref], start) << m.key;
+            // The program's clock runs on under typed keys: from the low
+            // camera the flags wave and the men stir meanwhile, so the frame
+            // is compared whole from the high one (the sweep above, on a
+            // clock held still, compares both).
+            if (level >= 5) {
+                EXPECT_EQ(PixelsChanged(GrabPixels(screen), first), 0)
+                    << "level " << level << " key " << m.key << ": the frame did not come back";
+            }
+        }
     }
 }
