@@ -66,7 +66,7 @@ struct KeyCase {
 };
 
 // A patch as large as a label or a line of marks: a few thousand pixels of
-// the 1024 x 678 view; the flooding bases filled a third of it.
+// the 800 x 510 view; the flooding bases filled a third of it.
 constexpr int32_t kMarkPatch = 6000;
 
 const std::vector<KeyCase>& Keys() {
@@ -142,6 +142,7 @@ protected:
     void Open(int32_t timeOfDay) {
         SetClockSource(&FixedClock);
         ASSERT_TRUE(mProgram.Started());
+        gKernel->SetScreenMode(800, 600);
         mBattle = OpenDemoBattle(mProgram.App(), "bruecke");
         ASSERT_NE(mBattle, nullptr);
         mBattle->mTimeOfDay = timeOfDay;
@@ -205,11 +206,12 @@ protected:
         MVApplication* app = mProgram.App();
         Quiet();
         const std::vector<uint16_t> first = GrabPixels(Screen());
-        const std::vector<uint16_t> firstView = GrabPixels(MapRect());
         const std::vector<uint16_t> firstBar = GrabPixels(BarRect());
+        const int32_t width = gKernel->mScreenWidth;
         Shot(where);
         for (const KeyCase& k : Keys()) {
             const int8_t start = app->mPrefs[k.pref];
+            std::vector<uint16_t> now;
             for (int32_t press = 1; press <= k.presses; ++press) {
                 const char key = k.keys[static_cast<size_t>(press - 1) % k.keys.size()];
                 const std::string step = where + " key " + (k.alt ? "alt-" : "") + key + " press " +
@@ -217,9 +219,9 @@ protected:
                 app->DoKey(key, k.alt, false);
                 const int32_t value = app->mPrefs[k.pref];
                 const ScreenDrawLog log = RecordFrame();
-                EXPECT_NE(FindText(log, k.message(value)), nullptr) << step << ": no message " << k.message(value);
-                Quiet();
                 Shot(where + "-" + (k.alt ? "alt-" : "") + key + std::to_string(value));
+                const ScreenDrawItem* message = FindText(log, k.message(value));
+                EXPECT_NE(message, nullptr) << step << ": no message " << k.message(value);
                 EXPECT_EQ(PixelsChanged(GrabPixels(BarRect()), firstBar), 0) << step << ": the bottom bar changed";
                 for (int32_t slot = 0; slot < 5; ++slot) {
                     GView* button = mBattle->mInfoPanel->Button(slot);
@@ -229,17 +231,35 @@ protected:
                     EXPECT_EQ(gKernel->GetWindow()->FindViewAt(cx, cy), button)
                         << step << ": the bar's button " << slot << " takes no click";
                 }
+                // What the key changed, the message line left out.
+                now = GrabPixels(Screen());
+                if (message) {
+                    const LongRect line{0, message->mRect.top - 2, width, message->mRect.bottom + 2};
+                    Mask(&now, line);
+                    mMasked = first;
+                    Mask(&mMasked, line);
+                } else {
+                    mMasked = first;
+                }
                 if (k.largestPatch > 0) {
-                    EXPECT_LE(LargestPatch(GrabPixels(MapRect()), firstView, MapRect().Width()), k.largestPatch)
+                    EXPECT_LE(LargestPatch(now, mMasked, width), k.largestPatch)
                         << step << ": a mark covers more of the view than it stands for";
                 }
             }
             EXPECT_EQ(app->mPrefs[k.pref], start) << where << " keys " << k.keys;
-            EXPECT_EQ(PixelsChanged(GrabPixels(Screen()), first), 0)
+            EXPECT_EQ(PixelsChanged(now, mMasked), 0)
                 << where << " keys " << (k.alt ? "alt-" : "") << k.keys << ": the frame did not come back";
         }
     }
+    // Pixels of a whole-screen grab inside r made 0.
+    static void Mask(std::vector<uint16_t>* pixels, const LongRect& r) {
+        const int32_t w = gKernel->mScreenWidth, h = gKernel->mScreenHeight;
+        for (int32_t y = std::max(r.top, 0); y < std::min(r.bottom, h); ++y)
+            for (int32_t x = std::max(r.left, 0); x < std::min(r.right, w); ++x)
+                (*pixels)[static_cast<size_t>(y) * w + x] = 0;
+    }
 
+    std::vector<uint16_t> mMasked;
     RealArtProgram mProgram;
     Battle* mBattle = nullptr;
     Map* mMap = nullptr;
