@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -155,13 +156,34 @@ TEST_F(PanelOverprint, NoTextOverAPicturesLetteringOrAnotherText) {
          [](Unit* u) {
              if (u->mUnitType == kUnitVehicle) static_cast<Vehicle*>(u)->mFearFlagA = true;
          }},
+        {"manoeuvring, its gun hit",
+         [](Unit* u) {
+             if (u->mUnitType != kUnitVehicle) return;
+             static_cast<Vehicle*>(u)->mManeuverTried = true;
+             static_cast<Vehicle*>(u)->mWeaponKnockedOut = true;
+         }},
+        {"bailing out",
+         [](Unit* u) {
+             if (u->mUnitType == kUnitVehicle) static_cast<Vehicle*>(u)->mBailOutCountdown = 3;
+         }},
+        {"caught moving",
+         [](Unit* u) {
+             if (u->mUnitType == kUnitInfantry) static_cast<Infantry*>(u)->mVulnerable = true;
+         }},
+        {"surrendered", [](Unit* u) { u->mSurrendered = true; }},
+        {"left the map", [](Unit* u) { u->mExiting = true; }},
+        {"dead", [](Unit* u) { u->mActive = false; }},
     };
+    // Own units, and the enemy's seen at full contact, as a shape only and
+    // only heard.
+    const std::pair<Force, FogOfWarContact> whose[] = {
+        {kGermans, kContactFull}, {kAmericans, kContactFull}, {kAmericans, 3}, {kAmericans, kContactHeard}};
     for (const Kind& kind : kinds)
-        for (const Force force : {kGermans, kAmericans})
+        for (const auto& [force, contact] : whose)
             for (const UnitState& state : states) {
                 Unit* u = kind.vehicle ? static_cast<Unit*>(AddVehicle(kind.type, force, 100, 100))
                                        : static_cast<Unit*>(AddInfantry(kind.type, force, 100, 100));
-                u->mContactLevel = kContactFull;
+                u->mContactLevel = contact;
                 u->mAmmo[0] = 14, u->mAmmo[1] = 22, u->mAmmo[2] = 9;
                 u->mMGRounds[0] = 200;
                 state.set(u);
@@ -170,7 +192,8 @@ TEST_F(PanelOverprint, NoTextOverAPicturesLetteringOrAnotherText) {
                 const InfoDrawLog log = Record([this] { mPanel->Draw(); });
                 ASSERT_NE(log.FindPicture(1000), nullptr) << "the program's pictures are not there";
                 for (const std::string& f : Overprints(log))
-                    ADD_FAILURE() << (force == kGermans ? "own " : "enemy ") << kind.name << ", " << state.name
+                    ADD_FAILURE() << (force == kGermans ? "own " : "enemy ") << kind.name << " at contact "
+                                  << int32_t(contact) << ", " << state.name
                                   << ": " << f;
             }
 }
