@@ -317,7 +317,9 @@ void Unit::DrawBase(FogOfWarContact contact, bool needsClip, float, float) {
     const float perMetre = PixelsPerMetre(*map, map->GetRoughResolution(x, y, map->GetZCoord(x, y)));
     if (!std::isfinite(perMetre) || perMetre <= 0.0f) return;
     const float radius = 0.5f * kBasePixels / perMetre;
-    const float lift = 0.05f + 0.02f * radius;
+    // Above the ground's overlays, which the map lifts by its gap (edge
+    // features up to 1.44 gaps), so that fields and hedges do not hide it.
+    const float lift = 0.05f + 1.5f * map->GetGap(x, y);
     const float maxX = map->mWidthMetres - 0.01f, maxY = map->mHeightMetres - 0.01f;
     float fan[3 * (kBaseRim + 2)];
     fan[0] = x, fan[1] = y, fan[2] = map->GetZCoord(x, y) + lift;
