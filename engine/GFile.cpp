@@ -27,28 +27,28 @@ using FailingCalls::ShouldFail;
 // platform/FailingCalls.h). A failed close still releases the file.
 std::FILE* OpenFile(const char* path, const char* how)
 {
-    if (ShouldFail(Kind::Open)) {
+    if (ShouldFail(Kind::Open, path)) {
         errno = EIO;
         return nullptr;
     }
     return std::fopen(path, how);
 }
 
-bool CloseFile(std::FILE* file)
+bool CloseFile(std::FILE* file, const std::string& path)
 {
-    const bool failed = ShouldFail(Kind::Close);
+    const bool failed = ShouldFail(Kind::Close, path.c_str());
     return (std::fclose(file) == 0) && !failed;
 }
 
-bool CloseDescriptor(int descriptor)
+bool CloseDescriptor(int descriptor, const std::string& path)
 {
-    const bool failed = ShouldFail(Kind::Close);
+    const bool failed = ShouldFail(Kind::Close, path.c_str());
     return (close(descriptor) == 0) && !failed;
 }
 
 int MakeUniqueFile(std::string& pattern)
 {
-    if (ShouldFail(Kind::Make)) {
+    if (ShouldFail(Kind::Make, pattern.c_str())) {
         errno = EIO;
         return -1;
     }
@@ -57,7 +57,7 @@ int MakeUniqueFile(std::string& pattern)
 
 bool RenameFile(const std::string& from, const std::string& to)
 {
-    if (ShouldFail(Kind::Rename)) return false;
+    if (ShouldFail(Kind::Rename, to.c_str())) return false;
     return std::rename(from.c_str(), to.c_str()) == 0;
 }
 
@@ -86,10 +86,10 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& image)
     ok = ok && size >= 0 && size <= kMaxImageSize && std::fseek(file, 0, SEEK_SET) == 0;
     if (ok) {
         image.resize(static_cast<size_t>(size));
-        ok = !ShouldFail(Kind::Read) &&
+        ok = !ShouldFail(Kind::Read, path.c_str()) &&
              std::fread(image.data(), 1, image.size(), file) == image.size();
     }
-    return CloseFile(file) && ok;
+    return CloseFile(file, path) && ok;
 }
 
 // A new, empty file beside `path` with a unique name; its name in `temporary`.
@@ -107,15 +107,15 @@ bool FolderTakesFile(const std::string& path)
     std::string temporary;
     const int descriptor = CreateSibling(path, temporary);
     if (descriptor < 0) return false;
-    const bool closed = CloseDescriptor(descriptor);
+    const bool closed = CloseDescriptor(descriptor, temporary);
     std::remove(temporary.c_str());
     return closed;
 }
 
-bool WriteAll(int descriptor, const uint8_t* data, size_t count)
+bool WriteAll(int descriptor, const uint8_t* data, size_t count, const std::string& path)
 {
     while (count > 0) {
-        if (ShouldFail(Kind::Write)) return false;
+        if (ShouldFail(Kind::Write, path.c_str())) return false;
         const ssize_t written = write(descriptor, data, count);
         if (written < 0 && errno == EINTR) continue;
         if (written <= 0) return false;
@@ -133,9 +133,9 @@ bool ReplaceFile(const std::string& path, const std::vector<uint8_t>& image)
     std::string temporary;
     const int descriptor = CreateSibling(path, temporary);
     if (descriptor < 0) return false;
-    bool ok = WriteAll(descriptor, image.data(), image.size());
-    ok = ok && !ShouldFail(Kind::Flush) && fsync(descriptor) == 0;
-    ok = CloseDescriptor(descriptor) && ok;
+    bool ok = WriteAll(descriptor, image.data(), image.size(), temporary);
+    ok = ok && !ShouldFail(Kind::Flush, temporary.c_str()) && fsync(descriptor) == 0;
+    ok = CloseDescriptor(descriptor, temporary) && ok;
     ok = ok && RenameFile(temporary, path);
     if (!ok) std::remove(temporary.c_str());
     return ok;
@@ -216,7 +216,7 @@ bool GFile::ITempFile(bool compressed)
     std::string name = (folder / "dunmarch-XXXXXX").string();
     const int descriptor = MakeUniqueFile(name);
     if (descriptor < 0) return false;
-    if (!CloseDescriptor(descriptor)) {
+    if (!CloseDescriptor(descriptor, name)) {
         std::remove(name.c_str());
         return false;
     }
@@ -284,9 +284,9 @@ bool GFile::StoreImage(const std::vector<uint8_t>& image)
     if (!mTemporary) return ReplaceFile(mPath, image);
     std::FILE* file = OpenFile(mPath.c_str(), "wb");
     if (!file) return false;
-    bool ok = image.empty() || (!ShouldFail(Kind::Write) &&
+    bool ok = image.empty() || (!ShouldFail(Kind::Write, mPath.c_str()) &&
                                 std::fwrite(image.data(), 1, image.size(), file) == image.size());
-    ok = CloseFile(file) && ok;
+    ok = CloseFile(file, mPath) && ok;
     return ok;
 }
 

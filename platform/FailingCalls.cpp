@@ -11,6 +11,7 @@ struct State {
     int64_t count = 0;
     bool fired = false;
     std::vector<Kind> kinds;
+    std::vector<std::string> paths;
 };
 
 State& TheState() {
@@ -51,6 +52,7 @@ void Arm(int64_t failAt) {
     s.count = 0;
     s.fired = false;
     s.kinds.clear();
+    s.paths.clear();
     detail::gArmed.store(true, std::memory_order_relaxed);
 }
 
@@ -78,15 +80,22 @@ std::vector<Kind> Kinds() {
     return s.kinds;
 }
 
+std::vector<std::string> Paths() {
+    State& s = TheState();
+    std::lock_guard<std::mutex> guard(s.lock);
+    return s.paths;
+}
+
 namespace detail {
 
-bool Count(Kind kind) {
+bool Count(Kind kind, const char* path) {
     State& s = TheState();
     std::lock_guard<std::mutex> guard(s.lock);
     // Disarmed between the caller's look and here: not counted.
     if (!gArmed.load(std::memory_order_relaxed)) return false;
     ++s.count;
     s.kinds.push_back(kind);
+    s.paths.emplace_back(path ? path : "");
     if (s.count != s.failAt) return false;
     s.fired = true;
     return true;

@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace FailingCalls {
@@ -39,16 +40,19 @@ int64_t Count();
 bool Fired();
 // The kinds of the calls counted since the last Arm, in order.
 std::vector<Kind> Kinds();
+// The file each counted call was about ("" for a socket), in order.
+std::vector<std::string> Paths();
 
 namespace detail {
 inline std::atomic<bool> gArmed{false};
-bool Count(Kind kind);
+bool Count(Kind kind, const char* path);
 } // namespace detail
 
-// Counts a call of the given kind; true when this call is to fail. The
-// callers ask just before the system call they stand for.
-inline bool ShouldFail(Kind kind) {
-    return detail::gArmed.load(std::memory_order_relaxed) && detail::Count(kind);
+// Counts a call of the given kind about the file at path (null for a
+// socket); true when this call is to fail. The callers ask just before the
+// system call they stand for.
+inline bool ShouldFail(Kind kind, const char* path = nullptr) {
+    return detail::gArmed.load(std::memory_order_relaxed) && detail::Count(kind, path);
 }
 
 // Arms on construction and disarms on destruction: a test's scope.
