@@ -367,3 +367,29 @@ TEST_F(EveryFileCallTest, EachFlowSaysSoKeepsTheFilesThereAndGoesOn) {
     // Recorded for the docs' figure: how many failing runs this test makes.
     RecordProperty("FailingRuns", static_cast<int>(mFailingRuns));
 }
+
+// A saved game that cannot be deleted keeps its line in the list, and the
+// player hears it; one that can goes from the disk and the list.
+TEST_F(EveryFileCallTest, AGameTheListCannotDeleteKeepsItsLine) {
+    PlayBattle(1, 0);
+    Save("Spiel", false);
+    ASSERT_TRUE(mFolder->Exists("Savegames/Spiel.mvg"));
+    ToList(false);
+    ScenarioScroller* list = mApp->mScenarioList;
+    ASSERT_EQ(list->FileCount(0), 1);
+    ASSERT_EQ(list->mSelected[0], 1);
+    // A folder with a file in it, where the game was, cannot be removed.
+    const std::vector<uint8_t> game = mFolder->Read("Savegames/Spiel.mvg");
+    fs::remove(mFolder->Path("Savegames/Spiel.mvg"));
+    fs::create_directories(mFolder->Path("Savegames/Spiel.mvg/darin"));
+    const int beeps = gKernel->GetBeepCount();
+    list->DoCommand(82);
+    EXPECT_EQ(list->FileCount(0), 1);
+    EXPECT_EQ(gKernel->GetBeepCount(), beeps + 1);
+
+    fs::remove_all(mFolder->Path("Savegames/Spiel.mvg"));
+    mFolder->Write("Savegames/Spiel.mvg", game);
+    list->DoCommand(82);
+    EXPECT_EQ(list->FileCount(0), 0);
+    EXPECT_FALSE(mFolder->Exists("Savegames/Spiel.mvg"));
+}
