@@ -10,7 +10,7 @@
 // moves bytes or finds the connection ended (a receive that finds nothing
 // waiting is not counted, so that the count does not depend on how often an
 // idle loop looks). The call numbered `failAt` fails as the system call
-// would: no file, a short write, a refused rename, a broken connection.
+// would: no file, a refused write, a refused rename, a broken connection.
 //
 // Off in the game: a call then costs one relaxed atomic load. Counting and
 // the record of kinds are guarded, so calls from several threads count each
