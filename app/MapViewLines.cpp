@@ -18,6 +18,7 @@
 #include "units/DataTables.h"
 #include "units/Functions.h"
 #include "units/Infantry.h"
+#include "units/TargetSwap.h"
 #include "units/Unit.h"
 #include "units/Vehicle.h"
 
@@ -85,10 +86,10 @@ void TargetStatus(Map* map, const SightQuery& q, SightLineTexts* out, GString* s
         const AmmoClass ammo = S->HasAntiArmorWeapon(false) ? S->ChooseAmmo(T, false) : kAmmoNone;
         if (ammo != kAmmoNone) {
             auto* tv = static_cast<Vehicle*>(T);
-            // The hit chance is asked against T as S's target; S's own
+            // The hit chance is asked against T as S's target, with the
+            // ranging S has on T, not on the target it holds; S's own
             // target is put back after.
-            Unit* kept = S->mTarget;
-            S->mTarget = T;
+            TargetSwap swap(*S, T);
             if (T->mActive) {
                 GString255 damage;
                 S->GetRoughAbilityToDamage(&damage, ammo, tv);
@@ -99,7 +100,6 @@ void TargetStatus(Map* map, const SightQuery& q, SightLineTexts* out, GString* s
                 }
             }
             const float chance = S->GetHitChance(ammo, 0, tv, 0, 0);
-            S->mTarget = kept;
             status->IStringRez(1584);
             status->ConcatNum(static_cast<int32_t>(100.0f * chance));
             status->AddChar('%');

@@ -11,6 +11,7 @@
 #include "units/FireShared.h"
 #include "units/Functions.h"
 #include "units/InfantryConduct.h"
+#include "units/TargetSwap.h"
 
 using namespace infantry;
 
@@ -372,13 +373,11 @@ void Infantry::FirePZFandRG() {
         t = units ? static_cast<Unit*>(units->Find(IsLATWSoftTarget, this)) : nullptr;
     }
     if (t) {
-        Unit* savedTarget = mTarget;
-        const bool savedArea = mAreaTarget;
-        mTarget = t;
-        mAreaTarget = false;
-        Fire(kAmmoHEAT, 0);
-        mTarget = savedTarget;
-        mAreaTarget = savedArea;
+        {
+            TargetSwap swap(*this, t);
+            mAreaTarget = false;
+            Fire(kAmmoHEAT, 0);
+        }
         MaybePinLATWFirer();
         --mAntitankShots;
         gPacket = true;

@@ -15,6 +15,7 @@
 #include "units/FireShared.h"
 #include "units/Inanimate.h"
 #include "units/InfantryConduct.h"
+#include "units/TargetSwap.h"
 #include "units/Vehicle.h"
 
 using namespace infantry;
@@ -172,8 +173,7 @@ void Infantry::ClearMines() {
     if (m->mSubtype != kMineDaisyChain) {
         if (mExplosives <= 0 || !UsesDemoCharge()) return;
         if (RandomPair() % 5u > 1u) return;
-        Unit* saved = mTarget;
-        mTarget = m;
+        TargetSwap swap(*this, m);
         --mExplosives;
         const float d = fire::Distance3(mX, mY, GetZ(), m->mX, m->mY, m->GetZ());
         const int32_t flight = static_cast<int32_t>(d * 1.4f * kSlicesPerMetre);
@@ -181,7 +181,6 @@ void Infantry::ClearMines() {
         ActionPacket* packet = PrepareAnimatedShell(kWClassSpecial, kDemoCharge, flight, 60, d);
         OtherAttack(packet, kWClassSpecial, kDemoCharge, 0, 0, flight, delay, m->mX, m->mY, m->GetZ());
         StartThrowAnimation(this);
-        mTarget = saved;
         gPacket = true;
     }
     m->mActive = false;

@@ -88,11 +88,11 @@ void Unit::ReceiveTargetOrders(Unit* target, float x, float y, bool lock, int32_
     mOrderedTarget = mode == kModeUnordered ? nullptr : mTarget;
     AIMakeInitialAmmoSelection();
 
+    // A new target (any area order, or another unit) is aimed at afresh;
+    // SetTarget gave it its shot count and ranging level.
     if (mAreaTarget || mTarget != before) {
         ResetAimClock();
-        if (mTarget != before) mShotsAtTarget = 0;
-        // Ranging on an old target again starts where it was left.
-        mAcquisition = mTarget && mTarget == mPreviousTarget ? mLastAcquisition : 0;
+        if (mAreaTarget) mAcquisition = 0;
     }
     if (mHiding && (mTarget || mAreaTarget) && !(observer && gBattle && gBattle->BombardmentsAllowed())) {
         ReceiveMoveOrders(0.0f, 0.0f, kOrderHide, nullptr, false, false, false, true);
@@ -101,9 +101,13 @@ void Unit::ReceiveTargetOrders(Unit* target, float x, float y, bool lock, int32_
 }
 
 void Unit::SetTarget(Unit* target) {
-    if (target == mTarget) return;
+    // A point of area fire is a target too: giving it up, or laying a new
+    // point in its place, is a change even where no unit was held.
+    if (target == mTarget && (target || !mAreaTarget)) return;
     mTarget = target;
     mTargetDead = false;
+    mShotsAtTarget = 0;
+    // Ranging on an old target again starts where it was left.
     mAcquisition = target && target == mPreviousTarget ? mLastAcquisition : 0;
 }
 

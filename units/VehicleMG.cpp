@@ -10,6 +10,7 @@
 #include "engine/GOLTA.h"
 #include "units/DataTables.h"
 #include "units/Functions.h"
+#include "units/TargetSwap.h"
 #include "units/UnitGeometry.h"
 #include "units/Vehicle.h"
 
@@ -39,6 +40,33 @@ bool IsFlameType(SmallArmsType t) {
 int32_t MenLeft(const Vehicle* v) {
     return v->Data().mCrew - v->mCasualties;
 }
+
+// The main gun's state that a machine-gun burst fired through the unit's
+// shot rules would otherwise take over: put back when the burst is done
+// (declared before the burst's TargetSwap, so put back after it).
+class GunState {
+public:
+    explicit GunState(Unit& u)
+        : mUnit(u), mShots(u.mShotsAtTarget), mLevel(u.mAcquisition), mAim(u.mAimTime), mPause(u.mAimPause),
+          mLoad(u.mLoadTime) {}
+    ~GunState() {
+        mUnit.mShotsAtTarget = mShots;
+        mUnit.mAcquisition = mLevel;
+        mUnit.mAimTime = mAim;
+        mUnit.mAimPause = mPause;
+        mUnit.mLoadTime = mLoad;
+    }
+    GunState(const GunState&) = delete;
+    GunState& operator=(const GunState&) = delete;
+
+private:
+    Unit& mUnit;
+    int16_t mShots;
+    int16_t mLevel;
+    float mAim;
+    float mPause;
+    float mLoad;
+};
 
 } // namespace
 
@@ -161,12 +189,16 @@ void Vehicle::FireMachineGuns() {
                     rounds = static_cast<uint8_t>(rounds - n);
                 }
                 gPacket = true;
-                Unit* target = mTarget;
-                const bool area = mAreaTarget;
-                mTarget = t;
-                if (!t) mAreaTarget = true;
-                for (int32_t i = n - 1; i >= 0; --i)
-                    Fire(kAmmoNone, 20 * i);
+                {
+                    // The burst keeps its own time in mMGWait; whatever the
+                    // shots set on the unit, the main gun's ranging, shot
+                    // count, aim and reload stay as they were.
+                    const GunState gun(*this);
+                    TargetSwap swap(*this, t);
+                    if (!t) mAreaTarget = true;
+                    for (int32_t i = n - 1; i >= 0; --i)
+                        Fire(kAmmoNone, 20 * i);
+                }
                 mMGFireValue *= static_cast<float>(0.8 + 0.4 * RandomFraction());
                 if (t && t->mUnitType == kUnitAirplane) mMGFireValue *= 0.25f;
                 if (t) {
@@ -174,8 +206,6 @@ void Vehicle::FireMachineGuns() {
                     if (dist < 150.0f) mMGFireValue *= std::clamp(dist * 0.00481f + 0.2778f, 0.35f, 1.0f);
                 }
                 mMGWait[g] = mMGFireValue;
-                mTarget = target;
-                mAreaTarget = area;
                 if (!mTarget && !mAreaTarget && !HasHeavyWeapon(kKnowTruth)) {
                     SetTarget(t);
                     mMGTargetOwnsTarget = false;

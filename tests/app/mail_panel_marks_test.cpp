@@ -80,7 +80,7 @@ TEST(MailPanelMarks, TheRecipientSeesHidingAndManoeuvreOfTheTurnItDidNotCompute)
         // push it and creeps up to try its way round.
         ASSERT_NE(VehicleByID(orders.blocker), nullptr);
         ImmobiliseBlocker(orders);
-        SeedRandomGenerator(510); // a turn in which no shot puts the tank out or its crew to flight
+        SeedRandomGenerator(511); // a turn in which no shot puts the tank out or its crew to flight
         SendMailTurn(d, "zug4", true, false, 600000);
         if (HasFatalFailure()) return;
         std::ifstream in(MailPath(d, "zug4"), std::ios::binary);

@@ -310,3 +310,41 @@ TEST_F(LinesTest, MovePromptsForFirePositionRetreatSewersAndSkis) {
     MovePromptText(map, mS, 2, false, true, &t);
     EXPECT_EQ(t.GetLength(), 0);
 }
+
+// The hit chance on the sight line is the selected gun's against the unit
+// pointed at, ranged in as the gun is on that unit: its level on the
+// target it holds counts only when it points at that target.
+TEST_F(LinesTest, TheHitChanceIsRangedInOnlyOnTheHeldTarget) {
+    mVehicles[kTank].mTargetSize = 4.0f;
+    Vehicle* gun = AddVehicle(kTank, kGermans, 100, 100);
+    gun->mSide = 1;
+    gun->mHeading = 0.0f;
+    gun->mAmmo[kAmmoAP] = 10;
+    Vehicle* held = AddVehicle(kTank, kAmericans, 700, 100);
+    Vehicle* other = AddVehicle(kTank, kAmericans, 700, 130);
+    for (Vehicle* v : {held, other}) {
+        v->mSide = 0;
+        v->mContactLevel = kContactFull;
+    }
+    mBattle->mSelectedUnit = gun;
+    auto status = [&](Unit* at) {
+        SightQuery q;
+        q.selected = gun;
+        q.target = at;
+        q.visibility = 1.0f;
+        q.distance = 600.0f;
+        q.x = at->mX;
+        q.y = at->mY;
+        SightLineTexts t;
+        BuildSightLineTexts(mBattle->mMap, q, &t);
+        return At(t, 26);
+    };
+    const std::string other0 = status(other), held0 = status(held);
+    ASSERT_EQ(other0.rfind(Rez(1584), 0), 0u) << other0;
+    gun->mTarget = held;
+    gun->mAcquisition = 4; // after a hit
+    EXPECT_EQ(status(other), other0);
+    EXPECT_NE(status(held), held0);
+    EXPECT_EQ(gun->mTarget, held);
+    EXPECT_EQ(gun->mAcquisition, 4);
+}

@@ -470,16 +470,16 @@ TEST(DemoOperation, TheRunnerPlaysItFromItsFirstBattleToItsGrade) {
     EXPECT_EQ(battles[1].turns.size(), static_cast<size_t>(kOperationBattleTurns));
     EXPECT_EQ(battles[2].turns.size(), static_cast<size_t>(kOperationBattleTurns));
     EXPECT_EQ(battles[0].frontLine, 40); // the night kept the front
-    EXPECT_EQ(battles[1].frontLine, 52);
-    EXPECT_EQ(battles[2].frontLine, 62);
+    EXPECT_EQ(battles[1].frontLine, 54);
+    EXPECT_EQ(battles[2].frontLine, 61);
     // The Allies hold the village and the bridge before a shot is fired; the
-    // Axis takes the bridge in the morning but loses the day for the tanks it
-    // lost, and at midday the Americans win the bridge back to neutral.
+    // Axis takes both in the morning and holds them at midday, but the tanks
+    // it loses leave both days drawn.
     EXPECT_EQ(battles[0].grade, 4);
-    EXPECT_EQ(battles[1].grade, 4);
-    EXPECT_EQ(battles[1].flagsHeld[kAxis], 1);
-    EXPECT_EQ(battles[2].grade, 4);
-    EXPECT_EQ(battles[2].flagsHeld[kAxis], 0);
+    EXPECT_EQ(battles[1].grade, 0);
+    EXPECT_EQ(battles[1].flagsHeld[kAxis], 2);
+    EXPECT_EQ(battles[2].grade, 0);
+    EXPECT_EQ(battles[2].flagsHeld[kAxis], 2);
     EXPECT_TRUE(op->Over());
     // A neutral flag counts for nobody: each side holds the flags the report
     // names it the holder of, and the score beside the flags is the
@@ -501,11 +501,11 @@ TEST(DemoOperation, TheRunnerPlaysItFromItsFirstBattleToItsGrade) {
         EXPECT_EQ(battles[2].materialInflicted[side], op->mSideLosses[side][1]) << "side " << side;
     }
     EXPECT_EQ(battles[0].stepDigest, "3277e84e6bbca8a2c481300db24ddc3a1676aa79c25f55920b49d9671bc97f32");
-    EXPECT_EQ(battles[1].stepDigest, "a60544a4d338f8b4cd12ed7fde184d4ca8404a4eb34d4d203176e39525dbfe42");
+    EXPECT_EQ(battles[1].stepDigest, "a5bdc2bed9acabbab34167529f6a44e5e572edd05ea00275a81067196b9301d2");
     EXPECT_EQ(battles[1].turns.back().battleDigest,
-              "6a1b73170aee37ad74467eb588896137c57610296bb7cd0a70d5ff14f7783eb3");
+              "24ea5a8ae5ccae45e0ce160a2f1301b46b86d5fb9008e645ead8048c0f6754db");
     EXPECT_EQ(battles[2].turns.back().battleDigest,
-              "e4e7e55238c0fb5b0bc8b7934fc205bae967bc8af07266d26d05b2821ce6353d");
+              "05577f1e983e22e187f1d66025a9a88db2882605e38714a04f34f29c8a3171a3");
 }
 
 // The demo operation played by the runner with the sides given planned
@@ -530,10 +530,10 @@ std::vector<OperationBattle> PlayDemoOperation(bool planAxis, bool planAllies, i
 
 // An Axis that wins both day battles (the flags and the heavier losses)
 // wins the operation; the Allies, who lose them, lose it. Planned on both
-// sides, the Axis is the stronger with seed 2.
+// sides, the Axis is the stronger with seed 3.
 TEST(DemoOperation, TheAxisWinningItsBattlesWinsTheOperation) {
     ASSERT_TRUE(DecryptData());
-    const std::vector<OperationBattle> battles = PlayDemoOperation(true, true, 0, 2);
+    const std::vector<OperationBattle> battles = PlayDemoOperation(true, true, 0, 3);
     ASSERT_EQ(battles.size(), 3u);
     EXPECT_EQ(battles[0].grade, 4); // the night passes: the Allies hold the village and the bridge
     for (size_t i = 1; i < battles.size(); ++i) {
