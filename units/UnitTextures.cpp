@@ -17,7 +17,8 @@ void MakeTexturesInBattleLight(Unit* u) {
     float kept[3];
     Bridge3D::LightFactors(kept);
     if (gBattle) {
-        const float light[3] = {gBattle->mLightColor.red, gBattle->mLightColor.green, gBattle->mLightColor.blue};
+        const ColorRGB& c = gBattle->mLightColor;
+        const float light[3] = {c.red, c.green, c.blue};
         Bridge3D::SetLightFactors(light);
     }
     u->MakeTextures(false);

@@ -106,13 +106,12 @@ struct Field {
     bool (*same)(const Unit&, const Unit&);
 };
 
-#define F(C, m)                                                                                                  \
-    Field {                                                                                                      \
-        #C "::" #m, std::is_same_v<C, Unit> ? kUnitInanimate : std::is_same_v<C, Infantry> ? kUnitInfantry      \
-                                                                                           : kUnitVehicle,      \
-            [](const Unit& a, const Unit& b) {                                                                   \
-                return Same(static_cast<const C&>(a).m, static_cast<const C&>(b).m);                           \
-            }                                                                                                    \
+#define F(C, m)                                                                                              \
+    Field {                                                                                                  \
+#C "::" #m, std::is_same_v < C, Unit> ? kUnitInanimate : std::is_same_v < C,                         \
+            Infantry> ? kUnitInfantry : kUnitVehicle,                                                        \
+            [](const Unit& a,                                                                                \
+               const Unit& b) { return Same(static_cast<const C&>(a).m, static_cast<const C&>(b).m); }       \
     }
 
 // clang-format off
@@ -392,8 +391,8 @@ const std::set<std::string> kNotCompared = {
 };
 
 std::string Key(const Unit* u) {
-    return std::to_string(u->mUnitType) + "/" + std::to_string(u->mSubtype) + "/" + std::to_string(u->mSide) + "/" +
-           std::to_string(u->mPackedID) + "/" + std::to_string(u->mNameIndex);
+    return std::to_string(u->mUnitType) + "/" + std::to_string(u->mSubtype) + "/" + std::to_string(u->mSide) +
+           "/" + std::to_string(u->mPackedID) + "/" + std::to_string(u->mNameIndex);
 }
 
 void AddUnits(UnitList* list, std::map<std::string, Unit*>* units) {
@@ -426,7 +425,8 @@ TEST(NextBattleFields, EveryFieldIsSortedAndCompared) {
     ASSERT_FALSE(carried.empty());
     ASSERT_FALSE(afresh.empty());
     std::set<std::string> declared;
-    for (const auto& [header, cls] : {std::pair{"units/Unit.h", "Unit"}, {"units/Infantry.h", "Infantry"},
+    for (const auto& [header, cls] : {std::pair{"units/Unit.h", "Unit"},
+                                      {"units/Infantry.h", "Infantry"},
                                       {"units/Vehicle.h", "Vehicle"}})
         for (const std::string& f : DeclaredFields(header, cls))
             declared.insert(f);
@@ -476,6 +476,6 @@ TEST(NextBattleFields, ACarriedUnitDiffersFromItsRecordOnlyInCarriedFields) {
     }
     EXPECT_GE(units, 20);
     for (const auto& [name, n] : differing)
-        EXPECT_TRUE(carried.count(name)) << name << " differs on " << n
-                                         << " units from the record, but is not carried";
+        EXPECT_TRUE(carried.count(name))
+            << name << " differs on " << n << " units from the record, but is not carried";
 }

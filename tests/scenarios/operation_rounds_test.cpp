@@ -56,7 +56,8 @@ TEST(OperationRounds, AGunsAndATanksMainRoundsComeBackByTheSupplyLevel) {
         for (AmmoClass c : kMainClasses)
             classes += u->mAmmo[c] > 0;
         if (classes < 2) continue;
-        const bool gun = u->mUnitType == kUnitInfantry && gInfantryData[u->mSubtype].mHeavyWeapon != kWeaponNone;
+        const bool gun =
+            u->mUnitType == kUnitInfantry && gInfantryData[u->mSubtype].mHeavyWeapon != kWeaponNone;
         const bool vehicle = u->mUnitType == kUnitVehicle;
         bool have = false;
         for (Unit* a : armed)
