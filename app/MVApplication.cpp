@@ -88,12 +88,9 @@ MVApplication::MVApplication() {
 }
 
 MVApplication::~MVApplication() {
-    if (mPrefsLoaded) {
-        if (GFile* file = GetPrefsFile(PrefsFileName(), false)) {
-            WritePrefs(file);
-            delete file;
-        }
-    }
+    // The program is ending: a failure here has no screen left to show on,
+    // and the file it would have replaced stays whole.
+    if (mPrefsLoaded) SavePrefs();
     delete gCampaign;
     gCampaign = nullptr;
     delete gBattle;
@@ -112,6 +109,16 @@ MVApplication::~MVApplication() {
         sTheApp = nullptr;
         gDrawHooks.resetCameraPrefs = nullptr;
     }
+}
+
+bool MVApplication::SavePrefs() {
+    if (!mPrefsLoaded || mPrefsUnreadable) return false;
+    GFile* file = GetPrefsFile(PrefsFileName(), false);
+    if (!file) return false;
+    WritePrefs(file);
+    const bool written = file->Commit();
+    delete file;
+    return written;
 }
 
 void MVApplication::GetGraphicsPresets(GraphicsPresets* presets) {

@@ -80,6 +80,11 @@ public:
     void ResetCameraPrefs();
     // The preferences file's bytes as the destructor writes them.
     void WritePrefs(GFile* file) const;
+    // Puts the preferences back into their file, as the program ends. False
+    // when they could not be written whole; the file is then as it was. A
+    // file that was there but could not be read at the start stays as it is
+    // (false too): the defaults used instead never replace it.
+    bool SavePrefs();
 
     // ---- Front-end screens ----------------------------------------------------
     void PlayScenarioScreen();
@@ -523,6 +528,9 @@ public:
     // Set by LoadPrefs: only preferences that were read (or defaulted) go
     // back to the file, never the zeros of an application that never loaded.
     bool mPrefsLoaded = false;
+    // Set by LoadPrefs when a preferences file was there but could not be
+    // read: the file is kept as it is, never replaced by the defaults.
+    bool mPrefsUnreadable = false;
     GView* mRootView = nullptr;
     GView* mScreenView = nullptr;
     GView* mServerWaitWindow = nullptr;

@@ -416,7 +416,11 @@ void MVApplication::OpenMailFile() {
     GFile* file =
         gKernel->OpenFileDialog(MailFolder(), nullptr, nullptr, nullptr, nullptr, kFileModeMailRead, &failed);
     if (!file) {
-        if (failed) gKernel->Beep();
+        // A chosen file that could not be read: refused like a damaged one.
+        if (failed) {
+            gKernel->Beep();
+            Confirm(kConfirmVersionTooNew);
+        }
         return;
     }
     const bool loaded = LoadMailFile(file);

@@ -311,10 +311,10 @@ void MVApplication::AutoSave(bool reload) {
 void MVApplication::AutoSaveAs(const GString& slotName, bool reload) {
     GString31 name(slotName);
     GFile* file = SaveFile(TypeCode(), &name, SavegameFolder(), kFileModeCompressedWrite);
-    if (!file) return;
-    SaveGame(file);
-    if (!file->Commit()) {
-        // The previous auto-save stays; the player is told, the game goes on.
+    if (file) SaveGame(file);
+    if (!file || !file->Commit()) {
+        // Made or written, the previous auto-save stays; the player is told,
+        // the game goes on.
         delete file;
         Confirm(kConfirmSaveFailed);
         return;

@@ -2,6 +2,7 @@
 // swap and the application's key handler.
 
 #include <cstring>
+#include <filesystem>
 
 #include "app/AppViews.h"
 #include "app/Editor.h"
@@ -73,7 +74,11 @@ void MVApplication::LoadPrefs() {
     LoadFolderNames();
     std::memset(mPrefs, 0, sizeof mPrefs);
     bool read = false;
-    if (GFile* file = GetPrefsFile(PrefsFileName(), true)) {
+    GFile* file = GetPrefsFile(PrefsFileName(), true);
+    std::error_code error;
+    mPrefsUnreadable =
+        !file && std::filesystem::exists(std::filesystem::path(GetProgramFolder()) / PrefsFileName(), error);
+    if (file) {
         // A file shorter than the whole record would read zeros into the
         // bytes it lacks, so it counts as absent.
         if (file->GetFileLength() >= kPrefsFileSize && file->ReadChar() == 0) {

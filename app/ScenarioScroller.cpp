@@ -194,7 +194,12 @@ void ScenarioScroller::DoCommand(int32_t command) {
         if (selection < 0) selection = c == 0 || FileCount(c) > 1 ? 0 : -1;
         int32_t file = mSelected[c] - (c == 0 ? 1 : 0);
         if (file < 0 || file >= FileCount(c)) break;
-        DeleteFileFromStub(Stub(c, file));
+        if (!DeleteFileFromStub(Stub(c, file))) {
+            // The file is still there: so is its line, and the player hears
+            // that nothing was deleted.
+            if (gKernel) gKernel->Beep();
+            break;
+        }
         mStubs[c].DeleteIndex(file, true);
         mSnapshots[c].DeleteIndex(file, true);
         mSelected[c] = selection;

@@ -16,8 +16,50 @@
 #include "engine/CompressedStream.h"
 #include "engine/GEncoder.h"
 #include "engine/GString.h"
+#include "platform/FailingCalls.h"
 
 namespace {
+
+using FailingCalls::Kind;
+using FailingCalls::ShouldFail;
+
+// The system's file calls, each of which a test can make fail (see
+// platform/FailingCalls.h). A failed close still releases the file.
+std::FILE* OpenFile(const char* path, const char* how)
+{
+    if (ShouldFail(Kind::Open, path)) {
+        errno = EIO;
+        return nullptr;
+    }
+    return std::fopen(path, how);
+}
+
+bool CloseFile(std::FILE* file, const std::string& path)
+{
+    const bool failed = ShouldFail(Kind::Close, path.c_str());
+    return (std::fclose(file) == 0) && !failed;
+}
+
+bool CloseDescriptor(int descriptor, const std::string& path)
+{
+    const bool failed = ShouldFail(Kind::Close, path.c_str());
+    return (close(descriptor) == 0) && !failed;
+}
+
+int MakeUniqueFile(std::string& pattern)
+{
+    if (ShouldFail(Kind::Make, pattern.c_str())) {
+        errno = EIO;
+        return -1;
+    }
+    return mkstemp(pattern.data());
+}
+
+bool RenameFile(const std::string& from, const std::string& to)
+{
+    if (ShouldFail(Kind::Rename, to.c_str())) return false;
+    return std::rename(from.c_str(), to.c_str()) == 0;
+}
 
 // No file the game writes comes near this; a larger one is refused rather
 // than read into memory.
@@ -37,17 +79,17 @@ bool IsWriteMode(FileMode mode)
 
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& image)
 {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = OpenFile(path.c_str(), "rb");
     if (!file) return false;
     bool ok = std::fseek(file, 0, SEEK_END) == 0;
     const long size = ok ? std::ftell(file) : -1;
     ok = ok && size >= 0 && size <= kMaxImageSize && std::fseek(file, 0, SEEK_SET) == 0;
     if (ok) {
         image.resize(static_cast<size_t>(size));
-        ok = std::fread(image.data(), 1, image.size(), file) == image.size();
+        ok = !ShouldFail(Kind::Read, path.c_str()) &&
+             std::fread(image.data(), 1, image.size(), file) == image.size();
     }
-    std::fclose(file);
-    return ok;
+    return CloseFile(file, path) && ok;
 }
 
 // A new, empty file beside `path` with a unique name; its name in `temporary`.
@@ -55,7 +97,7 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& image)
 int CreateSibling(const std::string& path, std::string& temporary)
 {
     temporary = path + ".part-XXXXXX";
-    return mkstemp(temporary.data());
+    return MakeUniqueFile(temporary);
 }
 
 // True when a file can be made in the folder that is to hold `path`. The old
@@ -65,14 +107,15 @@ bool FolderTakesFile(const std::string& path)
     std::string temporary;
     const int descriptor = CreateSibling(path, temporary);
     if (descriptor < 0) return false;
-    close(descriptor);
+    const bool closed = CloseDescriptor(descriptor, temporary);
     std::remove(temporary.c_str());
-    return true;
+    return closed;
 }
 
-bool WriteAll(int descriptor, const uint8_t* data, size_t count)
+bool WriteAll(int descriptor, const uint8_t* data, size_t count, const std::string& path)
 {
     while (count > 0) {
+        if (ShouldFail(Kind::Write, path.c_str())) return false;
         const ssize_t written = write(descriptor, data, count);
         if (written < 0 && errno == EINTR) continue;
         if (written <= 0) return false;
@@ -90,10 +133,10 @@ bool ReplaceFile(const std::string& path, const std::vector<uint8_t>& image)
     std::string temporary;
     const int descriptor = CreateSibling(path, temporary);
     if (descriptor < 0) return false;
-    bool ok = WriteAll(descriptor, image.data(), image.size());
-    ok = ok && fsync(descriptor) == 0;
-    ok = (close(descriptor) == 0) && ok;
-    ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
+    bool ok = WriteAll(descriptor, image.data(), image.size(), temporary);
+    ok = ok && !ShouldFail(Kind::Flush, temporary.c_str()) && fsync(descriptor) == 0;
+    ok = CloseDescriptor(descriptor, temporary) && ok;
+    ok = ok && RenameFile(temporary, path);
     if (!ok) std::remove(temporary.c_str());
     return ok;
 }
@@ -171,9 +214,12 @@ bool GFile::ITempFile(bool compressed)
     std::filesystem::path folder = std::filesystem::temp_directory_path(error);
     if (error) folder = "/tmp";
     std::string name = (folder / "dunmarch-XXXXXX").string();
-    const int descriptor = mkstemp(name.data());
+    const int descriptor = MakeUniqueFile(name);
     if (descriptor < 0) return false;
-    close(descriptor);
+    if (!CloseDescriptor(descriptor, name)) {
+        std::remove(name.c_str());
+        return false;
+    }
     mPath = name;
     mMode = compressed ? kFileModeTemporaryCompressed : kFileModeTemporary;
     mTemporary = true;
@@ -236,10 +282,11 @@ bool GFile::EncodeImage(std::vector<uint8_t>& image)
 bool GFile::StoreImage(const std::vector<uint8_t>& image)
 {
     if (!mTemporary) return ReplaceFile(mPath, image);
-    std::FILE* file = std::fopen(mPath.c_str(), "wb");
+    std::FILE* file = OpenFile(mPath.c_str(), "wb");
     if (!file) return false;
-    bool ok = image.empty() || std::fwrite(image.data(), 1, image.size(), file) == image.size();
-    ok = (std::fclose(file) == 0) && ok;
+    bool ok = image.empty() || (!ShouldFail(Kind::Write, mPath.c_str()) &&
+                                std::fwrite(image.data(), 1, image.size(), file) == image.size());
+    ok = CloseFile(file, mPath) && ok;
     return ok;
 }
 

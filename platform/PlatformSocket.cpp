@@ -1,5 +1,7 @@
 #include "platform/PlatformSocket.h"
 
+#include "platform/FailingCalls.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <fcntl.h>
@@ -99,6 +101,7 @@ int ConnectPoll(int fd, int32_t waitMs) {
 
 int32_t Send(int fd, const void* data, int32_t length) {
     if (length <= 0) return 0;
+    if (FailingCalls::ShouldFail(FailingCalls::Kind::Send)) return -1;
     const ssize_t n = send(fd, data, static_cast<size_t>(length), MSG_NOSIGNAL);
     if (n >= 0) return static_cast<int32_t>(n);
     return WouldBlock() ? 0 : -1;
@@ -107,9 +110,10 @@ int32_t Send(int fd, const void* data, int32_t length) {
 int32_t Receive(int fd, void* buffer, int32_t length) {
     if (length <= 0) return 0;
     const ssize_t n = recv(fd, buffer, static_cast<size_t>(length), 0);
+    if (n < 0 && WouldBlock()) return 0; // nothing waiting: not a counted call
+    if (FailingCalls::ShouldFail(FailingCalls::Kind::Receive)) return -1;
     if (n > 0) return static_cast<int32_t>(n);
-    if (n == 0) return -1; // orderly close by the peer
-    return WouldBlock() ? 0 : -1;
+    return -1; // orderly close by the peer, or the connection failed
 }
 
 void Wait(int fd, bool forWriting, int32_t waitMs) {

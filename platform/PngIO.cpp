@@ -1,9 +1,14 @@
 #include "platform/PngIO.h"
+#include "platform/FailingCalls.h"
 #include "platform/Surface16.h"
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <png.h>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -71,7 +76,15 @@ bool ReadPng(FILE* f, PictureRGBA* out) {
     return true;
 }
 
-bool WritePng(FILE* f, const PixelTarget16& src, std::vector<uint8_t>& line) {
+void AppendToVector(png_structp png, png_bytep data, png_size_t length) {
+    auto* bytes = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    bytes->insert(bytes->end(), data, data + length);
+}
+
+void NoFlush(png_structp) {}
+
+// Encodes the picture into `bytes`.
+bool WritePng(std::vector<uint8_t>* bytes, const PixelTarget16& src, std::vector<uint8_t>& line) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, QuietError, QuietWarning);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
@@ -83,7 +96,7 @@ bool WritePng(FILE* f, const PixelTarget16& src, std::vector<uint8_t>& line) {
         png_destroy_write_struct(&png, &info);
         return false;
     }
-    png_init_io(png, f);
+    png_set_write_fn(png, bytes, AppendToVector, NoFlush);
     png_set_IHDR(png, info, static_cast<uint32_t>(src.width), static_cast<uint32_t>(src.height), 8,
                  PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
@@ -102,24 +115,49 @@ bool WritePng(FILE* f, const PixelTarget16& src, std::vector<uint8_t>& line) {
     png_destroy_write_struct(&png, &info);
     return true;
 }
+// Puts `bytes` at `path` whole or not at all: written beside it under a
+// unique name, then renamed over it. On any failure a file that was at
+// `path` stays as it was and nothing is left beside it.
+bool ReplaceWithBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    using FailingCalls::Kind;
+    using FailingCalls::ShouldFail;
+    std::string part = path + ".part-XXXXXX";
+    const int fd = ShouldFail(Kind::Make, part.c_str()) ? -1 : mkstemp(part.data());
+    if (fd < 0) return false;
+    bool ok = true;
+    for (size_t done = 0; ok && done < bytes.size();) {
+        if (ShouldFail(Kind::Write, part.c_str())) {
+            ok = false;
+            break;
+        }
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) done += static_cast<size_t>(n);
+    }
+    const bool closeFails = ShouldFail(Kind::Close, part.c_str());
+    ok = (close(fd) == 0) && !closeFails && ok;
+    ok = ok && !ShouldFail(Kind::Rename, path.c_str()) && std::rename(part.c_str(), path.c_str()) == 0;
+    if (!ok) std::remove(part.c_str());
+    return ok;
+}
 } // namespace
 
 bool LoadPngRGBA(const std::string& path, PictureRGBA* out) {
     out->width = out->height = 0;
     out->rgba.clear();
+    if (FailingCalls::ShouldFail(FailingCalls::Kind::Open, path.c_str())) return false;
     FilePtr f(std::fopen(path.c_str(), "rb"));
     if (!f) return false;
     unsigned char sig[8];
-    if (std::fread(sig, 1, 8, f.get()) != 8 || png_sig_cmp(sig, 0, 8) != 0) return false;
+    if (FailingCalls::ShouldFail(FailingCalls::Kind::Read, path.c_str()) || std::fread(sig, 1, 8, f.get()) != 8 || png_sig_cmp(sig, 0, 8) != 0) return false;
     std::rewind(f.get());
     return ReadPng(f.get(), out);
 }
 
 bool SavePng16(const char* path, const PixelTarget16& src) {
     if (!src.pixels || src.width < 1 || src.height < 1) return false;
-    FilePtr f(std::fopen(path, "wb"));
-    if (!f) return false;
     std::vector<uint8_t> line(static_cast<size_t>(src.width) * 3);
-    bool ok = WritePng(f.get(), src, line);
-    return ok;
+    std::vector<uint8_t> bytes;
+    return path && WritePng(&bytes, src, line) && ReplaceWithBytes(path, bytes);
 }

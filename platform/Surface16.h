@@ -44,5 +44,6 @@ void Blit16(const PixelTarget16& dst, int32_t dx, int32_t dy, const PixelTarget1
 // A line of the given width (at least 1) from (x1, y1) to (x2, y2), clipped.
 void DrawLine16(const PixelTarget16& dst, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint16_t colour,
                 int32_t width);
-// Writes the target as an RGB PNG file; false on failure.
+// Writes the target as an RGB PNG file, whole or not at all: on failure
+// (false) a file that was at path stays as it was.
 bool SavePng16(const char* path, const PixelTarget16& src);

@@ -34,7 +34,14 @@ bool WriteSource(const std::string& path, const std::vector<uint8_t>& block) {
     const std::string tmp = path + ".tmp";
     {
         std::ofstream f(tmp, std::ios::binary);
-        if (!(f << out)) return false;
+        f << out;
+        // The last bytes reach the file at the close: a failure there too
+        // leaves the old block in place.
+        f.close();
+        if (!f) {
+            std::remove(tmp.c_str());
+            return false;
+        }
     }
     return std::rename(tmp.c_str(), path.c_str()) == 0;
 }

@@ -187,6 +187,11 @@ bool BattleRunner::Save(const std::string& gamePath, std::string* error) {
     state.side = kAxis;
     state.randomSeed = mSeed;
     WriteGameFile(&file, &state, mBattle, nullptr);
+    // The file reaches the disk here, whole or not at all.
+    if (!file.Commit()) {
+        *error = gamePath + ": cannot be written";
+        return false;
+    }
     return true;
 }
 

@@ -83,7 +83,9 @@ public:
     // Gives the battle up to the caller, the current battle as it was.
     Battle* TakeBattle();
     BattleHost* Host() { return &mHost; }
-    // Saves the battle as a game (with the computer's groups) between turns.
+    // Saves the battle as a game (with the computer's groups) between turns;
+    // false with the reason when it was not written whole (a file that was
+    // there is then kept).
     bool Save(const std::string& gamePath, std::string* error);
     // Continues a game that Save wrote, from its seed; false with the reason
     // for a file that is not such a game.

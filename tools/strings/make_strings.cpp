@@ -72,7 +72,10 @@ int main(int argc, char** argv) {
     {
         std::ofstream file(temp, std::ios::binary | std::ios::trunc);
         file << out.str();
+        // Checked after the close, which writes the last bytes.
+        file.close();
         if (!file) {
+            std::remove(temp.c_str());
             std::cerr << temp << ": cannot write\n";
             return 1;
         }
