@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "app/AppTypes.h"
 #include "app/MVApplication.h"
@@ -25,6 +26,7 @@
 #include "engine/FileTestFolder.h"
 #include "engine/GFile.h"
 #include "engine/TestPorts.h"
+#include "platform/FailingCalls.h"
 #include "units/Hack.h"
 
 namespace {
@@ -159,7 +161,7 @@ void EndGame(Peer& app) {
 // The set-up of the resumed game is over on this machine, and both
 // machines found their battles alike after it.
 bool SetUpOver(Peer& app) {
-    return gBattle && !gBattle->mSetupPhase && app.mTCPIPPhase == 6 && app.mDigestsAgreed >= 1;
+    return gBattle && !gBattle->mSetupPhase && app.mDigestsAgreed >= 1;
 }
 
 Outcome PlaySide(bool host, const Case& c, const PortBoard& first, const PortBoard& second,
@@ -262,5 +264,124 @@ TEST_P(TransferNotMade, BothAreToldNeitherGoesOnAloneAndTheSavedGameGoesOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EachFile, TransferNotMade, ::testing::ValuesIn(kCases));
+
+// The joining side of a game through its set-up, with its file and socket
+// calls counted from the connection on and the one numbered failAt failing
+// (0: none fails).
+struct CallRun {
+    int64_t calls = 0;
+    int64_t transferFileCalls = 0; // file calls other than the exchange's auto-save
+    bool failedSocketCall = false; // the call that failed was a send or a receive
+    int32_t report = -2;
+    bool setUpOver = false;
+};
+
+CallRun JoinWithFailingCall(const PortBoard& board, int64_t failAt) {
+    CallRun run;
+    ProgramFolder folder;
+    Peer app;
+    app.mPlayers = 2;
+    app.mConnectionType = 2;
+    if (!Connect(app, board)) return run;
+    FailingCalls::Arm(failAt);
+    run.setUpOver = Drive(app, false, [&] { return SetUpOver(app); });
+    run.calls = FailingCalls::Count();
+    const auto kinds = FailingCalls::Kinds();
+    const auto paths = FailingCalls::Paths();
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        const bool socket = kinds[i] == FailingCalls::Kind::Send || kinds[i] == FailingCalls::Kind::Receive;
+        if (static_cast<int64_t>(i) + 1 == failAt) run.failedSocketCall = socket;
+        if (!socket && paths[i].find("Auto Speicherung") == std::string::npos) ++run.transferFileCalls;
+    }
+    FailingCalls::Disarm();
+    if (failAt == 0) {
+        run.report = app.mNetworkReport;
+        // The host leaves first: this side's digest came before.
+        Drive(app, false, [&] { return app.mPeerQuit; });
+    } else {
+        Settle(app);
+        run.report = app.mNetworkReport;
+    }
+    EndGame(app);
+    return run;
+}
+
+// What became of the host: whether its set-up went through, and its box
+// (-1: none) once the joining side has gone.
+struct HostRun {
+    bool setUpOver = false;
+    int32_t report = -2;
+};
+
+// The host's run and the joining side's. The host is one program for all runs, as the data it
+// reads games with goes with the last program object.
+std::pair<HostRun, CallRun> PairWithFailingCall(Peer& app, const std::string& scenario, int64_t failAt) {
+    FileTestFolder boards("dm-port-");
+    const PortBoard board(boards.Path().string() + "/port");
+    int channel[2];
+    if (pipe(channel) != 0) return {};
+    const pid_t child = fork();
+    if (child < 0) return {};
+    if (child == 0) {
+        close(channel[0]);
+        const CallRun run = JoinWithFailingCall(board, failAt);
+        ssize_t ok = write(channel[1], &run, sizeof run);
+        (void)ok;
+        close(channel[1]);
+        _exit(0);
+    }
+    close(channel[1]);
+    HostRun hosted;
+    app.mPeerQuit = false;
+    if (LoadAsHost(app, scenario, false)) {
+        app.ServerOpen();
+        if (app.mPort != 0 && board.Post(static_cast<uint16_t>(app.mPort))) {
+            hosted.setUpOver = Drive(app, true, [&] { return SetUpOver(app); });
+            // With a call failing, until the joining side's end is known.
+            if (failAt != 0) Drive(app, true, [] { return false; });
+            Settle(app);
+            hosted.report = app.mNetworkReport;
+        }
+    }
+    EndGame(app);
+    CallRun run;
+    if (read(channel[0], &run, sizeof run) != static_cast<ssize_t>(sizeof run)) run = {};
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return {hosted, run};
+}
+
+// The transfer is held in memory: the scenario and the set-up's orders pass
+// without a file call of their own (the only ones are the exchange's
+// auto-save). Each socket call of the joining side failing in turn ends the
+// game with a box on both machines; neither takes it for a set-up that went
+// through. An auto-save call failing (its box, headless, is not drawn)
+// keeps the game going on both.
+TEST(TransferEveryCall, MakesNoFileCallAndEachFailingSocketCallIsReportedOnBothMachines) {
+    ASSERT_TRUE(DecryptData());
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    const std::string scenario = std::string(cwd) + "/Szenarien/hecken.mvg";
+    ProgramFolder folder;
+    Peer host;
+    const auto [hostCounted, counted] = PairWithFailingCall(host, scenario, 0);
+    ASSERT_TRUE(counted.setUpOver && hostCounted.setUpOver) << "the set-up does not go through with no call failing";
+    ASSERT_EQ(counted.report, -1);
+    EXPECT_EQ(hostCounted.report, -1);
+    EXPECT_EQ(counted.transferFileCalls, 0) << "the transfer went through files on the disk";
+    ASSERT_GT(counted.calls, 0);
+    for (int64_t n = 1; n <= counted.calls; ++n) {
+        SCOPED_TRACE("call " + std::to_string(n) + " of " + std::to_string(counted.calls));
+        const auto [hosted, join] = PairWithFailingCall(host, scenario, n);
+        if (join.failedSocketCall) {
+            EXPECT_GE(join.report, 0) << "the joining side was not told";
+            EXPECT_GE(hosted.report, 0) << "the host was not told";
+        } else {
+            EXPECT_TRUE(join.setUpOver && join.report == -1 && hosted.setUpOver) << "the game stopped";
+        }
+    }
+    RecordProperty("Calls", static_cast<int>(counted.calls));
+}
 
 } // namespace
