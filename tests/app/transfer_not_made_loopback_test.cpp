@@ -158,6 +158,13 @@ void EndGame(Peer& app) {
     gBattle = nullptr;
 }
 
+// The box of a machine through its set-up, -1 when none: the host leaves
+// once it is through, which the joining side may be told of in the pass in
+// which its own set-up is found over.
+int32_t Unreported(const Peer& app) {
+    return app.mNetworkReport == kConfirmPeerLeft ? -1 : app.mNetworkReport;
+}
+
 // The set-up of the resumed game is over on this machine, and both
 // machines found their battles alike after it.
 bool SetUpOver(Peer& app) {
@@ -210,7 +217,7 @@ Outcome PlaySide(bool host, const Case& c, const PortBoard& first, const PortBoa
         return out;
     }
     out.resumed = Drive(app, host, [&] { return SetUpOver(app); }) ? 1 : 0;
-    out.resumedReport = app.mNetworkReport;
+    out.resumedReport = Unreported(app);
     // The host leaves first: the joining side's digest came before.
     if (!host) Drive(app, host, [&] { return app.mPeerQuit; });
     EndGame(app);
@@ -295,12 +302,12 @@ CallRun JoinWithFailingCall(const PortBoard& board, int64_t failAt) {
     }
     FailingCalls::Disarm();
     if (failAt == 0) {
-        run.report = app.mNetworkReport;
+        run.report = Unreported(app);
         // The host leaves first: this side's digest came before.
         Drive(app, false, [&] { return app.mPeerQuit; });
     } else {
         Settle(app);
-        run.report = app.mNetworkReport;
+        run.report = run.setUpOver ? Unreported(app) : app.mNetworkReport;
     }
     EndGame(app);
     return run;
