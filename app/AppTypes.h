@@ -96,7 +96,12 @@ constexpr Confirmable kConfirmExchangeAgain = 28;
 // The results did not arrive whole after every attempt; the machine that
 // waited for them computed the turn itself, and both replay it.
 constexpr Confirmable kConfirmResultsComputedHere = 29;
-constexpr int32_t kConfirmKinds = 30;
+// This machine could not make the file it was to send (the scenario, its
+// orders or the results): nothing of it went out; back to the menu.
+constexpr Confirmable kConfirmFileNotMade = 30;
+// The peer could not make the file it was to send; back to the menu.
+constexpr Confirmable kConfirmPeerFileNotMade = 31;
+constexpr int32_t kConfirmKinds = 32;
 // The texts of kind k are strings kConfirmTextBase + 3k to + 3k + 2; those
 // of kinds from kConfirmLaterKinds on kConfirmLaterTextBase + 3(k - 26) on.
 constexpr int32_t kConfirmTextBase = 6000;

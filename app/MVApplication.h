@@ -265,7 +265,14 @@ public:
     // Whole seconds left on the turn clock (the replay allowance included).
     uint32_t TCPIPTimeRemaining();
     bool ProhibitOrdersDueToTCPIP();
-    void BeginTCPIPFileSend(bool fullScenario);
+    // Builds the file to send; false when it cannot be made, the exchange
+    // then stopped and both players told.
+    bool BeginTCPIPFileSend(bool fullScenario);
+    // This machine could not make the file of that end marker type.
+    void FileNotMade(uint8_t marker);
+    // Ends the exchange where it stands: both files dropped, no phase or
+    // clock moves on.
+    void StopExchange();
     void WriteIncomingBytesToDisk(const uint8_t* data, uint32_t length);
     // The sending step of the idle pass: chunks of the outgoing file, then
     // its end marker; a refused one is offered again in the next pass.
@@ -384,6 +391,9 @@ public:
     // The network layer's sending calls; tests replace them.
     virtual int32_t SendRecord(const uint8_t* data, uint32_t length);
     virtual int32_t ForceSendRecord(const uint8_t* data, uint32_t length, int32_t timeoutSeconds);
+    // A new, empty working file for a turn file sent (outgoing) or received
+    // over TCP/IP, or null when none can be made; tests replace it.
+    virtual GFile* NewTransferFile(bool outgoing);
 
     // ---- Fields, in the order the object keeps them ------------------------------
     // TCP/IP connection and transfer (filled by network play).
@@ -454,6 +464,8 @@ public:
     uint64_t mPeerDigest = 0;
     int32_t mDigestsAgreed = 0;
     bool mBattlesDiffer = false;
+    // A file could not be made on one of the machines: the exchange ends.
+    bool mExchangeStopped = false;
     // The box of the last network report (a lost connection, a file that
     // could not be had, battles that differ); -1 when none.
     Confirmable mNetworkReport = -1;

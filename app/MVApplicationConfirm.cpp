@@ -31,6 +31,8 @@ ConfirmCommands CommandsOf(Confirmable kind) {
     case 5:
     case 26:
     case 27:
+    case 30:
+    case 31:
         return {99, 0};
     case 6:
         return {100, 0};

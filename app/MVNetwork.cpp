@@ -36,6 +36,14 @@ constexpr int32_t kFileAttempts = 3;
 // Packet 22's flag: the file came whole but did not read (its sender's
 // battle or build is at fault, so computing it anew would not help).
 constexpr uint8_t kUnreadableFile = 0x80;
+// Packet 22's other flag: the sender could not make the file at all.
+constexpr uint8_t kFileNotMade = 0x40;
+
+// The end marker of the file this phase sends.
+uint8_t SentMarker(int32_t phase) {
+    if (phase == 16) return 10;
+    return phase == 3 || phase == 13 ? 5 : 7;
+}
 
 // Where a sent file of each end marker type is kept (-1: none).
 // FNV-1a, 32 bits, over a record's bytes: the peer's is compared with it.
@@ -134,6 +142,14 @@ int32_t MVApplication::ForceSendRecord(const uint8_t* data, uint32_t length, int
     return OPForceSend(const_cast<uint8_t*>(data), length, timeoutSeconds);
 }
 
+GFile* MVApplication::NewTransferFile(bool) {
+    // Held in memory, as the bytes are sent or merged from there anyway: a
+    // temporary folder that takes no file (or is full) stops no exchange.
+    auto* file = new GFile;
+    file->IMemoryFile();
+    return file;
+}
+
 void MVApplication::CloseTCPIP() {
     if (OPHasConnection()) {
         uint8_t leaving = 18;
@@ -162,8 +178,8 @@ void MVApplication::TogglePauseRequest() {
 
 bool MVApplication::GoButton() {
     if (mConnectionType != 2) return true;
-    // Battles found to differ are not played on.
-    if (mBattlesDiffer) return false;
+    // Battles found to differ, or an exchange stopped, are not played on.
+    if (mBattlesDiffer || mExchangeStopped) return false;
     // Every GO stops the turn clock; the pause key still knows it ran.
     mClockWasRunning = mTurnClockStart != 0;
     mTurnClockStart = 0;
@@ -207,7 +223,7 @@ bool MVApplication::TakeAutoSaveReloading() {
 
 bool MVApplication::ProhibitOrdersDueToTCPIP() {
     if (mConnectionType != 2) return false;
-    if (mAutoSaveReloading || mBattlesDiffer) return true;
+    if (mAutoSaveReloading || mBattlesDiffer || mExchangeStopped) return true;
     switch (mTCPIPPhase) {
     case 7:
     case 8:
@@ -225,20 +241,20 @@ bool MVApplication::ProhibitOrdersDueToTCPIP() {
     }
 }
 
-void MVApplication::BeginTCPIPFileSend(bool fullScenario) {
+bool MVApplication::BeginTCPIPFileSend(bool fullScenario) {
     // The status line of the new phase shows before the file is built.
     if (gBattle && gBattle->mMap) {
         gBattle->mMap->Refresh();
         if (gKernel) gKernel->UpdateScreen();
     }
     delete mOutgoingTurnFile;
-    mOutgoingTurnFile = new GFile;
+    mOutgoingTurnFile = NewTransferFile(true);
     mBytesToSend = 0;
     mPendingChunk = 0;
-    if (!mOutgoingTurnFile->ITempFile(true)) {
-        delete mOutgoingTurnFile;
-        mOutgoingTurnFile = nullptr;
-        return;
+    const uint8_t marker = fullScenario ? 5 : SentMarker(mTCPIPPhase);
+    if (!mOutgoingTurnFile) {
+        FileNotMade(marker);
+        return false;
     }
     if (fullScenario) {
         // A new battle: the checks of the last one are done with.
@@ -284,6 +300,10 @@ void MVApplication::BeginTCPIPFileSend(bool fullScenario) {
         WriteUnitExtras(mOutgoingTurnFile, gBattle);
     }
     mOutgoingTurnFile->FlushCompressedAndRewindAsPlainRead();
+    if (mOutgoingTurnFile->HasFailed()) {
+        FileNotMade(marker);
+        return false;
+    }
     mBytesToSend = mOutgoingTurnFile->GetFileLength();
     // The end marker carries the length and check value of the whole file.
     std::vector<uint8_t> bytes(static_cast<size_t>(std::max(mBytesToSend, 0)));
@@ -293,6 +313,30 @@ void MVApplication::BeginTCPIPFileSend(bool fullScenario) {
     mOutgoingCRC = ComputeCRC32(bytes.data(), bytes.size());
     mOutgoingIndex = 0;
     mOutgoingBytes = std::move(bytes);
+    return true;
+}
+
+void MVApplication::FileNotMade(uint8_t marker) {
+    // Nothing of the file went out: the peer is told, and neither machine
+    // goes on to a phase, a battle or a turn the other does not have.
+    StopExchange();
+    const uint8_t notMade[2] = {22, static_cast<uint8_t>(marker | kFileNotMade)};
+    ForceSendRecord(notMade, 2, 0);
+    OPCloseAfterAllSent(5);
+    mNetworkReport = kConfirmFileNotMade;
+    Confirm(kConfirmFileNotMade);
+}
+
+void MVApplication::StopExchange() {
+    DropTransfers();
+    mExchangeStopped = true;
+    mAwaitedMarker = 0;
+    mFileAttempts = 0;
+    mDeferredPackets.clear();
+    mResendMarker = 0;
+    mTurnClockStart = 0;
+    // The boxes say why; the closing connection adds none.
+    mPeerDiedMessageOff = true;
 }
 
 bool MVApplication::ChunkInOrder(const uint8_t* body, uint32_t length) {
@@ -377,6 +421,13 @@ void MVApplication::GiveUpFile(uint8_t marker, bool unreadable) {
 }
 
 void MVApplication::TransferGivenUp(uint8_t code, bool here) {
+    if (!here && (code & kFileNotMade) != 0) {
+        StopExchange();
+        OPCloseAfterAllSent(5);
+        mNetworkReport = kConfirmPeerFileNotMade;
+        Confirm(kConfirmPeerFileNotMade);
+        return;
+    }
     const auto marker = static_cast<uint8_t>(code & ~kUnreadableFile);
     const bool unreadable = (code & kUnreadableFile) != 0;
     DropTransfers();
@@ -532,6 +583,7 @@ void MVApplication::ResetExchangeChecks() {
     mPeerDigestTurn = -1;
     mDigestsAgreed = 0;
     mBattlesDiffer = false;
+    mExchangeStopped = false;
     mNetworkReport = -1;
 }
 
@@ -611,18 +663,17 @@ void MVApplication::BattlesDiffer() {
 
 void MVApplication::WriteIncomingBytesToDisk(const uint8_t* data, uint32_t length) {
     if (length == 0) return;
+    if (!mIncomingTurnFile) mIncomingTurnFile = NewTransferFile(false);
+    if (mIncomingTurnFile) mIncomingTurnFile->WriteBytes(data, static_cast<int32_t>(length));
+    // Only bytes the file holds count towards its end marker: a file that
+    // lost some is refused there and asked for again.
+    if (!mIncomingTurnFile || mIncomingTurnFile->HasFailed()) {
+        mIncomingBroken = true;
+        return;
+    }
     ++mIncomingIndex;
     mIncomingLength += length;
     mIncomingCRC = ComputeCRC32(data, length, mIncomingCRC);
-    if (!mIncomingTurnFile) {
-        mIncomingTurnFile = new GFile;
-        if (!mIncomingTurnFile->ITempFile(false)) {
-            delete mIncomingTurnFile;
-            mIncomingTurnFile = nullptr;
-            return;
-        }
-    }
-    mIncomingTurnFile->WriteBytes(data, static_cast<int32_t>(length));
 }
 
 void MVApplication::SendTCPIPFile() {
@@ -692,7 +743,7 @@ void MVApplication::ReceivePacket(const uint8_t* data, uint32_t length) {
     default:
         break;
     }
-    if (mBattlesDiffer) return;
+    if (mBattlesDiffer || mExchangeStopped) return;
     // While a refused file is asked for again, another file's packets (the
     // peer may have gone on to its results) wait until it is in.
     const uint8_t awaited = mAwaitedMarker;
@@ -779,8 +830,8 @@ void MVApplication::ReceivePhasePacket(const uint8_t* data, uint32_t length) {
     switch (mTCPIPPhase) {
     case 1:
         if (type == 2) {
-            BeginTCPIPFileSend(true);
             mTCPIPPhase = 3;
+            BeginTCPIPFileSend(true);
         } else if (type == 3) {
             Confirm(kConfirmOtherBuild);
         }
@@ -805,7 +856,9 @@ void MVApplication::ReceivePhasePacket(const uint8_t* data, uint32_t length) {
             if (!same) Confirm(kConfirmOtherBuild);
         } else if (type == 4) {
             WriteIncomingBytesToDisk(body, bodyLength);
-        } else if (type == 5 && mIncomingTurnFile) {
+        } else if (type == 5) {
+            // A whole marker with no bytes before it is an empty file: it
+            // does not read as a game either.
             GFile* file = mIncomingTurnFile;
             mIncomingTurnFile = nullptr;
             // A scenario that came whole (its length and check value right)
@@ -813,7 +866,7 @@ void MVApplication::ReceivePhasePacket(const uint8_t* data, uint32_t length) {
             // as a damaged one is; after the last sending both machines are
             // told and go back to the menu. Without it the host waited in
             // phase 4 for a side that had no game.
-            if (!file->RewindAndReadAsCompressed() || !ReadsAsGame(file)) {
+            if (!file || !file->RewindAndReadAsCompressed() || !ReadsAsGame(file)) {
                 delete file;
                 // Its whole end marker began the count of sendings anew:
                 // these are counted on their own.
@@ -973,6 +1026,8 @@ void MVApplication::TCPIPIdleStep() {
         CloseAfterDifferRecord();
     if (mResendMarker != 0) SendResentFile();
     SendTCPIPFile();
+    // A stopped exchange moves no phase on and runs no clock.
+    if (mExchangeStopped) return;
     switch (mTCPIPPhase) {
     case 0:
         if (OPHasConnection() && gBattle) {

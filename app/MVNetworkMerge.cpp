@@ -426,7 +426,8 @@ void MVApplication::CommunicateAction() {
     mTCPIPPhase = 14;
     DoCommand(9);
     mTCPIPPhase = 16;
-    BeginTCPIPFileSend(false);
+    // Results that cannot be made are not announced: the exchange stops.
+    if (!BeginTCPIPFileSend(false)) return;
     uint8_t length[5] = {8};
     const auto total = static_cast<uint32_t>(mBytesToSend);
     length[1] = static_cast<uint8_t>(total >> 24);

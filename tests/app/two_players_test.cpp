@@ -1080,3 +1080,14 @@ TEST_F(TwoPlayersTest, ResultScreenTellsThePeerTheBattleIsOver) {
     delete gBattle;
     gBattle = nullptr;
 }
+
+// A scenario end marker with nothing before it is an empty file: the joining
+// side asks for it again, as for one that does not read.
+TEST_F(TwoPlayersTest, AnEmptyScenarioIsAskedForAgain) {
+    mApp.mIsHost = false;
+    mApp.mTCPIPPhase = 5;
+    mApp.Packet(Marker(5, {}));
+    ASSERT_EQ(mApp.forced.size(), 1u);
+    EXPECT_EQ(mApp.forced[0], (Bytes{21, 5}));
+    EXPECT_EQ(mApp.mTCPIPPhase, 5);
+}
