@@ -471,15 +471,17 @@ TEST(DemoOperation, TheRunnerPlaysItFromItsFirstBattleToItsGrade) {
     EXPECT_EQ(battles[2].turns.size(), static_cast<size_t>(kOperationBattleTurns));
     EXPECT_EQ(battles[0].frontLine, 40); // the night kept the front
     EXPECT_EQ(battles[1].frontLine, 52);
-    EXPECT_EQ(battles[2].frontLine, 62);
+    EXPECT_EQ(battles[2].frontLine, 52);
     // The Allies hold the village and the bridge before a shot is fired; the
-    // Axis takes the bridge in the morning but loses the day for the tanks it
-    // lost, and at midday the Americans win the bridge back to neutral.
+    // Axis takes the village in the morning but keeps only a small lead for
+    // the tanks it lost, and at midday the Americans take the bridge back and
+    // the village to neutral.
     EXPECT_EQ(battles[0].grade, 4);
-    EXPECT_EQ(battles[1].grade, 4);
+    EXPECT_EQ(battles[1].grade, 2);
     EXPECT_EQ(battles[1].flagsHeld[kAxis], 1);
     EXPECT_EQ(battles[2].grade, 4);
     EXPECT_EQ(battles[2].flagsHeld[kAxis], 0);
+    EXPECT_EQ(battles[2].flagsHeld[kAllies], 1);
     EXPECT_TRUE(op->Over());
     // A neutral flag counts for nobody: each side holds the flags the report
     // names it the holder of, and the score beside the flags is the
@@ -500,12 +502,12 @@ TEST(DemoOperation, TheRunnerPlaysItFromItsFirstBattleToItsGrade) {
         EXPECT_EQ(battles[2].menInflicted[side], op->mSideLosses[side][0]) << "side " << side;
         EXPECT_EQ(battles[2].materialInflicted[side], op->mSideLosses[side][1]) << "side " << side;
     }
-    EXPECT_EQ(battles[0].stepDigest, "3277e84e6bbca8a2c481300db24ddc3a1676aa79c25f55920b49d9671bc97f32");
-    EXPECT_EQ(battles[1].stepDigest, "a60544a4d338f8b4cd12ed7fde184d4ca8404a4eb34d4d203176e39525dbfe42");
+    EXPECT_EQ(battles[0].stepDigest, "1d0d974bb581ee196aa9c9782d4e58cfd44a4fd67b609fc775529a625fd0b6ba");
+    EXPECT_EQ(battles[1].stepDigest, "4153e524d8322b839eafda82cbdb42ad92ba23d5729e70bd33768d6496d166b1");
     EXPECT_EQ(battles[1].turns.back().battleDigest,
-              "6a1b73170aee37ad74467eb588896137c57610296bb7cd0a70d5ff14f7783eb3");
+              "03bf943c54e5abc4b8f8e016ea7e64ca0fb901727bfec141ad4ee866270f3bbf");
     EXPECT_EQ(battles[2].turns.back().battleDigest,
-              "e4e7e55238c0fb5b0bc8b7934fc205bae967bc8af07266d26d05b2821ce6353d");
+              "c26459ae27d77d8298b8409b16013509153a34fe2de81f8941910cfd6419d8ed");
 }
 
 // The demo operation played by the runner with the sides given planned
@@ -530,10 +532,10 @@ std::vector<OperationBattle> PlayDemoOperation(bool planAxis, bool planAllies, i
 
 // An Axis that wins both day battles (the flags and the heavier losses)
 // wins the operation; the Allies, who lose them, lose it. Planned on both
-// sides, the Axis is the stronger with seed 2.
+// sides, the Axis is the stronger with seed 3.
 TEST(DemoOperation, TheAxisWinningItsBattlesWinsTheOperation) {
     ASSERT_TRUE(DecryptData());
-    const std::vector<OperationBattle> battles = PlayDemoOperation(true, true, 0, 2);
+    const std::vector<OperationBattle> battles = PlayDemoOperation(true, true, 0, 3);
     ASSERT_EQ(battles.size(), 3u);
     EXPECT_EQ(battles[0].grade, 4); // the night passes: the Allies hold the village and the bridge
     for (size_t i = 1; i < battles.size(); ++i) {
@@ -542,6 +544,34 @@ TEST(DemoOperation, TheAxisWinningItsBattlesWinsTheOperation) {
     }
     EXPECT_EQ(battles[1].flagsHeld[kAllies], 0);
     EXPECT_EQ(battles.back().grade, -4);
+}
+
+// The computer on both sides, at a few seeds: who wins the operation (its
+// last grade) and the flags the Axis holds at each day battle's end. Either
+// side wins some: the Allies' veterans and the five tanks in reserve hold
+// an attack that loses its tanks, the Axis wins where it takes the village
+// and keeps its tanks.
+TEST(DemoOperation, EitherSideWinsAtSomeSeedsWithTheComputerOnBoth) {
+    ASSERT_TRUE(DecryptData());
+    struct Case {
+        uint16_t seed;
+        int32_t grade;           // the operation's last grade (below 0: the Axis wins)
+        int32_t axisFlags[2];    // briefed flags the Axis holds after the morning, at midday
+        const char* why;
+    } cases[] = {
+        {2, 4, {0, 0}, "the attack takes no flag; the Americans end on the bridge"},
+        {3, -4, {1, 2}, "the Axis takes the village in the morning, the bridge too at midday"},
+        {4, 3, {0, 1}, "the Axis ends on the bridge but lost more than it put out"},
+        {5, 3, {1, 0}, "the village taken in the morning is lost again at midday"},
+    };
+    for (const Case& c : cases) {
+        const std::vector<OperationBattle> battles = PlayDemoOperation(true, true, 0, c.seed);
+        ASSERT_EQ(battles.size(), 3u) << "seed " << c.seed;
+        EXPECT_EQ(battles.back().grade, c.grade) << "seed " << c.seed << ": " << c.why;
+        for (int day = 0; day < 2; ++day)
+            EXPECT_EQ(battles[day + 1].flagsHeld[kAxis], c.axisFlags[day])
+                << "seed " << c.seed << " battle " << day + 2 << ": " << c.why;
+    }
 }
 
 // Allies holding every battle against an attack that gives no orders win
