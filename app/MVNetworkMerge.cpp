@@ -27,6 +27,7 @@
 #include "engine/RandomStateKeeper.h"
 #include "map/Map.h"
 #include "units/Airplane.h"
+#include "units/BattleLight.h"
 #include "units/Inanimate.h"
 #include "units/Infantry.h"
 #include "units/Vehicle.h"
@@ -304,7 +305,7 @@ bool MVApplication::MergeTCPIPFile(bool bothSides, bool second) {
         if (u->mLinksRolledUp) u->UnrollLinks();
     }
     for (Unit* u : added)
-        u->MakeTextures(false);
+        MakeTexturesInBattleLight(u);
 
     // A second half whose first half has no link back came from a split the
     // peer's set-up undid.

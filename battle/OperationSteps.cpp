@@ -21,6 +21,7 @@
 #include "map/Landmark.h"
 #include "map/Map.h"
 #include "units/Infantry.h"
+#include "units/NextBattle.h"
 #include "units/Unit.h"
 
 namespace {
@@ -332,12 +333,15 @@ void Campaign::RetrieveBattleData(Battle* finished) {
         const bool kept = inBeing(u) || std::find(leftGuns.begin(), leftGuns.end(), u) != leftGuns.end();
         u->mX = std::clamp(u->mX + s.X0(), 1.0f, w - 1.0f);
         u->mY = std::clamp(u->mY + s.Y0(), 1.0f, h - 1.0f);
-        u->mTarget = u->mOrderedTarget = u->mPreviousTarget = nullptr;
-        u->mNrWaypoints = 0;
         if (kept) {
-            u->mOffMapState = 0;
+            // The next battle begins with nothing known of the enemy, no
+            // target, no exit and no orders (docs/operations.md).
+            BeginNextBattleAfresh(u);
             mUnits->Add(u);
         } else {
+            u->CancelTarget(true, true);
+            u->mPreviousTarget = nullptr;
+            u->mNrWaypoints = 0;
             mOpUnitsB->Add(u);
         }
     }
@@ -357,7 +361,18 @@ void Campaign::CrunchData() {
         Unit* u = mUnits->GetUnit(i);
         // A fixed object is neither tended nor refitted.
         if (u->mUnitType == kUnitInanimate) continue;
+        // A crew that takes its gun back brings its men into the gun and
+        // leaves the list: the same men never stand in two units.
+        Unit* left = u->mUnitType == kUnitInfantry ? u->mAbandonedVehicle : nullptr;
+        const bool gunOut = left && left->mUnitType != kUnitVehicle && !left->mActive;
         u->Clean();
+        if (gunOut && left->mActive) {
+            u->mActive = false;
+            u->ClearBrokenLinks(nullptr);
+            mUnits->DeleteIndex(i--, false);
+            mOpUnitsB->Add(u);
+            continue;
+        }
         u->Medic(true);
         if (u->mUnitType == kUnitInfantry)
             static_cast<Infantry*>(u)->ShiftCasualtiesToOld();

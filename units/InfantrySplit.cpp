@@ -8,6 +8,7 @@
 #include "battle/UnitList.h"
 #include "engine/GOLTA.h"
 #include "map/Map.h"
+#include "units/BattleLight.h"
 #include "units/DataTables.h"
 #include "units/Infantry.h"
 #include "units/Vehicle.h"
@@ -166,7 +167,7 @@ Infantry* Infantry::Split() {
     half->mRankPortraits[0] = half->mRankPortraits[1] = nullptr;
     half->mWeaponPortraits[0] = half->mWeaponPortraits[1] = nullptr;
     half->mMarkingTexture = nullptr;
-    half->MakeTextures(false);
+    MakeTexturesInBattleLight(half);
     if (gBattle && gBattle->mUnits) gBattle->mUnits->Insert(half, gBattle->mUnits->IndexOf(this) + 1);
 
     mSibling = half;

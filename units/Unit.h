@@ -649,7 +649,8 @@ public:
     virtual float GetVPValue(bool asNew, DataKnowledge k) { return 0.0f; }
     virtual float GetCasualtyVPLoss() { return 0.0f; }
     virtual bool ForceReadiness(int32_t* current, int32_t* total) { return false; }
-    virtual void Resupply() {}
+    // Refills the rounds of the basic load by the side's supply level.
+    virtual void Resupply();
     virtual void Medic(bool randomise) {}
 
     // Texts and drawing (built by the drawing code; units keep the hooks)

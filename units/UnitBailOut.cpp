@@ -8,6 +8,7 @@
 #include "battle/UnitList.h"
 #include "engine/GGraphic.h"
 #include "engine/GOLTA.h"
+#include "units/BattleLight.h"
 #include "units/DataTables.h"
 #include "units/Functions.h"
 #include "units/Infantry.h"
@@ -85,10 +86,11 @@ Infantry* Unit::BailOut(bool clearAmmo, bool delayed) {
     const InfantryType type = base + n - 1;
     float heading = mHeading + 120.0f + static_cast<float>(120.0 * RandomFraction());
     if (heading >= 360.0f) heading -= 360.0f;
-    // A crew of this name already on the field: no second one leaves, and
-    // the unit dies without a crew rather than fighting on.
+    // A crew of this name already on the field: no second one leaves. A
+    // knocked-out vehicle whose crew must leave and cannot dies without a
+    // crew rather than fighting on; a gun stays with its men.
     const bool nameTaken = SameCrewInBattle(type, this);
-    if (nameTaken) Die();
+    if (nameTaken && fromVehicle) Die();
     if (nameTaken) return nullptr;
 
     const bool over = gBattle && gBattle->Over();
@@ -96,7 +98,7 @@ Infantry* Unit::BailOut(bool clearAmmo, bool delayed) {
     crew->IInfantry(type, mForce, mExperience, mX, mY, 0.0f);
     crew->mHeading = heading;
     crew->mUniform = mUniform;
-    if (!over) crew->MakeTextures(false);
+    if (!over) MakeTexturesInBattleLight(crew);
     // The crew shows the vehicle's commander: it takes over the vehicle's
     // second pair of portraits (and frees the pair it made for itself).
     for (int32_t k = 0; k < 2; ++k) {

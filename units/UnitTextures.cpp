@@ -3,12 +3,26 @@
 #include <algorithm>
 
 #include "battle/Battle.h"
+#include "engine/G3DBridge.h"
 #include "engine/GGraphic.h"
 #include "map/Map.h"
+#include "units/BattleLight.h"
 #include "units/Unit.h"
 
 void Unit::MakeTextures(bool) {
     if (gBattle && gBattle->mMap) gBattle->mMap->MakeNationalTextures(GetNation());
+}
+
+void MakeTexturesInBattleLight(Unit* u) {
+    float kept[3];
+    Bridge3D::LightFactors(kept);
+    if (gBattle) {
+        const ColorRGB& c = gBattle->mLightColor;
+        const float light[3] = {c.red, c.green, c.blue};
+        Bridge3D::SetLightFactors(light);
+    }
+    u->MakeTextures(false);
+    Bridge3D::SetLightFactors(kept);
 }
 
 void Unit::DeleteTextures() {

@@ -17,6 +17,7 @@
 #include "engine/GOLTA.h"
 #include "map/Map.h"
 #include "units/Functions.h"
+#include "units/NextBattle.h"
 #include "units/Vehicle.h"
 
 namespace {
@@ -25,37 +26,6 @@ constexpr int32_t kReservedBytes = 30;
 
 int32_t Bit(bool flag, int32_t mask) {
     return flag ? mask : 0;
-}
-
-// Gain and cap of a machine-gun class's ammunition at a supply level.
-void SupplyGainAndCap(int32_t level, int32_t full, int32_t* gain, int32_t* cap) {
-    const double f = full;
-    switch (level) {
-    case 1:
-        *gain = static_cast<int32_t>(0.75 * f);
-        *cap = full;
-        break;
-    case 2:
-        *gain = static_cast<int32_t>(0.6 * f);
-        *cap = full;
-        break;
-    case 3:
-        *gain = static_cast<int32_t>(0.5 * f);
-        *cap = static_cast<int32_t>(0.75 * f);
-        break;
-    case 4:
-        *gain = static_cast<int32_t>(0.33 * f);
-        *cap = static_cast<int32_t>(0.5 * f);
-        break;
-    case 5:
-        *gain = static_cast<int32_t>(0.25 * f);
-        *cap = static_cast<int32_t>(0.33 * f);
-        break;
-    default:
-        *gain = full;
-        *cap = full;
-        break;
-    }
 }
 
 float WrapBearing(float b) {

@@ -17,6 +17,7 @@
 #include "app/ScenarioTextView.h"
 #include "app_fixture.h"
 #include "battle/Battle.h"
+#include "battle/BattleHost.h"
 #include "battle/Campaign.h"
 #include "battle/GameFile.h"
 #include "battle/UnitList.h"
@@ -26,6 +27,7 @@
 #include "map/Map.h"
 #include "scenarios/OperationFixture.h"
 #include "tools/scenarios/OperationRunner.h"
+#include "units/Unit.h"
 
 namespace {
 
@@ -182,6 +184,44 @@ TEST_F(OperationFlowTest, HotseatSwapsTheSidesForTheNextBattle) {
     ASSERT_NE(gBattle, nullptr);
     EXPECT_TRUE(mApp->mSidesSwapped);
     EXPECT_EQ(gCampaign->mTurn, 2);
+}
+
+// Every unit identified and marked at the morning's end: the midday set-up
+// that follows shows the player no enemy unit and no marker, in one-player
+// and hotseat play (the sides swapped), as a fresh battle's set-up.
+TEST_F(OperationFlowTest, TheNextSetUpShowsNoEnemyTheLastBattleKnew) {
+    for (const int32_t players : {1, 2}) {
+        ASSERT_TRUE(Open());
+        mApp->mPlayers = players;
+        mApp->mConnectionType = 0;
+        mApp->mSidesSwapped = false;
+        EndBattle();
+        mApp->DoCommand(120); // the night passes; the morning's set-up
+        ASSERT_NE(gBattle, nullptr);
+        for (int32_t i = 0; i < gBattle->mUnits->GetCount(); ++i) {
+            Unit* u = gBattle->mUnits->GetUnit(i);
+            u->mContactLevel = kContactFull;
+            u->mSpotMarker = true;
+            u->mMarkerX = u->mX;
+            u->mMarkerY = u->mY;
+        }
+        EndBattle();
+        mApp->DoCommand(120);
+        ASSERT_NE(gBattle, nullptr);
+        ASSERT_TRUE(gBattle->mSetupPhase);
+        const Affiliation viewer = gBattle->Host()->ViewingSide();
+        int32_t enemies = 0;
+        for (int32_t i = 0; i < gBattle->mUnits->GetCount(); ++i) {
+            Unit* u = gBattle->mUnits->GetUnit(i);
+            if (u->IsOwnUnit(viewer) || u->mUnitType == kUnitInanimate) continue;
+            ++enemies;
+            EXPECT_EQ(u->VisibleToPlayer(false), kContactNone) << players << " players, unit " << i;
+            EXPECT_FALSE(u->ShowsSpotMarker()) << players << " players, unit " << i;
+        }
+        EXPECT_GT(enemies, 5);
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(OperationFlowTest, ByMailThePlayerWhoSeesTheEndSecondTakesTheSteps) {

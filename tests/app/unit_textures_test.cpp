@@ -1,13 +1,15 @@
 // An infantry unit's pictures as the battle makes them: the six uniform
 // pictures of its figure row go to entries 1 to 6 of texture sets 0 and 1,
 // where every figure drawing reads them; portraits and markings are made at
-// full light whatever the battle's time of day.
+// full light whatever the battle's time of day; a half split off at night
+// is drawn in the night's colours as the squad is.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "app_fixture.h"
 #include "battle/Battle.h"
+#include "battle/UnitList.h"
 #include "engine/G3DBridge.h"
 #include "engine/GGraphic.h"
 #include "engine/GOLTA.h"
@@ -135,6 +137,45 @@ TEST_F(UnitTexturesTest, AMarkingMadeAtNightIsTheOneMadeAtMiddayWhileUniformsTak
     arms->mMarkingTexture = oldMarking;
     EXPECT_EQ(nightMark, dayMark);
     EXPECT_NE(nightUniform, dayUniform);
+}
+
+// The battle screen is built at night and the light put back to full; a
+// squad that splits later makes its half's pictures in the night's light,
+// as the squad's own were made.
+TEST_F(UnitTexturesTest, AHalfSplitOffAtNightTakesTheNightsColours) {
+    MakePictures();
+    Start(800, 600);
+    ASSERT_TRUE(DecryptData());
+    if (!g3D) ASSERT_TRUE(Bridge3D::Create());
+    auto battle = MakeTestBattle("Nacht");
+    gBattle = battle.get();
+    battle->mGroundCondition = 0;
+    NumberTheUniforms();
+    const InfantryType type = FindType(
+        [](const InfantryData& r) { return r.mIsSquad != 0 && r.mNrMen >= 6 && r.mLeaderRank == 0; });
+    ASSERT_GT(type, 0);
+    const ColorRGB full{1.0f, 1.0f, 1.0f};
+    battle->mLightColor = ColorRGB{0.46f, 0.46f, 0.6f};
+    auto* squad = new Infantry;
+    squad->IInfantry(type, 0, kExperienceRegular, 30.0f, 30.0f, 0.0f);
+    battle->mUnits->Add(squad);
+    g3D->SetLightFactors(&battle->mLightColor, nullptr);
+    squad->MakeTextures(false);
+    g3D->SetLightFactors(&full, nullptr);
+    Infantry day;
+    day.IInfantry(type, 0, kExperienceRegular, 30.0f, 30.0f, 0.0f);
+    day.MakeTextures(false);
+    Infantry* half = squad->Split();
+    ASSERT_NE(half, nullptr);
+    ColorRGB after{};
+    g3D->GetLightFactors(&after);
+    EXPECT_EQ(after.red, 1.0f) << "the light is put back";
+    for (const Infantry* u : {squad, half, &day})
+        ASSERT_TRUE(u->mTextureSets[0][1] && u->mTextureSets[0][1]->GetTexturePicture());
+    const auto& night = squad->mTextureSets[0][1]->GetTexturePicture()->rgba;
+    EXPECT_EQ(half->mTextureSets[0][1]->GetTexturePicture()->rgba, night);
+    EXPECT_NE(day.mTextureSets[0][1]->GetTexturePicture()->rgba, night);
+    day.DeleteTextures();
 }
 
 } // namespace

@@ -279,12 +279,19 @@ TEST(OperationSteps, ACrewTakesItsGunBackOutsideItsOwnZoneOrItIsLost) {
         gun->mX = gunX;
         gun->mActive = false;
         gun->mGunKnockedOut = knockedOut;
+        gun->mCasualties = gun->GetOriginalNrMen();
         crew->mAbandonedVehicle = gun;
+        crew->mCasualties = crew->GetOriginalNrMen() - 2;
+        const int32_t crewMen = 2;
         op->CrunchData();
         if (gunX == 300.0f && !knockedOut) {
-            // Between the lines: the crew takes it back.
+            // Between the lines: the crew takes it back, and its men are in
+            // the gun alone: the crew is no longer a unit of the operation.
             EXPECT_TRUE(gun->mActive);
             EXPECT_GE(op->mUnits->IndexOf(gun), 0);
+            EXPECT_EQ(gun->GetOriginalNrMen() - gun->mCasualties, crewMen);
+            EXPECT_LT(op->mUnits->IndexOf(crew), 0) << "the same men in two units";
+            EXPECT_FALSE(crew->mActive);
         } else {
             // In its own side's set-up zone, or knocked out: lost for good.
             EXPECT_TRUE(gun->mGunKnockedOut);
@@ -430,16 +437,16 @@ TEST(OperationSteps, TheRunnerPlaysTheOperationFileToItsEnd) {
         EXPECT_LE(b.grade, 4);
     }
     // Pinned: the file after each step and each battle's last turn.
-    EXPECT_EQ(battles[0].stepDigest, "a03e54c9c094088fbe7f142732714c7031ce80dc8b62c1bbeeae9ace296dd1fc");
-    EXPECT_EQ(battles[1].stepDigest, "54fe5508e7bc8fa3c343e7cd12917c5482502a1c370b211874433625f7f89fb8");
+    EXPECT_EQ(battles[0].stepDigest, "093708caad5e62cac77e29f60a221cec2be66d5b040f6036fb73563a647560cb");
+    EXPECT_EQ(battles[1].stepDigest, "c54804279cdcf36b463280bc059c6e590640b4eac2baaa8c25460cc8638edec1");
     EXPECT_EQ(battles[0].turns.back().battleDigest,
               "a81e850d53d6a1acccaed3f006b625156bdbafc44e6cd0ca373cae7d7e9c1c6d");
     EXPECT_EQ(battles[1].turns.back().battleDigest,
-              "9ec1a325f44f5df8f1ec84bbf6eb599358b16036920092ea8edbb48f915f856e");
+              "4fcd3c9016f31d38736ecb04b15b070d1c0b4efe8bb3ca719a6dc45506d74437");
     // The front moved forward twice and the night kept it.
     EXPECT_EQ(battles[0].frontLine, 24);
-    EXPECT_EQ(battles[1].frontLine, 31);
-    EXPECT_EQ(battles[2].frontLine, 31);
+    EXPECT_EQ(battles[1].frontLine, 30);
+    EXPECT_EQ(battles[2].frontLine, 30);
 }
 
 // The shipped demo operation, as dm_run plays it: a night that passes, the
@@ -470,18 +477,16 @@ TEST(DemoOperation, TheRunnerPlaysItFromItsFirstBattleToItsGrade) {
     EXPECT_EQ(battles[1].turns.size(), static_cast<size_t>(kOperationBattleTurns));
     EXPECT_EQ(battles[2].turns.size(), static_cast<size_t>(kOperationBattleTurns));
     EXPECT_EQ(battles[0].frontLine, 40); // the night kept the front
-    EXPECT_EQ(battles[1].frontLine, 52);
-    EXPECT_EQ(battles[2].frontLine, 52);
+    EXPECT_EQ(battles[1].frontLine, 53);
+    EXPECT_EQ(battles[2].frontLine, 60);
     // The Allies hold the village and the bridge before a shot is fired; the
-    // Axis takes the village in the morning but keeps only a small lead for
-    // the tanks it lost, and at midday the Americans take the bridge back and
-    // the village to neutral.
+    // Axis takes both in the morning for few losses and holds them at midday.
     EXPECT_EQ(battles[0].grade, 4);
-    EXPECT_EQ(battles[1].grade, 2);
-    EXPECT_EQ(battles[1].flagsHeld[kAxis], 1);
-    EXPECT_EQ(battles[2].grade, 4);
-    EXPECT_EQ(battles[2].flagsHeld[kAxis], 0);
-    EXPECT_EQ(battles[2].flagsHeld[kAllies], 1);
+    EXPECT_EQ(battles[1].grade, -4);
+    EXPECT_EQ(battles[1].flagsHeld[kAxis], 2);
+    EXPECT_EQ(battles[2].grade, -4);
+    EXPECT_EQ(battles[2].flagsHeld[kAxis], 2);
+    EXPECT_EQ(battles[2].flagsHeld[kAllies], 0);
     EXPECT_TRUE(op->Over());
     // A neutral flag counts for nobody: each side holds the flags the report
     // names it the holder of, and the score beside the flags is the
@@ -502,12 +507,12 @@ TEST(DemoOperation, TheRunnerPlaysItFromItsFirstBattleToItsGrade) {
         EXPECT_EQ(battles[2].menInflicted[side], op->mSideLosses[side][0]) << "side " << side;
         EXPECT_EQ(battles[2].materialInflicted[side], op->mSideLosses[side][1]) << "side " << side;
     }
-    EXPECT_EQ(battles[0].stepDigest, "1d0d974bb581ee196aa9c9782d4e58cfd44a4fd67b609fc775529a625fd0b6ba");
-    EXPECT_EQ(battles[1].stepDigest, "4153e524d8322b839eafda82cbdb42ad92ba23d5729e70bd33768d6496d166b1");
+    EXPECT_EQ(battles[0].stepDigest, "ce57777075455ec9464186c2da6eff989c01e02f965f693fef2464bca73dc246");
+    EXPECT_EQ(battles[1].stepDigest, "762d8f25fb0f725c2267d33643746570de32ba03bee5ae3c4753dde0bce216e3");
     EXPECT_EQ(battles[1].turns.back().battleDigest,
-              "03bf943c54e5abc4b8f8e016ea7e64ca0fb901727bfec141ad4ee866270f3bbf");
+              "17f2b3d01dfd999db5a94d0505863bfef96d30a3c53375f4f05596d0d9d58fa0");
     EXPECT_EQ(battles[2].turns.back().battleDigest,
-              "c26459ae27d77d8298b8409b16013509153a34fe2de81f8941910cfd6419d8ed");
+              "01c91bda1ed8d0974def51e2cc0694cfe21696821d631c331acc5cbba58f43b5");
 }
 
 // The demo operation played by the runner with the sides given planned
@@ -549,8 +554,7 @@ TEST(DemoOperation, TheAxisWinningItsBattlesWinsTheOperation) {
 // The computer on both sides, at a few seeds: who wins the operation (its
 // last grade) and the flags the Axis holds at each day battle's end. Either
 // side wins some: the Allies' veterans and the five tanks in reserve hold
-// an attack that loses its tanks, the Axis wins where it takes the village
-// and keeps its tanks.
+// an attack that takes no flag, the Axis wins where it takes the village.
 TEST(DemoOperation, EitherSideWinsAtSomeSeedsWithTheComputerOnBoth) {
     ASSERT_TRUE(DecryptData());
     struct Case {
@@ -559,10 +563,9 @@ TEST(DemoOperation, EitherSideWinsAtSomeSeedsWithTheComputerOnBoth) {
         int32_t axisFlags[2];    // briefed flags the Axis holds after the morning, at midday
         const char* why;
     } cases[] = {
-        {2, 4, {0, 0}, "the attack takes no flag; the Americans end on the bridge"},
+        {2, -3, {0, 2}, "the morning is the Americans'; at midday the Axis takes the village and the bridge"},
         {3, -4, {1, 2}, "the Axis takes the village in the morning, the bridge too at midday"},
-        {4, 3, {0, 1}, "the Axis ends on the bridge but lost more than it put out"},
-        {5, 3, {1, 0}, "the village taken in the morning is lost again at midday"},
+        {5, 4, {0, 0}, "the attack takes no flag, and loses more than it puts out"},
     };
     for (const Case& c : cases) {
         const std::vector<OperationBattle> battles = PlayDemoOperation(true, true, 0, c.seed);
@@ -747,4 +750,109 @@ TEST(DemoOperation, AnOldSavedBattleTakesTheOperationsEdges) {
     EXPECT_TRUE(std::equal(own, own + 4, battleCopy->mEdgeOwner));
     delete battleCopy;
     delete opCopy;
+}
+
+// A battle of the operation begins as a fresh battle does: nothing known of
+// the enemy, no spot marker, no target nor what belongs to one, no exit,
+// no order, no pause, no suppression; a squad that left over its own edge
+// fights again.
+TEST(OperationSteps, TheNextBattleBeginsWithNothingOfTheLastOneButItsMen) {
+    Campaign* op = MakeTestOperation();
+    ASSERT_NE(op, nullptr);
+    OperationRunner runner;
+    runner.Adopt(op, nullptr, kSeed);
+    OperationBattle report;
+    std::string error;
+    ASSERT_TRUE(runner.OpenBattle(&report, &error)) << error;
+    ASSERT_TRUE(runner.PlayTurns(1, &report, &error)) << error;
+    Battle* b = runner.CurrentBattle();
+    Unit* routed = nullptr;
+    std::vector<Unit*> all;
+    // The steps write the operation and read it back: a unit is found again
+    // by its identity.
+    auto identity = [](const Unit* u) {
+        return std::vector<int32_t>{u->mUnitType, u->mSubtype, u->mSide, u->mPackedID, u->mNameIndex};
+    };
+    for (int32_t i = 0; i < b->mUnits->GetCount(); ++i) {
+        Unit* u = b->mUnits->GetUnit(i);
+        if (u->mUnitType != kUnitInfantry || !u->mActive) continue;
+        all.push_back(u);
+        u->mContactLevel = 5;
+        u->mSpotMarker = true;
+        u->mMarkerX = u->mX + 30.0f;
+        u->mMarkerY = u->mY;
+        u->mSuppression = 700.0f;
+        u->mTargetDead = true;
+        u->mAcquisition = 3;
+        u->mShotsAtTarget = 4;
+        u->mAlertCount = 900;
+        u->mAimPause = 2.0f;
+        u->mPauseCounter = 3;
+        u->mCommandDelay = 20.0f;
+        if (!routed && u->GetAffiliation() == kAllies && !u->mTransport) routed = u;
+    }
+    ASSERT_NE(routed, nullptr);
+    routed->mOffMapState = 2; // off over its own edge, in being
+    routed->mExiting = true;
+    const std::vector<int32_t> routedIdentity = identity(routed);
+    ASSERT_TRUE(runner.FinishBattle(&report, &error)) << error;
+    Battle* next = runner.CurrentBattle();
+    ASSERT_NE(next, nullptr);
+    std::vector<Unit*> after;
+    for (UnitList* list : {next->mUnits, runner.GetCampaign()->mUnits})
+        for (int32_t i = 0; i < list->GetCount(); ++i)
+            if (list->GetUnit(i)->mUnitType == kUnitInfantry) after.push_back(list->GetUnit(i));
+    int32_t seen = 0;
+    bool routedFights = false;
+    for (Unit* u : after) {
+        ++seen;
+        routedFights |= identity(u) == routedIdentity;
+        EXPECT_EQ(u->mContactLevel, kContactNone);
+        EXPECT_FALSE(u->ShowsSpotMarker());
+        EXPECT_EQ(u->SuppressionBand(), 0);
+        EXPECT_FALSE(u->mTargetDead);
+        EXPECT_EQ(u->mAcquisition, 0);
+        EXPECT_EQ(u->mShotsAtTarget, 0);
+        EXPECT_EQ(u->mAlertCount, 0);
+        EXPECT_EQ(u->mAimPause, 0.0f);
+        EXPECT_EQ(u->mPauseCounter, 0);
+        EXPECT_EQ(u->mCommandDelay, 0.0f);
+        EXPECT_FALSE(u->mExiting) << "a unit that left over its own edge never fires again";
+    }
+    EXPECT_GE(seen, 10);
+    EXPECT_GE(all.size(), 10u);
+    EXPECT_TRUE(routedFights);
+}
+
+// The demo operation's 57 mm gun abandoned while a crew of its name is
+// already on the field (as a crew that took its gun back once stood beside
+// it): no second crew leaves, and the gun stays with its men; a vehicle in
+// the same place dies without a crew (ShotsInABattle).
+TEST(DemoOperation, AGunWhoseCrewNameIsOnTheFieldKeepsItsMen) {
+    ASSERT_TRUE(DecryptData());
+    OperationRunner runner;
+    std::string error;
+    ASSERT_TRUE(runner.Load(std::string(DM_SCENARIO_BUILT_DIR) + "/mortain.mvh", &error)) << error;
+    Battle* b = runner.CurrentBattle();
+    ASSERT_NE(b, nullptr);
+    Battle* kept = gBattle;
+    gBattle = b;
+    Unit* gun = nullptr;
+    for (int32_t i = 0; i < b->mUnits->GetCount() && !gun; ++i) {
+        Unit* u = b->mUnits->GetUnit(i);
+        if (u->mUnitType == kUnitInfantry && u->mActive && u->HasOrdnance(false, false)) gun = u;
+    }
+    ASSERT_NE(gun, nullptr);
+    const int32_t casualties = gun->mCasualties;
+    ASSERT_NE(gun->BailOut(false, false), nullptr);
+    b->MergeNewUnits();
+    gun->mActive = true;
+    gun->mCasualties = casualties;
+    const int32_t units = b->mUnits->GetCount();
+    EXPECT_EQ(gun->BailOut(false, false), nullptr);
+    b->MergeNewUnits();
+    EXPECT_EQ(b->mUnits->GetCount(), units);
+    EXPECT_TRUE(gun->mActive) << "the gun team dies with every man counted lost";
+    EXPECT_EQ(gun->mCasualties, casualties);
+    gBattle = kept;
 }

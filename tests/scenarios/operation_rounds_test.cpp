@@ -1,0 +1,91 @@
+// A gun's and a tank's main rounds between two battles of an operation:
+// each class of the load they were given comes back by the side's supply
+// level, up to the level's cap, and never falls.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ScenarioPaths.h"
+#include "battle/Battle.h"
+#include "battle/Campaign.h"
+#include "battle/UnitList.h"
+#include "tools/scenarios/OperationRunner.h"
+#include "units/DataTables.h"
+#include "units/Hack.h"
+#include "units/Unit.h"
+
+namespace {
+
+// The supply level's gain and cap, each a share of the class's full load.
+struct LevelShare {
+    int32_t level;
+    double gain;
+    double cap;
+};
+constexpr LevelShare kLevels[] = {{0, 1.0, 1.0},  {1, 0.75, 1.0}, {2, 0.6, 1.0},
+                                  {3, 0.5, 0.75}, {4, 0.33, 0.5}, {5, 0.25, 0.33}};
+constexpr AmmoClass kMainClasses[] = {kAmmoHE, kAmmoAP, kAmmoHEAT, kAmmoCanister, kAmmoSmoke};
+
+// The full load as the scenario gave it: tungsten counts with the
+// armour-piercing rounds it was taken from.
+std::vector<int32_t> FullLoad(const Unit* u) {
+    std::vector<int32_t> full;
+    for (AmmoClass c : kMainClasses)
+        full.push_back(u->mAmmo[c] + (c == kAmmoAP ? u->mAmmo[kAmmoTungsten] : 0));
+    return full;
+}
+
+} // namespace
+
+TEST(OperationRounds, AGunsAndATanksMainRoundsComeBackByTheSupplyLevel) {
+    ASSERT_TRUE(DecryptData());
+    OperationRunner runner;
+    std::string error;
+    ASSERT_TRUE(runner.Load(std::string(DM_SCENARIO_BUILT_DIR) + "/mortain.mvh", &error)) << error;
+    Campaign* op = runner.GetCampaign();
+    Battle* b = runner.CurrentBattle();
+    ASSERT_NE(b, nullptr);
+    // The first battle's units as the scenario loaded them: one vehicle and
+    // one infantry gun, each with rounds of two classes or more.
+    std::vector<Unit*> armed;
+    for (int32_t i = 0; i < b->mUnits->GetCount(); ++i) {
+        Unit* u = b->mUnits->GetUnit(i);
+        int32_t classes = 0;
+        for (AmmoClass c : kMainClasses)
+            classes += u->mAmmo[c] > 0;
+        if (classes < 2) continue;
+        const bool gun =
+            u->mUnitType == kUnitInfantry && gInfantryData[u->mSubtype].mHeavyWeapon != kWeaponNone;
+        const bool vehicle = u->mUnitType == kUnitVehicle;
+        bool have = false;
+        for (Unit* a : armed)
+            have |= a->mUnitType == u->mUnitType;
+        if ((gun || vehicle) && !have) armed.push_back(u);
+    }
+    ASSERT_EQ(armed.size(), 2u) << "a gun and a vehicle with a mixed load";
+    for (Unit* u : armed) {
+        const std::vector<int32_t> full = FullLoad(u);
+        for (const LevelShare& s : kLevels) {
+            op->mSupplyLevel[0] = op->mSupplyLevel[1] = s.level;
+            // Every round fired: the gain, up to the cap.
+            for (AmmoClass c : kMainClasses)
+                u->mAmmo[c] = 0;
+            u->mAmmo[kAmmoTungsten] = 0;
+            u->Resupply();
+            for (size_t k = 0; k < full.size(); ++k) {
+                const int32_t gain = static_cast<int32_t>(s.gain * full[k]);
+                const int32_t cap = static_cast<int32_t>(s.cap * full[k]);
+                EXPECT_EQ(u->mAmmo[kMainClasses[k]], std::min(gain, cap))
+                    << "type " << u->mUnitType << " level " << s.level << " class " << kMainClasses[k];
+            }
+            // None fired: nothing is taken away above the cap.
+            for (size_t k = 0; k < full.size(); ++k)
+                u->mAmmo[kMainClasses[k]] = static_cast<uint16_t>(full[k]);
+            u->Resupply();
+            for (size_t k = 0; k < full.size(); ++k)
+                EXPECT_EQ(u->mAmmo[kMainClasses[k]], full[k]) << "level " << s.level;
+        }
+    }
+}
