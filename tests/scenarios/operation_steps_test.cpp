@@ -477,16 +477,16 @@ TEST(DemoOperation, TheRunnerPlaysItFromItsFirstBattleToItsGrade) {
     EXPECT_EQ(battles[1].turns.size(), static_cast<size_t>(kOperationBattleTurns));
     EXPECT_EQ(battles[2].turns.size(), static_cast<size_t>(kOperationBattleTurns));
     EXPECT_EQ(battles[0].frontLine, 40); // the night kept the front
-    EXPECT_EQ(battles[1].frontLine, 52);
-    EXPECT_EQ(battles[2].frontLine, 62);
+    EXPECT_EQ(battles[1].frontLine, 53);
+    EXPECT_EQ(battles[2].frontLine, 60);
     // The Allies hold the village and the bridge before a shot is fired; the
-    // Axis holds one flag at the end of the morning and of midday, but the
-    // Allies keep the lead (grade 2) on the losses.
+    // Axis takes both in the morning for few losses and holds them at midday.
     EXPECT_EQ(battles[0].grade, 4);
-    EXPECT_EQ(battles[1].grade, 2);
-    EXPECT_EQ(battles[1].flagsHeld[kAxis], 1);
-    EXPECT_EQ(battles[2].grade, 2);
-    EXPECT_EQ(battles[2].flagsHeld[kAxis], 1);
+    EXPECT_EQ(battles[1].grade, -4);
+    EXPECT_EQ(battles[1].flagsHeld[kAxis], 2);
+    EXPECT_EQ(battles[2].grade, -4);
+    EXPECT_EQ(battles[2].flagsHeld[kAxis], 2);
+    EXPECT_EQ(battles[2].flagsHeld[kAllies], 0);
     EXPECT_TRUE(op->Over());
     // A neutral flag counts for nobody: each side holds the flags the report
     // names it the holder of, and the score beside the flags is the
@@ -507,12 +507,12 @@ TEST(DemoOperation, TheRunnerPlaysItFromItsFirstBattleToItsGrade) {
         EXPECT_EQ(battles[2].menInflicted[side], op->mSideLosses[side][0]) << "side " << side;
         EXPECT_EQ(battles[2].materialInflicted[side], op->mSideLosses[side][1]) << "side " << side;
     }
-    EXPECT_EQ(battles[0].stepDigest, "e69465d48dfc0ff1ed31ec362010cf4cd83522b3f32cf31ccd1dcf4631fc25d8");
-    EXPECT_EQ(battles[1].stepDigest, "55eb49a8b9821736b0ceb271152ea9a97995ee66d27dd94f4df50953f452a05e");
+    EXPECT_EQ(battles[0].stepDigest, "ce57777075455ec9464186c2da6eff989c01e02f965f693fef2464bca73dc246");
+    EXPECT_EQ(battles[1].stepDigest, "762d8f25fb0f725c2267d33643746570de32ba03bee5ae3c4753dde0bce216e3");
     EXPECT_EQ(battles[1].turns.back().battleDigest,
-              "01abab8db8125b202cd630edbc9ed2c2c7d106f713de29121f21987174826acc");
+              "17f2b3d01dfd999db5a94d0505863bfef96d30a3c53375f4f05596d0d9d58fa0");
     EXPECT_EQ(battles[2].turns.back().battleDigest,
-              "41b043e28025584e93a1eaf8dd6c3c95d66fe7b8de86ffffc35d1dfb1ca9534d");
+              "01c91bda1ed8d0974def51e2cc0694cfe21696821d631c331acc5cbba58f43b5");
 }
 
 // The demo operation played by the runner with the sides given planned
@@ -537,10 +537,10 @@ std::vector<OperationBattle> PlayDemoOperation(bool planAxis, bool planAllies, i
 
 // An Axis that wins both day battles (the flags and the heavier losses)
 // wins the operation; the Allies, who lose them, lose it. Planned on both
-// sides, the Axis is the stronger with seed 2.
+// sides, the Axis is the stronger with seed 3.
 TEST(DemoOperation, TheAxisWinningItsBattlesWinsTheOperation) {
     ASSERT_TRUE(DecryptData());
-    const std::vector<OperationBattle> battles = PlayDemoOperation(true, true, 0, 2);
+    const std::vector<OperationBattle> battles = PlayDemoOperation(true, true, 0, 3);
     ASSERT_EQ(battles.size(), 3u);
     EXPECT_EQ(battles[0].grade, 4); // the night passes: the Allies hold the village and the bridge
     for (size_t i = 1; i < battles.size(); ++i) {
@@ -549,6 +549,32 @@ TEST(DemoOperation, TheAxisWinningItsBattlesWinsTheOperation) {
     }
     EXPECT_EQ(battles[1].flagsHeld[kAllies], 0);
     EXPECT_EQ(battles.back().grade, -4);
+}
+
+// The computer on both sides, at a few seeds: who wins the operation (its
+// last grade) and the flags the Axis holds at each day battle's end. Either
+// side wins some: the Allies' veterans and the five tanks in reserve hold
+// an attack that takes no flag, the Axis wins where it takes the village.
+TEST(DemoOperation, EitherSideWinsAtSomeSeedsWithTheComputerOnBoth) {
+    ASSERT_TRUE(DecryptData());
+    struct Case {
+        uint16_t seed;
+        int32_t grade;           // the operation's last grade (below 0: the Axis wins)
+        int32_t axisFlags[2];    // briefed flags the Axis holds after the morning, at midday
+        const char* why;
+    } cases[] = {
+        {2, -3, {0, 2}, "the morning is the Americans'; at midday the Axis takes the village and the bridge"},
+        {3, -4, {1, 2}, "the Axis takes the village in the morning, the bridge too at midday"},
+        {5, 4, {0, 0}, "the attack takes no flag, and loses more than it puts out"},
+    };
+    for (const Case& c : cases) {
+        const std::vector<OperationBattle> battles = PlayDemoOperation(true, true, 0, c.seed);
+        ASSERT_EQ(battles.size(), 3u) << "seed " << c.seed;
+        EXPECT_EQ(battles.back().grade, c.grade) << "seed " << c.seed << ": " << c.why;
+        for (int day = 0; day < 2; ++day)
+            EXPECT_EQ(battles[day + 1].flagsHeld[kAxis], c.axisFlags[day])
+                << "seed " << c.seed << " battle " << day + 2 << ": " << c.why;
+    }
 }
 
 // Allies holding every battle against an attack that gives no orders win
