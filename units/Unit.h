@@ -741,7 +741,6 @@ public:
     bool mSkipSetup = false;
     int32_t mSetupZone = 0; // 0 any zone of its side, 1-6 that zone, 7 fixed
     int32_t mSelectionMark = 0; // 0, 1 inside the box, 2 multi-selected
-    bool mMultiSelected = false;
     bool mMineNew = false;
     bool mHidden = false; // the unit core's hidden field
     float mAISortScore = 0.0f;
@@ -789,8 +788,6 @@ public:
     bool mTargetLocked = false;
     bool mPreviousTargetLocked = false;
     bool mAreaFireFlag = false; // fire smoke at the area target
-    float mAimPointX = 0.0f;
-    float mAimPointY = 0.0f;
     // Free of a binding target order: the computer may re-aim the unit. Set
     // when the unit is made and whenever its target is dropped; cleared by a
     // player's or a script's target order.
@@ -830,7 +827,6 @@ public:
     float mCommandDelay = 0.0f; // seconds before orders take effect
     float mCarriedDelay = 0.0f;
     int32_t mQueuedDelay = 0; // tens of seconds
-    int32_t mOrderField = 0;
     int32_t mPauseCounter = 0;
     bool mPushed = false;
     int32_t mReplayedOrder = 0;
