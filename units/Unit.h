@@ -519,6 +519,9 @@ public:
     bool InPlaybackMotion() const {
         return mPlaybackSpeed != 0.0f || (mZ > 0.0f && mZ < 1.0f) || mTurnRate != 0.0f;
     }
+    // Under way, or climbing between floors: in motion for the vehicle's
+    // rules, its spotting and its fire.
+    bool InMotion() const { return mPlaybackSpeed != 0.0f || (mZ > 0.0f && mZ < 1.0f); }
     virtual float GetExitValue(bool* exited, bool count);
     virtual float GetOccupationScore(float x, float y, bool* pair) { return 0.0f; }
     virtual ObstacleKind IsObstacleTo(Unit* mover) { return 0; }
@@ -706,8 +709,6 @@ public:
     float mGunElevationGoal = 0.0f;
     float mPlaybackSpeed = 0.0f; // metres per slice, 0 while standing
     float mTurnRate = 0.0f;      // degrees per slice
-    float mMoveProgress = 0.0f;
-    int32_t mMovementMode = 0;
     float mMoveComponentX = 0.0f;
     float mMoveComponentY = 0.0f;
     bool mIsMoving = false;

@@ -311,8 +311,6 @@ public:
     bool CommanderMustButtonToFire(bool any);
     // 50, 65 or 58 for a vehicle with a second gun by its flag word, else 0.
     int32_t SecondGunCode() const;
-    // Moving, or part way between two ground steps.
-    bool InMotion() const { return mPlaybackSpeed != 0.0f || (mMoveProgress > 0.0f && mMoveProgress < 1.0f); }
     bool AllowedToTarget() override;
     bool CaresAboutFacing();
     bool IsLeader(int32_t* level) override;

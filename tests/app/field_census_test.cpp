@@ -78,8 +78,6 @@ const Listed kUnset[] = {
     // Written only as a reset, a chained clear or a value put back.
     {"Unit:mMoveComponentX", "only cleared (with mMoveComponentY); no rule sets the components of the current "
                              "movement, read by the computer's paths"},
-    {"Unit:mMoveProgress", "no rule sets the movement progress: the sight test only clears and puts it back; "
-                           "read by the in-motion test"},
     {"Battle:mForceReadinessOption", "taken from the battle file; no rule sets it"},
     {"ScenarioCore:mScenarioLevel", "taken from the scenario file; no rule sets it"},
     {"Campaign:mAttackerScoreFactor", "taken from the operation file, where the builder writes 100; no rule "
@@ -187,9 +185,6 @@ const Listed kIdle[] = {
     {"Battle:mCustomFlag", "the custom-force block of the battle record"},
     {"Battle:mFlag2B2", "a flag byte of the battle record"},
     {"ScenarioCore:mScenarioShort", "a value of the scenario record"},
-    // Only cleared.
-    {"Unit:mMovementMode", "cleared by the computer's standing copy with the speed and the moving flag, which "
-                           "say all it would"},
 };
 // clang-format on
 

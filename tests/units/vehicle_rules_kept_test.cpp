@@ -326,3 +326,26 @@ TEST_F(VehicleRulesKept, AGunStayingOnItsSoftTargetKeepsItsShortTargetCount) {
     if (tried == 0) GTEST_SKIP() << "the search never stays on the lorry here";
     EXPECT_EQ(kept, tried);
 }
+
+// In motion is one fact for every rule that asks it (the soft-target drop,
+// the tilt, the turret's return, the dust, the fire, the spotting): under
+// way, or climbing between floors, strictly between 0 and 1.
+TEST_F(VehicleRulesKept, AUnitClimbingBetweenFloorsIsInMotionLikeOneUnderWay) {
+    Vehicle* tank = battle.AddVehicle(kTestTank, kAllies, 400, 400);
+    Walker* squad = battle.Add(kAxis, 100, 100);
+    struct Case {
+        float speed, z;
+        bool inMotion;
+    };
+    const Case cases[] = {
+        {0.0f, 0.0f, false}, {0.0f, 0.5f, true},  {0.0f, 1.0f, false},
+        {0.0f, -0.5f, false}, {0.4f, 0.0f, true}, {0.4f, 1.0f, true},
+    };
+    for (const Case& c : cases) {
+        for (Unit* u : {static_cast<Unit*>(tank), static_cast<Unit*>(squad)}) {
+            u->mPlaybackSpeed = c.speed;
+            u->mZ = c.z;
+            EXPECT_EQ(u->InMotion(), c.inMotion) << u->mUnitType << " speed " << c.speed << " floor " << c.z;
+        }
+    }
+}
