@@ -40,6 +40,7 @@ void Gun::Fire(Gun* other) {
     other->mFired = true;
     const float wait = mAimClock + mLoadClock;
     Show(-wait);
+    mLoadClock = wait;
 }
 CPP
 cat > tools/scenarios/Pick.cpp <<'CPP'
@@ -77,9 +78,6 @@ cat > want <<'ROWS'
 @ BASE Pick.cpp:3 guard 1 | tools/scenarios/Pick.cpp | ^scenarios_[0-7]$
 - if (a < 3 && !far) return b; // a < 3 || far
 + if (false) return b; // a < 3 || far
-@ BASE Pick.cpp:3 sign 1 | tools/scenarios/Pick.cpp | ^scenarios_[0-7]$
-- if (a < 3 && !far) return b; // a < 3 || far
-+ if (a < 3 && !far) return -b; // a < 3 || far
 @ BASE Pick.cpp:4 flip 1 | tools/scenarios/Pick.cpp | ^scenarios_[0-7]$
 - for (int i = 0; i < 2; ++i) {
 + for (int i = 0; i >= 2; ++i) {
@@ -149,6 +147,15 @@ cat > want <<'ROWS'
 @ BASE Gun.cpp:6 sign 1 | units/Gun.cpp | ^units$
 - Show(-wait);
 + Show(wait);
-# 29 rows
+@ BASE Gun.cpp:7 sign 1 | units/Gun.cpp | ^units$
+- mLoadClock = wait;
++ mLoadClock = -wait;
+@ BASE Gun.cpp:7 object 1 | units/Gun.cpp | ^units$
+- mLoadClock = wait;
++ other->mLoadClock = wait;
+@ BASE Gun.cpp:7 drop 1 | units/Gun.cpp | ^units$
+- mLoadClock = wait;
++ ;
+# 31 rows
 ROWS
 sed -e "s/$base\.\.HEAD/BASE..HEAD/" -e "s/^@ $(echo "$base" | cut -c1-7) /@ BASE /" got | diff -u want -
