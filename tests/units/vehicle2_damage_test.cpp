@@ -174,7 +174,9 @@ TEST_F(VehicleDamage, CrewLossesFireAndTheSecondaryExplosion) {
 
 TEST_F(VehicleDamage, PartsKnockedOutOnceAndCrewlessRecords) {
     tank->mNrWaypoints = 3;
+    tank->mPacketDirty = false;
     tank->ApplyDamage(kHitRunningGear);
+    EXPECT_TRUE(tank->mPacketDirty); // the replay learns of it from the next packet
     EXPECT_TRUE(tank->mImmobile);
     EXPECT_EQ(tank->mNrWaypoints, 0);
     EXPECT_TRUE(gArmorHitReport.mHitImmobilized);
@@ -183,7 +185,9 @@ TEST_F(VehicleDamage, PartsKnockedOutOnceAndCrewlessRecords) {
     EXPECT_GT(s, 0.0f);
     tank->ApplyDamage(kHitRunningGear); // nothing new: no more suppression
     EXPECT_FLOAT_EQ(tank->mSuppression, s);
+    tank->mPacketDirty = false;
     tank->ApplyDamage(kHitGun);
+    EXPECT_TRUE(tank->mPacketDirty);
     EXPECT_TRUE(tank->mWeaponKnockedOut);
     EXPECT_TRUE(gArmorHitReport.mHitGunDamaged);
     // External hits on knocked-out parts do nothing.

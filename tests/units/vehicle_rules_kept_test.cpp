@@ -298,6 +298,8 @@ TEST_F(VehicleRulesKept, BetweenBattlesTheOperationsRaritySettingCounts) {
     gBattle = current;
 }
 
+// The search asked afresh keeps what the gun had on the target it stays
+// on: its hold count and its ranging level.
 TEST_F(VehicleRulesKept, AGunStayingOnItsSoftTargetKeepsItsShortTargetCount) {
     VehicleData& t = battle.mTables.vehicles[kTestTank];
     t.mMainWeapon = kTestGun;
@@ -317,11 +319,12 @@ TEST_F(VehicleRulesKept, AGunStayingOnItsSoftTargetKeepsItsShortTargetCount) {
         tank->mTarget = lorry;
         tank->mAimTime = 0.21f;
         tank->mAlertCount = 7;
+        tank->mAcquisition = 2;
         tank->mSliceCount = 1;
         tank->ComputeAction();
         if (tank->mTarget != lorry) continue;
         ++tried;
-        kept += tank->mAlertCount == 7;
+        kept += tank->mAlertCount == 7 && tank->mAcquisition == 2;
     }
     if (tried == 0) GTEST_SKIP() << "the search never stays on the lorry here";
     EXPECT_EQ(kept, tried);
