@@ -56,7 +56,9 @@ TEST_F(VehicleDamage, BailOutCountdownAndItsSecondCall) {
     SeedRandomGenerator(5);
     const int32_t d = 5 + static_cast<int32_t>(RandomPick(61));
     SeedRandomGenerator(5);
+    tank->mPacketDirty = false;
     tank->BeginToBailOut(0.3f, false);
+    EXPECT_TRUE(tank->mPacketDirty); // the crew's shock goes into the next packet
     EXPECT_EQ(tank->mBailOutCountdown, (d + 5) * 40);
     EXPECT_FALSE(tank->mBailOutFlag);
     EXPECT_EQ(tank->mCreditUnit, shooter);

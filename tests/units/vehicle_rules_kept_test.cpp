@@ -352,3 +352,43 @@ TEST_F(VehicleRulesKept, AUnitClimbingBetweenFloorsIsInMotionLikeOneUnderWay) {
         }
     }
 }
+
+// A vehicle the scenario marked to get out is worth its price at stake,
+// and, brought out, only while it is in being: in play, not wrecked, not
+// surrendered and with a man of its crew left. Each of the four alone
+// makes it worth nothing.
+TEST_F(VehicleRulesKept, AVehicleBroughtOutIsWorthItsPriceOnlyWhileInBeing) {
+    struct Case {
+        const char* state;
+        bool active, destroyed, surrendered, crewLost;
+    };
+    const Case cases[] = {
+        {"in being", true, false, false, false},   {"out of play", false, false, false, false},
+        {"wrecked", true, true, false, false},     {"surrendered", true, false, true, false},
+        {"crew all lost", true, false, false, true},
+    };
+    for (const Case& c : cases) {
+        Vehicle* tank = battle.AddVehicle(kTestTank, kAxis, 200, 200);
+        tank->mExitMark = true;
+        bool exited = false;
+        const float atStake = tank->GetExitValue(&exited, true);
+        ASSERT_GT(atStake, 0.0f);
+        tank->mActive = c.active;
+        tank->mDestroyed = c.destroyed;
+        tank->mSurrendered = c.surrendered;
+        if (c.crewLost) tank->mCasualties = tank->Data().mCrew;
+        EXPECT_EQ(tank->GetExitValue(&exited, false), c.active && !c.destroyed && !c.surrendered && !c.crewLost
+                                                           ? atStake
+                                                           : 0.0f)
+            << c.state;
+    }
+}
+
+// A new action phase asks the machine guns afresh: the small-arms type
+// the last phase's bursts fired is not the one the first burst reads.
+TEST_F(VehicleRulesKept, ANewActionPhaseStartsWithNoMachineGunTypeInUse) {
+    Vehicle* tank = battle.AddVehicle(kTestTank, kAxis, 100, 100);
+    tank->mMGTypeInUse = 1;
+    tank->PrepareForAction();
+    EXPECT_EQ(tank->mMGTypeInUse, kSmallArmsNone);
+}
