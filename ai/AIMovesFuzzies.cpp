@@ -165,7 +165,6 @@ void Unit::AIRateBasicFuzzies(AIBasicFuzzies* record, float objectiveDistance) {
 void Unit::AIGetProjectionOntoPseudoTarget(AIBasicFuzzies* record, float harmFactor) {
     // Standing still: a team that cannot fire on the move is asked what it
     // would fire at once it stops.
-    mMovementMode = 0;
     mPlaybackSpeed = 0.0f;
     mIsMoving = false;
     AIMaySwitchToNewTarget(true);

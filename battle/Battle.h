@@ -367,7 +367,6 @@ public:
     bool mStartSoundsHeld = false;     // a rewind while held showed the start silently
     bool mDispatching = false;         // packets are being played back
     bool mBegun = false;               // the battle's opening steps have run
-    int32_t mProgress = 0; // the progress bar's value
     bool mFlagChanged = false;
     bool mShowResultToOther = false;
     bool mMultiSelection = false;

@@ -36,7 +36,6 @@ public:
     float mImpactZ = 0.0f;
     float mMissX = 0.0f; // error added to the target's position on landing
     float mMissY = 0.0f;
-    int32_t mSpareA = 0;
     Unit* mHitUnit = nullptr; // the unit hit directly
     Unit* mAttacker = nullptr;
     Unit* mTarget = nullptr;
@@ -45,7 +44,6 @@ public:
     bool mSoftCover = false;   // cover protects less
     bool mWideSpread = false;  // class 0 spreads over a wider circle
     bool mSpecialHit = false;
-    int32_t mSpareB = 0;
     bool mLOSRefreshOnly = false; // only a timer that voids the sight cache
 
     // What the firing rules record beside those.

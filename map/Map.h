@@ -485,7 +485,6 @@ public:
     float mShake = 0.0f;                  // decaying camera shake (m)
     Unit* mLockedUnit = nullptr;          // followed by the camera; null = free
     float mLockHeadingOffset = 0.0f;      // degrees; 0 = along the weapon
-    bool mPickInProgress = false;
     bool mWeatherMade = false;
     bool mDoodadsCreated = false;
     float mLineV0 = 0.0f, mLineV1 = 0.0f; // v range of the chosen line row

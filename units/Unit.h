@@ -519,6 +519,9 @@ public:
     bool InPlaybackMotion() const {
         return mPlaybackSpeed != 0.0f || (mZ > 0.0f && mZ < 1.0f) || mTurnRate != 0.0f;
     }
+    // Under way, or climbing between floors: in motion for the vehicle's
+    // rules, its spotting and its fire.
+    bool InMotion() const { return mPlaybackSpeed != 0.0f || (mZ > 0.0f && mZ < 1.0f); }
     virtual float GetExitValue(bool* exited, bool count);
     virtual float GetOccupationScore(float x, float y, bool* pair) { return 0.0f; }
     virtual ObstacleKind IsObstacleTo(Unit* mover) { return 0; }
@@ -707,8 +710,6 @@ public:
     float mGunElevationGoal = 0.0f;
     float mPlaybackSpeed = 0.0f; // metres per slice, 0 while standing
     float mTurnRate = 0.0f;      // degrees per slice
-    float mMoveProgress = 0.0f;
-    int32_t mMovementMode = 0;
     float mMoveComponentX = 0.0f;
     float mMoveComponentY = 0.0f;
     bool mIsMoving = false;
@@ -742,7 +743,6 @@ public:
     bool mSkipSetup = false;
     int32_t mSetupZone = 0; // 0 any zone of its side, 1-6 that zone, 7 fixed
     int32_t mSelectionMark = 0; // 0, 1 inside the box, 2 multi-selected
-    bool mMultiSelected = false;
     bool mMineNew = false;
     bool mHidden = false; // the unit core's hidden field
     float mAISortScore = 0.0f;
@@ -790,8 +790,6 @@ public:
     bool mTargetLocked = false;
     bool mPreviousTargetLocked = false;
     bool mAreaFireFlag = false; // fire smoke at the area target
-    float mAimPointX = 0.0f;
-    float mAimPointY = 0.0f;
     // Free of a binding target order: the computer may re-aim the unit. Set
     // when the unit is made and whenever its target is dropped; cleared by a
     // player's or a script's target order.
@@ -831,7 +829,6 @@ public:
     float mCommandDelay = 0.0f; // seconds before orders take effect
     float mCarriedDelay = 0.0f;
     int32_t mQueuedDelay = 0; // tens of seconds
-    int32_t mOrderField = 0;
     int32_t mPauseCounter = 0;
     bool mPushed = false;
     int32_t mReplayedOrder = 0;

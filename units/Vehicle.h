@@ -311,8 +311,6 @@ public:
     bool CommanderMustButtonToFire(bool any);
     // 50, 65 or 58 for a vehicle with a second gun by its flag word, else 0.
     int32_t SecondGunCode() const;
-    // Moving, or part way between two ground steps.
-    bool InMotion() const { return mPlaybackSpeed != 0.0f || (mMoveProgress > 0.0f && mMoveProgress < 1.0f); }
     bool AllowedToTarget() override;
     bool CaresAboutFacing();
     bool IsLeader(int32_t* level) override;
@@ -425,7 +423,6 @@ public:
     // Set-up and identity
     SmallArmsType mCrewSmallArms = kSmallArmsNone;
     bool mUseMainGun = false; // the main gun may fire at the target (the player's choice)
-    int16_t mGunChoicePending = 0;
     VehicleClass mKnownClass = 0;              // class shown while not fully identified
     int8_t mMistakenType = 0;                  // -1 asks for the mistaken types anew
     VehicleType mMistakenTypes[3] = {0, 0, 0}; // shown at contact 4, 3 and below
@@ -483,10 +480,8 @@ public:
     int16_t mTurretHoldSlices = 0;
     int32_t mHoldFireSlices = 0;
     int32_t mHitStamp = 0;
-    int8_t mFireAnimation = 0;
     float mMGFireValue = 0.0f; // seconds of the last burst; kept in the record
     bool mMGTargetOwnsTarget = true;
-    float mAimValues[3] = {0.0f, 0.0f, 0.0f};
 
     // Links
     Unit* mPassengers[2] = {nullptr, nullptr};

@@ -26,10 +26,6 @@ void CountDownSlice(float& t) {
         t -= kSlice;
 }
 
-bool UnitInMotion(const Unit* u) {
-    return u->mPlaybackSpeed != 0.0f || (u->mMoveProgress > 0.0f && u->mMoveProgress < 1.0f);
-}
-
 // The battle's slice since the first turn began.
 int32_t AbsoluteSlice() {
     if (!gBattle) return 0;
@@ -329,7 +325,7 @@ void Vehicle::ComputeAction() {
 
         // c. A soft target not worth the gun.
         if (mAimTime >= 0.2f && mAimTime < 0.225f && mLoadTime == 0.0f && target && mUseMainGun &&
-            (InMotion() || UnitInMotion(target))) {
+            (InMotion() || target->InMotion())) {
             if (!target->IsArmoredVehicle(kKnowEnemy, false) && !target->HasOrdnance(false, true) &&
                 HasOrdnance(true, true) && ChooseAmmo(target, false) != kAmmoCanister) {
                 // The search is asked afresh; kept, the target keeps its

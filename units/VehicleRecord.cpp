@@ -53,8 +53,6 @@ void Vehicle::SettleVehiclePart() {
     mMGFireValue = GFile::FixedAsStored(mMGFireValue, 50.0f);
     mTurretBearing = GFile::FixedAsStored(WrapBearing(mTurretBearing), 90.0f);
     mTurretRate = GFile::FixedAsStored(mTurretRate, 1000.0f);
-    for (float& a : mAimValues)
-        a = GFile::FixedAsStored(a, 50.0f);
     // The machine guns' waits are not kept: a loaded vehicle's may fire at once.
     for (float& w : mMGWait)
         w = 0.0f;
@@ -72,8 +70,10 @@ void Vehicle::Write(GFile* file) {
     file->WriteLong(mDustSlice);
     file->NameField("hit stamp");
     file->WriteLong(mHitStamp);
+    // The firing display's byte: the drawing keeps its own animation, so
+    // the record holds 0, as every file this program wrote does.
     file->NameField("fire animation");
-    file->WriteChar(mFireAnimation);
+    file->WriteChar(0);
     // Whether it tried to manoeuvre round an obstacle in the last action
     // phase, which the panel shows (0 in older records).
     file->NameField("manoeuvre tried");
@@ -117,9 +117,10 @@ void Vehicle::Write(GFile* file) {
     file->WriteFixed(mTurretBearing, 90.0f);
     file->NameField("turret rate");
     file->WriteFixed(mTurretRate, 1000.0f);
+    // Three aim values no rule sets: the aim clock is the unit's own.
     file->NameField("aim values");
-    for (float a : mAimValues)
-        file->WriteFixed(a, 50.0f);
+    for (int32_t i = 0; i < 3; ++i)
+        file->WriteFixed(0.0f, 50.0f);
     file->NameField("machine-gun rounds");
     for (int32_t i = 2; i >= 0; --i)
         file->WriteChar(static_cast<int8_t>(mMGRounds[i]));
@@ -144,7 +145,7 @@ void Vehicle::Read(GFile* file) {
     mDustY = file->ReadFixed(5.0f);
     mDustSlice = file->ReadLong();
     mHitStamp = file->ReadLong();
-    mFireAnimation = file->ReadChar();
+    file->ReadChar(); // the firing display's byte
     mManeuverTried = file->ReadChar() != 0;
     mDestroyed = file->ReadChar() != 0;
     file->Skip(kReservedBytes - 2);
@@ -177,8 +178,8 @@ void Vehicle::Read(GFile* file) {
     mMGFireValue = file->ReadFixed(50.0f);
     mTurretBearing = file->ReadFixed(90.0f);
     mTurretRate = file->ReadFixed(1000.0f);
-    for (float& v : mAimValues)
-        v = file->ReadFixed(50.0f);
+    for (int32_t i = 0; i < 3; ++i)
+        file->ReadFixed(50.0f); // the aim values
     for (int32_t i = 2; i >= 0; --i)
         mMGRounds[i] = static_cast<uint8_t>(file->ReadChar());
     for (int32_t i = NrArmorVarianceSlots() - 1; i >= 0; --i)

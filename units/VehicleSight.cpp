@@ -115,19 +115,17 @@ FogOfWarContact Vehicle::SpotLevel(bool atMarker, Unit* spotter) {
         // Asked whether the enemy sees the place where it last saw the
         // vehicle: the vehicle stands there, still and without waypoints,
         // for the question only.
-        const float x = mX, y = mY, speed = mPlaybackSpeed, progress = mMoveProgress;
+        const float x = mX, y = mY, speed = mPlaybackSpeed;
         const int32_t waypoints = mNrWaypoints, stamp = mMoveStamp;
         mX = mMarkerX;
         mY = mMarkerY;
         mMoveStamp = kMarkerMoveStamp; // stored sight answers do not hold there
         mPlaybackSpeed = 0.0f;
-        mMoveProgress = 0.0f;
         mNrWaypoints = 0;
         const FogOfWarContact level = SpotLevelHere(true, spotter);
         mX = x;
         mY = y;
         mPlaybackSpeed = speed;
-        mMoveProgress = progress;
         mNrWaypoints = waypoints;
         mMoveStamp = stamp;
         return level;
@@ -151,9 +149,7 @@ FogOfWarContact Vehicle::SpotLevelHere(bool atStartOfTurn, Unit* spotter) {
         n = 90.0f;
     float s = std::pow(std::max(d.mSilhouette, 0.0f), 0.6f);
     // At the start of the turn the vehicle counts as standing without orders.
-    const bool inMotion =
-        !atStartOfTurn && (mPlaybackSpeed != 0.0f || (mMoveProgress > 0.0f && mMoveProgress < 1.0f));
-    if (!inMotion) s *= OccupiedCover(GetOccupiedTerrain());
+    if (atStartOfTurn || !InMotion()) s *= OccupiedCover(GetOccupiedTerrain());
     if (mDugIn || IsFixed()) s *= 0.25f;
     return SpotLevelX(n, s, spotter);
 }

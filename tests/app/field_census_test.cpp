@@ -50,10 +50,9 @@ const Listed kUnset[] = {
     {"Unit:mFaceIndex", "every figure has face 0"},
     // Kept in a record and handed back unchanged: what no rule of this
     // program sets, a file of another writer may hold.
-    {"Unit:mUnitValueF", "kept in the unit record unchanged"},
     {"Unit:mQueuedDelay", "only cleared, and kept in the unit record: no order queues whole tens of seconds"},
     {"Vehicle:mMistakenType", "kept in the vehicle record; -1 asks for a mistaken identity to be drawn"},
-    {"Vehicle:mNoCasualtyTally", "kept in the vehicle record; set, the result screen counts no casualties"},
+    {"Vehicle:mNoCasualtyTally", "no rule sets it and no record holds it: every vehicle's casualties are tallied"},
     {"Battle:mCustomForce", "the custom-force block of the battle record; no screen builds one"},
     {"Battle:mFlagValueTotal", "the flags' worth, 900 unless a file says otherwise"},
     {"ScenarioCore:mGameType", "1 sends the data-table bytes with a remote game; the builder writes 0"},
@@ -79,8 +78,6 @@ const Listed kUnset[] = {
     // Written only as a reset, a chained clear or a value put back.
     {"Unit:mMoveComponentX", "only cleared (with mMoveComponentY); no rule sets the components of the current "
                              "movement, read by the computer's paths"},
-    {"Unit:mMoveProgress", "no rule sets the movement progress: the sight test only clears and puts it back; "
-                           "read by the in-motion test"},
     {"Battle:mForceReadinessOption", "taken from the battle file; no rule sets it"},
     {"ScenarioCore:mScenarioLevel", "taken from the scenario file; no rule sets it"},
     {"Campaign:mAttackerScoreFactor", "taken from the operation file, where the builder writes 100; no rule "
@@ -147,7 +144,8 @@ const Listed kUnread[] = {
                                   "result screen is shown to both anyway"},
     {"Battle:mOpenedFromList", "a battle opened from the scenario list; no screen asks"},
     {"Battle:mResultShown", "set by the result screen and kept in the battle file"},
-    {"ScenarioCore:mEditorScenario", "kept in the scenario file's flag byte; no editor reads it"},
+    {"ScenarioCore:mEditorScenario", "a scenario marked as the editor's, read from the flag byte; the byte is "
+                                     "written with the bit clear, as no editor writes scenarios"},
     {"Unit:mPushed", "set on a vehicle another has shoved aside; no rule asks"},
     {"Unit:mPreviousAreaX", "the last playback's area target, kept in the unit record"},
     {"Unit:mPreviousAreaY", "the last playback's area target, kept in the unit record"},
@@ -164,6 +162,29 @@ const Listed kUnread[] = {
     {"Building:mOccupied", "a unit inside, per frame; nothing draws it"},
     {"SmokeShell:mColumn", "the smoke column the drawing made; not read back"},
     {"Unit:mCrewLost", "an abandoned vehicle whose crew surrendered and is gone; no rule asks"},
+    {"Vehicle:mMedicFlag", "set on a wreck when the medic comes after a turn, kept in the vehicle record's "
+                           "flag byte; no rule asks"},
+};
+
+// Fields the game neither reads nor sets: what a file holds is read and
+// written back unchanged, or the field is only cleared.
+const Listed kIdle[] = {
+    // The record's bytes of another writer, kept and written back as read.
+    {"Unit:mArcD", "the fourth arc value of the unit record"},
+    {"Unit:mUnitFlagH", "a flag byte of the unit record"},
+    {"Unit:mUnitValueF", "a value of the unit record's flag bytes"},
+    {"Unit:mUnitValueG", "two bits of the unit record kept for the point adjustment"},
+    {"ActionPacket:mAirplaneByte", "an aircraft packet's byte"},
+    {"Battle:mSideScore", "the sides' scores of the battle record (the operation keeps its own)"},
+    {"Battle:mCustomA", "the custom-force block of the battle record"},
+    {"Battle:mCustomB", "the custom-force block of the battle record"},
+    {"Battle:mCustomC", "the custom-force block of the battle record"},
+    {"Battle:mCustomD", "the custom-force block of the battle record"},
+    {"Battle:mCustomByteA", "the custom-force block of the battle record"},
+    {"Battle:mCustomByteB", "the custom-force block of the battle record"},
+    {"Battle:mCustomFlag", "the custom-force block of the battle record"},
+    {"Battle:mFlag2B2", "a flag byte of the battle record"},
+    {"ScenarioCore:mScenarioShort", "a value of the scenario record"},
 };
 // clang-format on
 
@@ -330,6 +351,13 @@ struct Use {
 // is the one given. `initial` is
 // the field's declared value ("" when it is not one constant); `saved` maps
 // the locals the file has loaded from a field to that field.
+// The rest of a loop over an array after the array's name when its body
+// gives each element a file's value, or the value as the file keeps it.
+const std::regex& LoopFilled() {
+    static const std::regex filled(R"(^\s*\)\s*\w+\s*=[^;]*\b(?:Read\w*|Take|\w*AsStored)\()");
+    return filled;
+}
+
 bool WrittenAt(const std::string& line, size_t at, size_t n, bool array, bool object,
                const std::string& initial, const std::map<std::string, std::string>& saved) {
     size_t s = at + n;
@@ -402,8 +430,12 @@ bool WrittenAt(const std::string& line, size_t at, size_t n, bool array, bool ob
     static const std::regex loop(R"(\bfor\s*\(([^;:]*):\s*(?:[\w\]\[]+(?:->|\.))*$)");
     std::smatch m;
     const std::string before = line.substr(0, at);
-    if ((array || object) && whole && std::regex_search(before, m, loop))
+    if ((array || object) && whole && std::regex_search(before, m, loop)) {
+        // A loop that gives each element a file's value, or the value as
+        // the file keeps it, sets nothing.
+        if (std::regex_search(line.substr(s), LoopFilled())) return false;
         return m[1].str().find('&') != std::string::npos && m[1].str().find("const") == std::string::npos;
+    }
     if ((array || object) && whole && !after.empty() && (after[0] == ',' || after[0] == ')'))
         return !std::regex_search(before, copy);
     // Before the name: the object chain ("u->", "a.b.") stripped.
@@ -560,6 +592,34 @@ std::vector<std::string> UsedFields(const std::vector<Field>& list, const std::s
     return all;
 }
 
+// The text's lines without their comments, a statement that spans lines
+// joined into one ("file->WriteChar(Bit(mA, 1) |\n    Bit(mB, 2));"): a
+// line that ends in none of ";{}:" and is no preprocessor line goes on in
+// the next.
+std::vector<std::string> Statements(const std::string& text) {
+    std::vector<std::string> statements;
+    std::string open;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        std::string code = line.substr(0, line.find("//"));
+        while (!code.empty() && std::isspace(static_cast<unsigned char>(code.back())))
+            code.pop_back();
+        if (code.find_first_not_of(" \t") == std::string::npos) continue;
+        if (!open.empty()) {
+            code.erase(0, code.find_first_not_of(" \t"));
+            code = open + " " + code;
+            open.clear();
+        }
+        const char last = code.back();
+        if (code.find_first_not_of(" \t") == code.find('#') || std::strchr(";{}:", last))
+            statements.push_back(code);
+        else
+            open = code;
+    }
+    if (!open.empty()) statements.push_back(open);
+    return statements;
+}
+
 // Marks each field of `classes` that the text reads or writes. A read that
 // only writes the field to a file, copies it into the same field of
 // another object, or saves it in a local that puts it back, is no read.
@@ -594,9 +654,7 @@ void ScanText(const std::string& text, const Classes& classes, bool declares,
         setters.insert((*i)[1].str());
     for (const char* keyword : {"if", "while", "for", "switch", "return", "sizeof"})
         setters.erase(keyword);
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        const std::string code = line.substr(0, line.find("//"));
+    for (const std::string& code : Statements(text)) {
         std::smatch m;
         if (!code.empty() && code[0] == '}') endFunction(); // a function's locals end with it
         if (std::regex_search(code, m, opening))
@@ -727,7 +785,14 @@ void ScanText(const std::string& text, const Classes& classes, bool declares,
                             ++s;
                         const bool whole = s < code.size() && (code[s] == ';' || code[s] == '[');
                         const bool selfCopy = target == name && sameField(before.rfind(target));
-                        if (std::regex_search(before, fileWrite) || selfCopy) {
+                        // A loop whose body writes each element to a file,
+                        // or gives it a file's value.
+                        static const std::regex loopHead(R"(\bfor\s*\([^;:]*:\s*$)");
+                        static const std::regex loopWrite(R"(^\s*\)\s*(?:[\w\]\[]+(?:->|\.))*Write\w*\()");
+                        const bool loopToFile = std::regex_search(before, loopHead) &&
+                                                (std::regex_search(code.substr(i + n), loopWrite) ||
+                                                 std::regex_search(code.substr(i + n), LoopFilled()));
+                        if (std::regex_search(before, fileWrite) || selfCopy || loopToFile) {
                             // written to a file, or copied into the same field
                         } else if (assignment && whole && !target.empty() &&
                                    !(target[0] == 'm' && target.size() > 1 &&
@@ -783,6 +848,18 @@ std::set<std::string> UnreadFields(const std::map<std::string, Use>& uses) {
     for (const auto& [key, use] : uses)
         if (use.written && !use.read) unread.insert(key);
     return unread;
+}
+
+// The declared fields that nothing reads and nothing sets: used by no code,
+// kept only in a file (read from it and written back), or only cleared.
+std::set<std::string> IdleFields(const Classes& classes, const std::map<std::string, Use>& uses) {
+    std::set<std::string> idle;
+    for (const auto& [name, list] : classes.fields)
+        for (const Field& f : list) {
+            const auto u = uses.find(f.key);
+            if (u == uses.end() || (!u->second.read && !u->second.written)) idle.insert(f.key);
+        }
+    return idle;
 }
 
 // The fields of the headers that hold battle state, by class.
@@ -844,6 +921,8 @@ TEST(FieldCensus, EveryFieldTheGameReadsIsSetByTheGameAndEveryFieldItSetsIsRead)
               "kUnset");
     CheckList(UnreadFields(uses), kUnread, std::size(kUnread),
               "set by the game and read only by files or tests", "kUnread");
+    CheckList(IdleFields(classes, uses), kIdle, std::size(kIdle),
+              "neither read nor set by the game (unused, kept only in a file, or only cleared)", "kIdle");
 }
 
 // Writes that give a field no value of its own: a clear to its declared
@@ -969,4 +1048,57 @@ TEST(FieldCensus, ElementReadsObjectUsesAndToolWritesCountAsUnset) {
                              "    u->mMade = true;\n"
                              "}\n");
     EXPECT_EQ(UnsetFields(ScanUses(root, classes, {})), std::set<std::string>{});
+}
+
+// What a field nothing really uses looks like in a tree: a value set by a
+// rule and written to a file over two lines (read by nothing), a byte and
+// an array taken from a file and written back, a field only cleared and a
+// field no code names. Each is reported; a real read or write moves it.
+TEST(FieldCensus, AFieldWrittenOverLinesKeptOnlyInAFileOrOnlyClearedIsReported) {
+    namespace fs = std::filesystem;
+    const std::string header = "struct V {\n"
+                               "    bool mMarked = false;\n"
+                               "    int8_t mShown = 0;\n"
+                               "    float mValues[3] = {0.0f, 0.0f, 0.0f};\n"
+                               "    int32_t mMode = 0;\n"
+                               "    float mPoint = 0.0f;\n"
+                               "};\n";
+    const Classes classes = DeclaredFields(header, ScalarTypes({header}));
+    ASSERT_EQ(classes.fields.size(), 5u);
+    const FileTestFolder folder("dm-census-");
+    const fs::path& root = folder.Path();
+    ASSERT_FALSE(root.empty());
+    auto put = [&](const char* file, const std::string& text) {
+        fs::create_directories((root / file).parent_path());
+        std::ofstream(root / file) << text;
+    };
+    put("units/Record.cpp", "void V::Write(GFile* file) {\n"
+                            "    file->WriteChar(static_cast<int8_t>(Bit(mShown, 0x02) |\n"
+                            "                                        Bit(mMarked, 0x01)));\n"
+                            "    for (float a : mValues)\n"
+                            "        file->WriteFixed(a, 50.0f);\n"
+                            "}\n"
+                            "void V::Read(GFile* file) {\n"
+                            "    mShown = file->ReadChar();\n"
+                            "    for (float& v : mValues)\n"
+                            "        v = file->ReadFixed(50.0f);\n"
+                            "    for (float& a : mValues)\n"
+                            "        a = GFile::FixedAsStored(a, 50.0f);\n"
+                            "}\n"
+                            "void V::Medic() {\n"
+                            "    mMarked = true;\n"
+                            "    mMode = 0;\n"
+                            "}\n");
+    std::set<std::string> declared;
+    const std::map<std::string, Use> uses = ScanUses(root, classes, declared);
+    EXPECT_EQ(UnreadFields(uses), std::set<std::string>{"V:mMarked"});
+    EXPECT_EQ(IdleFields(classes, uses),
+              (std::set<std::string>{"V:mShown", "V:mValues", "V:mMode", "V:mPoint"}));
+    put("draw/Draw.cpp", "void Draw(V* v) {\n"
+                         "    if (v->mMarked && v->mShown > 0) Show(v->mValues[1], v->mPoint);\n"
+                         "    v->mMode = 2;\n"
+                         "}\n");
+    const std::map<std::string, Use> used = ScanUses(root, classes, declared);
+    EXPECT_EQ(UnreadFields(used), std::set<std::string>{"V:mMode"});
+    EXPECT_EQ(IdleFields(classes, used), std::set<std::string>{});
 }

@@ -1,7 +1,10 @@
 #!/bin/sh
-# The rows scripts/mutant-rows writes for a sample change of tools code: one
-# for each condition on each added line, none for comments, strings, template
-# arguments, tests or lines the change did not add.
+# The rows scripts/mutant-rows writes for a sample change of tools and game
+# code: one for each condition on each added line and for each slip of a
+# member (another member of its class and type read, an accumulation made an
+# assignment, a sign, another object of the class, a member's write
+# dropped), none for comments, strings, template arguments, tests or lines
+# the change did not add.
 set -eu
 rows=$(cd "$(dirname "$0")/../../scripts" && pwd)/mutant-rows
 repo=$(mktemp -d "${TMPDIR:-/tmp}/dm-mutant-rows-XXXXXX")
@@ -18,7 +21,28 @@ int Pick(int a, int b) {
 }
 CPP
 echo 'int x = 1;' > tests/scenarios/pick_test.cpp
+mkdir -p units
+cat > units/Gun.h <<'CPP'
+class Gun {
+public:
+    void Fire(Gun* other);
+    float mAimClock = 0.0f;
+    float mLoadClock = 0.0f;
+    int32_t mShots = 0;
+    bool mFired = false;
+};
+CPP
+echo '#include "Gun.h"' > units/Gun.cpp
 git add . && git commit -qm base && base=$(git rev-parse HEAD)
+cat >> units/Gun.cpp <<'CPP'
+void Gun::Fire(Gun* other) {
+    mShots += 2;
+    other->mFired = true;
+    const float wait = mAimClock + mLoadClock;
+    Show(-wait);
+    mLoadClock = wait;
+}
+CPP
 cat > tools/scenarios/Pick.cpp <<'CPP'
 int Pick(int a, int b, bool far) {
     if (a > b) return a;
@@ -87,6 +111,51 @@ cat > want <<'ROWS'
 @ BASE Pick.cpp:10 swap 2 | tools/scenarios/Pick.cpp | ^scenarios_[0-7]$
 - b = Distance(a, b) * (a - b) + a - b;
 + b = Distance(a, b) * (b - a) + a - b;
-# 16 rows
+@ BASE Pick.cpp:10 accum 1 | tools/scenarios/Pick.cpp | ^scenarios_[0-7]$
+- b = Distance(a, b) * (a - b) + a - b;
++ b = a - b;
+@ BASE Gun.cpp:3 accum 1 | units/Gun.cpp | ^units$
+- mShots += 2;
++ mShots = 2;
+@ BASE Gun.cpp:3 object 1 | units/Gun.cpp | ^units$
+- mShots += 2;
++ other->mShots += 2;
+@ BASE Gun.cpp:3 drop 1 | units/Gun.cpp | ^units$
+- mShots += 2;
++ ;
+@ BASE Gun.cpp:4 object 1 | units/Gun.cpp | ^units$
+- other->mFired = true;
++ this->mFired = true;
+@ BASE Gun.cpp:4 drop 1 | units/Gun.cpp | ^units$
+- other->mFired = true;
++ ;
+@ BASE Gun.cpp:5 field 1 | units/Gun.cpp | ^units$
+- const float wait = mAimClock + mLoadClock;
++ const float wait = mLoadClock + mLoadClock;
+@ BASE Gun.cpp:5 field 2 | units/Gun.cpp | ^units$
+- const float wait = mAimClock + mLoadClock;
++ const float wait = mAimClock + mAimClock;
+@ BASE Gun.cpp:5 accum 1 | units/Gun.cpp | ^units$
+- const float wait = mAimClock + mLoadClock;
++ const float wait = mLoadClock;
+@ BASE Gun.cpp:5 object 1 | units/Gun.cpp | ^units$
+- const float wait = mAimClock + mLoadClock;
++ const float wait = other->mAimClock + mLoadClock;
+@ BASE Gun.cpp:5 object 2 | units/Gun.cpp | ^units$
+- const float wait = mAimClock + mLoadClock;
++ const float wait = mAimClock + other->mLoadClock;
+@ BASE Gun.cpp:6 sign 1 | units/Gun.cpp | ^units$
+- Show(-wait);
++ Show(wait);
+@ BASE Gun.cpp:7 sign 1 | units/Gun.cpp | ^units$
+- mLoadClock = wait;
++ mLoadClock = -wait;
+@ BASE Gun.cpp:7 object 1 | units/Gun.cpp | ^units$
+- mLoadClock = wait;
++ other->mLoadClock = wait;
+@ BASE Gun.cpp:7 drop 1 | units/Gun.cpp | ^units$
+- mLoadClock = wait;
++ ;
+# 31 rows
 ROWS
 sed -e "s/$base\.\.HEAD/BASE..HEAD/" -e "s/^@ $(echo "$base" | cut -c1-7) /@ BASE /" got | diff -u want -

@@ -628,3 +628,23 @@ TEST_F(OrdersTest, MineFieldsOnTheWayGoOffInTheComputedTurn) {
     EXPECT_TRUE(squad->mMineHits >= 1 && squad->mMineHits < 100 && tank->mMineHits >= 1);
 }
 
+
+// A target change clears the dead-target mark and starts the ranging at 0,
+// or, back on the target of the last replay, at the level this unit kept
+// with it (not the target's own).
+TEST_F(OrdersTest, BackOnTheLastTargetTheRangingStartsAtTheLevelThisUnitKept) {
+    Walker* u = Squad(100, 100);
+    Walker* enemy = Squad(150, 100, kAllies);
+    Walker* other = Squad(160, 100, kAllies);
+    u->mPreviousTarget = enemy;
+    u->mLastAcquisition = 3;
+    enemy->mLastAcquisition = 1;
+    u->mTargetDead = true;
+    u->SetTarget(enemy);
+    EXPECT_EQ(u->mAcquisition, 3);
+    EXPECT_FALSE(u->mTargetDead);
+    u->mTargetDead = true;
+    u->SetTarget(other);
+    EXPECT_EQ(u->mAcquisition, 0);
+    EXPECT_FALSE(u->mTargetDead);
+}

@@ -56,7 +56,9 @@ TEST_F(VehicleDamage, BailOutCountdownAndItsSecondCall) {
     SeedRandomGenerator(5);
     const int32_t d = 5 + static_cast<int32_t>(RandomPick(61));
     SeedRandomGenerator(5);
+    tank->mPacketDirty = false;
     tank->BeginToBailOut(0.3f, false);
+    EXPECT_TRUE(tank->mPacketDirty); // the crew's shock goes into the next packet
     EXPECT_EQ(tank->mBailOutCountdown, (d + 5) * 40);
     EXPECT_FALSE(tank->mBailOutFlag);
     EXPECT_EQ(tank->mCreditUnit, shooter);
@@ -174,7 +176,9 @@ TEST_F(VehicleDamage, CrewLossesFireAndTheSecondaryExplosion) {
 
 TEST_F(VehicleDamage, PartsKnockedOutOnceAndCrewlessRecords) {
     tank->mNrWaypoints = 3;
+    tank->mPacketDirty = false;
     tank->ApplyDamage(kHitRunningGear);
+    EXPECT_TRUE(tank->mPacketDirty); // the replay learns of it from the next packet
     EXPECT_TRUE(tank->mImmobile);
     EXPECT_EQ(tank->mNrWaypoints, 0);
     EXPECT_TRUE(gArmorHitReport.mHitImmobilized);
@@ -183,7 +187,9 @@ TEST_F(VehicleDamage, PartsKnockedOutOnceAndCrewlessRecords) {
     EXPECT_GT(s, 0.0f);
     tank->ApplyDamage(kHitRunningGear); // nothing new: no more suppression
     EXPECT_FLOAT_EQ(tank->mSuppression, s);
+    tank->mPacketDirty = false;
     tank->ApplyDamage(kHitGun);
+    EXPECT_TRUE(tank->mPacketDirty);
     EXPECT_TRUE(tank->mWeaponKnockedOut);
     EXPECT_TRUE(gArmorHitReport.mHitGunDamaged);
     // External hits on knocked-out parts do nothing.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -324,4 +325,41 @@ TEST(VehicleRecord, AnOlderWreckThatBurnsOrLiesOverturnedReadsDestroyed) {
         EXPECT_EQ(back->mDestroyed, burning || flipped)
             << "burning " << burning << ", overturned " << flipped;
     }
+}
+
+// The record's firing display byte and three aim values belong to no rule
+// here: another writer's values in them are read past, and the record is
+// written back with them 0, every other field where it was.
+TEST(VehicleRecord, TheFiringDisplayByteAndAimValuesOfAnotherWriterAreReadPastAndWrittenAsZero) {
+    VehicleBattle b;
+    Vehicle* tank = b.AddVehicle(kTestTank, kAxis, 120, 80, 200);
+    tank->mMGRounds[0] = 200;
+    tank->mHoldFireSlices = 12;
+    tank->mBurning = true;
+    GFile::FieldNames names;
+    std::unique_ptr<GFile> f(ScratchFile());
+    f->AttachFieldNames(&names);
+    tank->Write(f.get());
+    f->AttachFieldNames(nullptr);
+    const std::vector<uint8_t> ours = BytesOf(f.get());
+    std::vector<uint8_t> theirs = ours;
+    size_t patched = 0;
+    for (const auto& [at, name] : names) {
+        const std::string n = name;
+        const size_t width = n == "fire animation" ? 1 : n == "aim values" ? 6 : 0;
+        for (size_t k = 0; k < width; ++k) {
+            EXPECT_EQ(theirs[at + k], 0) << n;
+            theirs[at + k] = static_cast<uint8_t>(0x11 + k);
+            ++patched;
+        }
+    }
+    ASSERT_EQ(patched, 7u);
+    std::unique_ptr<Unit> back = ReadRecord(theirs);
+    ASSERT_NE(back, nullptr);
+    back->ReadPassTwo(&b.mBattle);
+    auto* v = static_cast<Vehicle*>(back.get());
+    EXPECT_EQ(v->mMGRounds[0], 200);
+    EXPECT_EQ(v->mHoldFireSlices, 12);
+    EXPECT_TRUE(v->mBurning);
+    EXPECT_EQ(WriteRecord(v), ours);
 }

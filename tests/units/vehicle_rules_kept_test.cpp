@@ -298,6 +298,8 @@ TEST_F(VehicleRulesKept, BetweenBattlesTheOperationsRaritySettingCounts) {
     gBattle = current;
 }
 
+// The search asked afresh keeps what the gun had on the target it stays
+// on: its hold count and its ranging level.
 TEST_F(VehicleRulesKept, AGunStayingOnItsSoftTargetKeepsItsShortTargetCount) {
     VehicleData& t = battle.mTables.vehicles[kTestTank];
     t.mMainWeapon = kTestGun;
@@ -317,12 +319,76 @@ TEST_F(VehicleRulesKept, AGunStayingOnItsSoftTargetKeepsItsShortTargetCount) {
         tank->mTarget = lorry;
         tank->mAimTime = 0.21f;
         tank->mAlertCount = 7;
+        tank->mAcquisition = 2;
         tank->mSliceCount = 1;
         tank->ComputeAction();
         if (tank->mTarget != lorry) continue;
         ++tried;
-        kept += tank->mAlertCount == 7;
+        kept += tank->mAlertCount == 7 && tank->mAcquisition == 2;
     }
     if (tried == 0) GTEST_SKIP() << "the search never stays on the lorry here";
     EXPECT_EQ(kept, tried);
+}
+
+// In motion is one fact for every rule that asks it (the soft-target drop,
+// the tilt, the turret's return, the dust, the fire, the spotting): under
+// way, or climbing between floors, strictly between 0 and 1.
+TEST_F(VehicleRulesKept, AUnitClimbingBetweenFloorsIsInMotionLikeOneUnderWay) {
+    Vehicle* tank = battle.AddVehicle(kTestTank, kAllies, 400, 400);
+    Walker* squad = battle.Add(kAxis, 100, 100);
+    struct Case {
+        float speed, z;
+        bool inMotion;
+    };
+    const Case cases[] = {
+        {0.0f, 0.0f, false}, {0.0f, 0.5f, true},  {0.0f, 1.0f, false},
+        {0.0f, -0.5f, false}, {0.4f, 0.0f, true}, {0.4f, 1.0f, true},
+    };
+    for (const Case& c : cases) {
+        for (Unit* u : {static_cast<Unit*>(tank), static_cast<Unit*>(squad)}) {
+            u->mPlaybackSpeed = c.speed;
+            u->mZ = c.z;
+            EXPECT_EQ(u->InMotion(), c.inMotion) << u->mUnitType << " speed " << c.speed << " floor " << c.z;
+        }
+    }
+}
+
+// A vehicle the scenario marked to get out is worth its price at stake,
+// and, brought out, only while it is in being: in play, not wrecked, not
+// surrendered and with a man of its crew left. Each of the four alone
+// makes it worth nothing.
+TEST_F(VehicleRulesKept, AVehicleBroughtOutIsWorthItsPriceOnlyWhileInBeing) {
+    struct Case {
+        const char* state;
+        bool active, destroyed, surrendered, crewLost;
+    };
+    const Case cases[] = {
+        {"in being", true, false, false, false},   {"out of play", false, false, false, false},
+        {"wrecked", true, true, false, false},     {"surrendered", true, false, true, false},
+        {"crew all lost", true, false, false, true},
+    };
+    for (const Case& c : cases) {
+        Vehicle* tank = battle.AddVehicle(kTestTank, kAxis, 200, 200);
+        tank->mExitMark = true;
+        bool exited = false;
+        const float atStake = tank->GetExitValue(&exited, true);
+        ASSERT_GT(atStake, 0.0f);
+        tank->mActive = c.active;
+        tank->mDestroyed = c.destroyed;
+        tank->mSurrendered = c.surrendered;
+        if (c.crewLost) tank->mCasualties = tank->Data().mCrew;
+        EXPECT_EQ(tank->GetExitValue(&exited, false), c.active && !c.destroyed && !c.surrendered && !c.crewLost
+                                                           ? atStake
+                                                           : 0.0f)
+            << c.state;
+    }
+}
+
+// A new action phase asks the machine guns afresh: the small-arms type
+// the last phase's bursts fired is not the one the first burst reads.
+TEST_F(VehicleRulesKept, ANewActionPhaseStartsWithNoMachineGunTypeInUse) {
+    Vehicle* tank = battle.AddVehicle(kTestTank, kAxis, 100, 100);
+    tank->mMGTypeInUse = 1;
+    tank->PrepareForAction();
+    EXPECT_EQ(tank->mMGTypeInUse, kSmallArmsNone);
 }

@@ -294,7 +294,6 @@ TEST(VehicleTargets, MainGunOrMachineGunsByTargetAndChoice) {
     tank->mWeaponKnockedOut = true;
     tank->ReceiveTargetOrders(enemy, enemy->mX, enemy->mY, false, 0);
     EXPECT_FALSE(tank->mUseMainGun);
-    EXPECT_EQ(tank->mGunChoicePending, 0);
 }
 
 TEST(VehicleDrive, SeededRunsRepeat) {
