@@ -150,9 +150,7 @@ void BeginNextBattleAfresh(Unit* u) {
         v->mManeuverTried = false;
         v->mBailOutCountdown = -1;
         v->mCreditUnit = nullptr;
-        v->mFireAnimation = 0;
         v->mHitStamp = 0;
         std::fill(std::begin(v->mMGWait), std::end(v->mMGWait), 0.0f);
-        std::fill(std::begin(v->mAimValues), std::end(v->mAimValues), 0.0f);
     }
 }
