@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -20,7 +22,9 @@
 #include "engine/GPictureStore.h"
 #include "engine/GView.h"
 #include "map/Map.h"
+#include "platform/PixelTarget.h"
 #include "platform/Surface16.h"
+#include "renderer/GGraph3D.h"
 #include "units/DataTables.h"
 #include "units/Hack.h"
 #include "units/Inanimate.h"
@@ -313,4 +317,41 @@ std::unique_ptr<Campaign> BuildDemoOperation() {
     std::unique_ptr<Campaign> built = BuildOperation(description, &fault);
     if (!built) ADD_FAILURE() << fault.Text();
     return built;
+}
+
+void LookAtOnMap(Map* map, float x, float y, int32_t level) {
+    const int32_t s = map->ViewingSide();
+    map->mCameraLevel[s] = level;
+    map->mCameraX[s] = x;
+    map->mCameraY[s] = y - 40.0f;
+    map->mCameraHeading[s] = 1.5707964f;
+    map->mLockedUnit = nullptr;
+    map->DirtyClip();
+    DrawFrame();
+}
+
+void DrawFrame() {
+    gKernel->UpdateScreen();
+    if (const char* dir = std::getenv("DM_VIEW_SHOTS")) {
+        static int n = 0;
+        gKernel->SaveScreen((std::string(dir) + "/" + std::to_string(n++) + ".png").c_str());
+    }
+}
+
+bool GroundOnScreen(Map* map, float x, float y, int32_t* sx, int32_t* sy) {
+    const float z = map->GetZCoord(x, y);
+    float px = x, py = y;
+    if (!g3D || !g3D->WorldToScreen(&px, &py, z, false)) return false;
+    *sx = static_cast<int32_t>(px);
+    *sy = static_cast<int32_t>(py);
+    return *sx >= 0 && *sx < 800 && *sy >= 0 && *sy < 510;
+}
+
+std::vector<uint16_t> PixelsAround(int32_t sx, int32_t sy) {
+    const PixelTarget16 back = gKernel->GetBackBuffer();
+    std::vector<uint16_t> box;
+    for (int32_t y = std::max(0, sy - 40); y <= std::min(509, sy + 10); ++y)
+        for (int32_t x = std::max(0, sx - 30); x <= std::min(799, sx + 30); ++x)
+            box.push_back(back.Row(y)[x]);
+    return box;
 }

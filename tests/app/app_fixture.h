@@ -68,6 +68,21 @@ std::unique_ptr<Battle> MakeTestBattle(const char* title);
 // Writes a battle as a scenario file into the folder Szenarien.
 void WriteScenario(const ProgramFolder& folder, const std::string& name, Battle* battle);
 
+// ---- The battle screen's pixels, on an 800x600 screen ------------------------
+
+class Map;
+
+// The viewer's camera at a level, looking north at (x, y) from 40 m behind,
+// unlocked; then a frame drawn.
+void LookAtOnMap(Map* map, float x, float y, int32_t level);
+// The whole screen drawn (and saved into DM_VIEW_SHOTS when it is set).
+void DrawFrame();
+// A ground point's place on the map view in the last frame.
+bool GroundOnScreen(Map* map, float x, float y, int32_t* sx, int32_t* sy);
+// The back buffer's pixels around a ground point: the box from 40 pixels
+// above to 10 below and 30 either side.
+std::vector<uint16_t> PixelsAround(int32_t sx, int32_t sy);
+
 // The application with its battle-screen hook counted.
 class TestApp : public MVApplication {
 public:

@@ -110,41 +110,14 @@ protected:
     }
 
     // The viewer's camera at a level, looking north at the unit from behind.
-    void LookAt(Unit* u, int32_t level) {
-        const int32_t s = mMap->ViewingSide();
-        mMap->mCameraLevel[s] = level;
-        mMap->mCameraX[s] = u->mX;
-        mMap->mCameraY[s] = u->mY - 40.0f;
-        mMap->mCameraHeading[s] = 1.5707964f;
-        mMap->mLockedUnit = nullptr;
-        mMap->DirtyClip();
-        Frame();
-    }
-
-    void Frame() {
-        gKernel->UpdateScreen();
-        if (const char* dir = std::getenv("DM_VIEW_SHOTS")) {
-            static int n = 0;
-            gKernel->SaveScreen((std::string(dir) + "/" + std::to_string(n++) + ".png").c_str());
-        }
-    }
-
-    // A ground point's place on the screen in the last frame.
-    bool OnScreen(float x, float y, int32_t* sx, int32_t* sy) const {
-        const float z = mMap->GetZCoord(x, y);
-        float px = x, py = y;
-        if (!g3D || !g3D->WorldToScreen(&px, &py, z, false)) return false;
-        *sx = static_cast<int32_t>(px);
-        *sy = static_cast<int32_t>(py);
-        return *sx >= 0 && *sx < 800 && *sy >= 0 && *sy < 510;
-    }
-
+    void LookAt(Unit* u, int32_t level) { LookAtOnMap(mMap, u->mX, u->mY, level); }
+    void Frame() { DrawFrame(); }
+    bool OnScreen(float x, float y, int32_t* sx, int32_t* sy) const { return GroundOnScreen(mMap, x, y, sx, sy); }
     uint16_t Pixel(int32_t x, int32_t y) const {
         const PixelTarget16 back = gKernel->GetBackBuffer();
         return back.Row(y)[x];
     }
-
-    std::vector<uint16_t> Around(int32_t sx, int32_t sy) const;
+    std::vector<uint16_t> Around(int32_t sx, int32_t sy) const { return PixelsAround(sx, sy); }
 
     void ClickMap(int32_t x, int32_t y, bool ctrl = false) {
         mMap->mView->DoClick(x, y, false, false, ctrl);
@@ -326,16 +299,6 @@ TEST_F(BattleViewTest, ASeenEnemyVehicleIsSelectedByAClickButTakesNoOrders) {
 }
 
 // ---- Fog of war ---------------------------------------------------------------
-
-// The picture around a ground point: the screen box from 40 pixels above to
-// 10 below and 30 either side.
-std::vector<uint16_t> BattleViewTest::Around(int32_t sx, int32_t sy) const {
-    std::vector<uint16_t> box;
-    for (int32_t y = std::max(0, sy - 40); y <= std::min(509, sy + 10); ++y)
-        for (int32_t x = std::max(0, sx - 30); x <= std::min(799, sx + 30); ++x)
-            box.push_back(Pixel(x, y));
-    return box;
-}
 
 // An enemy the viewer has not seen leaves its place as the map is without
 // it, at near and far cameras, and a click there neither picks nor names it;

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/MVApplication.h"
 #include "app/ResultView.h"
@@ -23,8 +24,10 @@
 #include "battle/UnitList.h"
 #include "engine/FileTestFolder.h"
 #include "engine/GFile.h"
+#include "engine/GKernel.h"
 #include "engine/GOLTA.h"
 #include "map/Map.h"
+#include "play_through_driver.h"
 #include "scenarios/OperationFixture.h"
 #include "tools/scenarios/OperationRunner.h"
 #include "units/Unit.h"
@@ -186,17 +189,37 @@ TEST_F(OperationFlowTest, HotseatSwapsTheSidesForTheNextBattle) {
     EXPECT_EQ(gCampaign->mTurn, 2);
 }
 
-// Every unit identified and marked at the morning's end: the midday set-up
-// that follows shows the player no enemy unit and no marker, in one-player
-// and hotseat play (the sides swapped), as a fresh battle's set-up.
+// Every unit identified and marked at the morning's end: on the screen of the
+// midday set-up that follows, each enemy's place is drawn as with the enemy
+// taken off the map (and the enemy made known there shows, so the check
+// looks at the right place), in one-player and hotseat play.
 TEST_F(OperationFlowTest, TheNextSetUpShowsNoEnemyTheLastBattleKnew) {
+    mApp.reset();
+    mFolder.reset(); // the program finds its art in its own folder
     for (const int32_t players : {1, 2}) {
-        ASSERT_TRUE(Open());
-        mApp->mPlayers = players;
-        mApp->mConnectionType = 0;
-        mApp->mSidesSwapped = false;
+        SCOPED_TRACE(players == 1 ? "one player" : "hotseat");
+        RealArtProgram program;
+        ASSERT_TRUE(program.Started());
+        struct Closed {
+            ~Closed() { // before the program and its screen go
+                delete gBattle;
+                gBattle = nullptr;
+                delete gCampaign;
+                gCampaign = nullptr;
+            }
+        } closed;
+        ASSERT_TRUE(gKernel->SetScreenMode(800, 600));
+        gKernel->ClearScreen(true); // past the title
+        MVApplication* app = program.App();
+        auto* file = new GFile;
+        ASSERT_TRUE(file->IFile(mPath.c_str(), kFileModeCompressedRead));
+        app->HighLevelLoadGame(file);
+        ASSERT_TRUE(gBattle && gCampaign);
+        app->mPlayers = players;
+        app->mConnectionType = 0;
+        app->mSidesSwapped = false;
         EndBattle();
-        mApp->DoCommand(120); // the night passes; the morning's set-up
+        app->DoCommand(120); // the night passes; the morning's set-up
         ASSERT_NE(gBattle, nullptr);
         for (int32_t i = 0; i < gBattle->mUnits->GetCount(); ++i) {
             Unit* u = gBattle->mUnits->GetUnit(i);
@@ -206,21 +229,48 @@ TEST_F(OperationFlowTest, TheNextSetUpShowsNoEnemyTheLastBattleKnew) {
             u->mMarkerY = u->mY;
         }
         EndBattle();
-        mApp->DoCommand(120);
+        app->DoCommand(120);
         ASSERT_NE(gBattle, nullptr);
         ASSERT_TRUE(gBattle->mSetupPhase);
+        app->DoCommand(118); // past the briefing and the password screen
+        Map* map = gBattle->mMap;
+        ASSERT_NE(map, nullptr);
+        ASSERT_NE(map->mView, nullptr);
+        gBattle->mPlaybackPaused = true;
         const Affiliation viewer = gBattle->Host()->ViewingSide();
-        int32_t enemies = 0;
-        for (int32_t i = 0; i < gBattle->mUnits->GetCount(); ++i) {
+        int32_t looked = 0;
+        for (int32_t i = 0; i < gBattle->mUnits->GetCount() && looked < 4; ++i) {
             Unit* u = gBattle->mUnits->GetUnit(i);
-            if (u->IsOwnUnit(viewer) || u->mUnitType == kUnitInanimate) continue;
-            ++enemies;
-            EXPECT_EQ(u->VisibleToPlayer(false), kContactNone) << players << " players, unit " << i;
-            EXPECT_FALSE(u->ShowsSpotMarker()) << players << " players, unit " << i;
+            if (u->IsOwnUnit(viewer) || u->mUnitType == kUnitInanimate || !u->mActive || u->IsPassenger(false) ||
+                u->mOffMapState != 0)
+                continue;
+            SCOPED_TRACE(i);
+            LookAtOnMap(map, u->mX, u->mY, 3);
+            DrawFrame();
+            int32_t sx = 0, sy = 0;
+            if (!GroundOnScreen(map, u->mX, u->mY, &sx, &sy)) continue;
+            ++looked;
+            const std::vector<uint16_t> shown = PixelsAround(sx, sy);
+            u->mOffMapState = 1; // taken off the map
+            DrawFrame();
+            const std::vector<uint16_t> without = PixelsAround(sx, sy);
+            u->mOffMapState = 0;
+            const FogOfWarContact level = u->mContactLevel;
+            const bool marked = u->mSpotMarker;
+            const float mx = u->mMarkerX, my = u->mMarkerY;
+            u->mContactLevel = kContactFull; // known, and marked where it stands
+            u->mSpotMarker = true;
+            u->mMarkerX = u->mX;
+            u->mMarkerY = u->mY;
+            DrawFrame();
+            EXPECT_GT(PixelsChanged(PixelsAround(sx, sy), without), 8) << "the unit's place is not where the check looks";
+            u->mContactLevel = level;
+            u->mSpotMarker = marked;
+            u->mMarkerX = mx;
+            u->mMarkerY = my;
+            EXPECT_LE(PixelsChanged(shown, without), 2) << "an enemy the last battle knew is drawn";
         }
-        EXPECT_GT(enemies, 5);
-        TearDown();
-        SetUp();
+        EXPECT_GE(looked, 3);
     }
 }
 
