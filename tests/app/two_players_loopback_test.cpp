@@ -78,6 +78,12 @@ bool gEndAtLastTurn = false;
 // Whether the joining side presses GO first in every exchange.
 bool gJoinerFirst = false;
 
+// Whether the computing machine (the one pressing GO second), its results
+// sent, pauses until the other has sent its next orders, as a busy machine
+// may: those orders then come in before its own replay has begun, and are
+// merged at the replay's end.
+bool gComputingSideLags = false;
+
 // Where each machine leaves the records of its last digest sent, so that
 // battles found to differ can be told apart record by record.
 std::string gRecordFolder;
@@ -375,6 +381,7 @@ std::vector<uint64_t> Play(bool host, const PortBoard& board, int32_t speed, boo
         if (host != gJoinerFirst) {
             app.DoCommand(9);
             if (!wait([&] { return app.mTCPIPPhase != 7; })) return fail("orders not sent");
+            if (gComputingSideLags) SharedWord(2).store(static_cast<uint32_t>(turn));
             // Sent: Backspace no longer takes the waypoints back.
             if (app.ProhibitOrdersDueToTCPIP() && !gBattle->mSetupPhase) {
                 Unit* mover = nullptr;
@@ -400,6 +407,13 @@ std::vector<uint64_t> Play(bool host, const PortBoard& board, int32_t speed, boo
             if (gEndAtLastTurn) gBattle->mLastTurn = turns;
         } else {
             const uint32_t waitFrom = stretch ? StretchedClock() : 0;
+            if (gComputingSideLags && computes && turn < turns) {
+                if (!wait([&] { return app.mTCPIPPhase >= 17; })) return fail("results not sent");
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+                while (SharedWord(2).load() < static_cast<uint32_t>(turn + 1) &&
+                       std::chrono::steady_clock::now() < until)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
             // The replay has begun (19); the host's next orders may have come
             // in it already (20, 21) when the joining side computed.
             if (!wait([&] { return app.mTCPIPPhase >= 19 && app.mTCPIPPhase <= 21; })) return fail("no results");
@@ -558,6 +572,12 @@ TEST(TwoPlayersLoopback, EveryDemoBattlePlaysAlikeOnBothMachines) {
 
 TEST(TwoPlayersLoopback, FasterJoiningSideComputes) {
     RunPair(100, 250);
+}
+
+TEST(TwoPlayersLoopback, NextOrdersBeforeTheComputingSidesReplay) {
+    gComputingSideLags = true;
+    RunPair(100, 250);
+    gComputingSideLags = false;
 }
 
 // One damaged sending of a file: the receiver asks for it again, takes the
