@@ -2,13 +2,14 @@
 // endpoint, the joining side connects, the build handshake and the scenario
 // pass, both give scripted orders, and the set-up and three turns go through
 // the orders files, their merges, one machine's computation and the results.
-// After each turn both battles must be byte for byte the same, and both
-// machines must have found each exchange's battle digests equal. Then the
-// faults of a network: a chunk twice, chunks swapped, a file cut short, a
-// wrong check value (each once: the file is asked for again and the game
-// goes on identical; every time: both players are told), battles made to
-// differ (both told), a peer killed in the middle of a file (told, nothing
-// of it merged). Each process runs headless with its own program folder.
+// After the set-up and each turn both battles must be byte for byte the same
+// where each machine notes its exchange's digest, and both machines must
+// have found those digests equal. Then the faults of a network: a chunk
+// twice, chunks swapped, a file cut short, a wrong check value (each once:
+// the file is asked for again and the game goes on identical; every time:
+// both players are told), battles made to differ (both told), a peer killed
+// in the middle of a file (told, nothing of it merged). Each process runs
+// headless with its own program folder.
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/MVApplication.h"
@@ -126,7 +128,10 @@ public:
     int32_t CPUSpeed() override { return speed; }
     int32_t ForceSendRecord(const uint8_t* data, uint32_t length, int32_t timeout) override {
         if (length == 2 && data[0] == 21) ++asked;
-        if (length >= 13 && data[0] == 20) WriteBattleRecords(gRecordFolder, mIsHost);
+        if (length >= 13 && data[0] == 20) {
+            WriteBattleRecords(gRecordFolder, mIsHost);
+            notedDigest = SharedBattleDigest();
+        }
         return MVApplication::ForceSendRecord(data, length, timeout);
     }
     // The chunks and end markers of the chosen file go out damaged.
@@ -198,6 +203,11 @@ public:
     int32_t injected = 0;
     int32_t asked = 0;
     std::vector<uint8_t> held;
+    // The whole battle as this machine noted its exchange's digest: the
+    // turn as computed, before the peer's next orders (come in during the
+    // replay) are merged at its end. After that merge the battles differ by
+    // those orders until the other machine has given them.
+    uint64_t notedDigest = 0;
 };
 
 // A stretched clock for the connection: real time, plus a jump of kJump at
@@ -429,14 +439,16 @@ std::vector<uint64_t> Play(bool host, const PortBoard& board, int32_t speed, boo
             if (app.mNetworkReport >= 0) return fail("reported");
             if (gBattle->Over()) {
                 if (!gEndAtLastTurn || turn != turns) return fail("the battle ended early");
-                digests.push_back(SharedBattleDigest());
+                if (app.notedDigest == 0) return fail("no exchange digest noted");
+                digests.push_back(std::exchange(app.notedDigest, 0));
                 break;
             }
             if (app.mTCPIPPhase != 6 && app.mTCPIPPhase != 10 && app.mTCPIPPhase != 12)
                 return fail("replay did not end");
             if (app.mComputesTurn != computes) return fail("the wrong machine computed");
         }
-        digests.push_back(SharedBattleDigest());
+        if (app.notedDigest == 0) return fail("no exchange digest noted");
+        digests.push_back(std::exchange(app.notedDigest, 0));
     }
     // Let the last packets (the last digest among them) go before closing.
     // The peer may finish first and leave: its digest came before that.
@@ -574,6 +586,9 @@ TEST(TwoPlayersLoopback, FasterJoiningSideComputes) {
     RunPair(100, 250);
 }
 
+// The waiting machine's next orders are in before the computing one's
+// replay ends (a busy machine): merged there, they are no difference of the
+// turn both computed.
 TEST(TwoPlayersLoopback, NextOrdersBeforeTheComputingSidesReplay) {
     gComputingSideLags = true;
     RunPair(100, 250);
