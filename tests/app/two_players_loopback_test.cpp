@@ -2,13 +2,14 @@
 // endpoint, the joining side connects, the build handshake and the scenario
 // pass, both give scripted orders, and the set-up and three turns go through
 // the orders files, their merges, one machine's computation and the results.
-// After each turn both battles must be byte for byte the same, and both
-// machines must have found each exchange's battle digests equal. Then the
-// faults of a network: a chunk twice, chunks swapped, a file cut short, a
-// wrong check value (each once: the file is asked for again and the game
-// goes on identical; every time: both players are told), battles made to
-// differ (both told), a peer killed in the middle of a file (told, nothing
-// of it merged). Each process runs headless with its own program folder.
+// After the set-up and each turn both battles must be byte for byte the same
+// where each machine notes its exchange's digest, and both machines must
+// have found those digests equal. Then the faults of a network: a chunk
+// twice, chunks swapped, a file cut short, a wrong check value (each once:
+// the file is asked for again and the game goes on identical; every time:
+// both players are told), battles made to differ (both told), a peer killed
+// in the middle of a file (told, nothing of it merged). Each process runs
+// headless with its own program folder.
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/MVApplication.h"
@@ -78,6 +80,12 @@ bool gEndAtLastTurn = false;
 // Whether the joining side presses GO first in every exchange.
 bool gJoinerFirst = false;
 
+// Whether the computing machine (the one pressing GO second), its results
+// sent, pauses until the other has sent its next orders, as a busy machine
+// may: those orders then come in before its own replay has begun, and are
+// merged at the replay's end.
+bool gComputingSideLags = false;
+
 // Where each machine leaves the records of its last digest sent, so that
 // battles found to differ can be told apart record by record.
 std::string gRecordFolder;
@@ -120,7 +128,10 @@ public:
     int32_t CPUSpeed() override { return speed; }
     int32_t ForceSendRecord(const uint8_t* data, uint32_t length, int32_t timeout) override {
         if (length == 2 && data[0] == 21) ++asked;
-        if (length >= 13 && data[0] == 20) WriteBattleRecords(gRecordFolder, mIsHost);
+        if (length >= 13 && data[0] == 20) {
+            WriteBattleRecords(gRecordFolder, mIsHost);
+            notedDigest = SharedBattleDigest();
+        }
         return MVApplication::ForceSendRecord(data, length, timeout);
     }
     // The chunks and end markers of the chosen file go out damaged.
@@ -192,6 +203,11 @@ public:
     int32_t injected = 0;
     int32_t asked = 0;
     std::vector<uint8_t> held;
+    // The whole battle as this machine noted its exchange's digest: the
+    // turn as computed, before the peer's next orders (come in during the
+    // replay) are merged at its end. After that merge the battles differ by
+    // those orders until the other machine has given them.
+    uint64_t notedDigest = 0;
 };
 
 // A stretched clock for the connection: real time, plus a jump of kJump at
@@ -375,6 +391,7 @@ std::vector<uint64_t> Play(bool host, const PortBoard& board, int32_t speed, boo
         if (host != gJoinerFirst) {
             app.DoCommand(9);
             if (!wait([&] { return app.mTCPIPPhase != 7; })) return fail("orders not sent");
+            if (gComputingSideLags) SharedWord(2).store(static_cast<uint32_t>(turn));
             // Sent: Backspace no longer takes the waypoints back.
             if (app.ProhibitOrdersDueToTCPIP() && !gBattle->mSetupPhase) {
                 Unit* mover = nullptr;
@@ -400,6 +417,13 @@ std::vector<uint64_t> Play(bool host, const PortBoard& board, int32_t speed, boo
             if (gEndAtLastTurn) gBattle->mLastTurn = turns;
         } else {
             const uint32_t waitFrom = stretch ? StretchedClock() : 0;
+            if (gComputingSideLags && computes && turn < turns) {
+                if (!wait([&] { return app.mTCPIPPhase >= 17; })) return fail("results not sent");
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+                while (SharedWord(2).load() < static_cast<uint32_t>(turn + 1) &&
+                       std::chrono::steady_clock::now() < until)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
             // The replay has begun (19); the host's next orders may have come
             // in it already (20, 21) when the joining side computed.
             if (!wait([&] { return app.mTCPIPPhase >= 19 && app.mTCPIPPhase <= 21; })) return fail("no results");
@@ -415,14 +439,16 @@ std::vector<uint64_t> Play(bool host, const PortBoard& board, int32_t speed, boo
             if (app.mNetworkReport >= 0) return fail("reported");
             if (gBattle->Over()) {
                 if (!gEndAtLastTurn || turn != turns) return fail("the battle ended early");
-                digests.push_back(SharedBattleDigest());
+                if (app.notedDigest == 0) return fail("no exchange digest noted");
+                digests.push_back(std::exchange(app.notedDigest, 0));
                 break;
             }
             if (app.mTCPIPPhase != 6 && app.mTCPIPPhase != 10 && app.mTCPIPPhase != 12)
                 return fail("replay did not end");
             if (app.mComputesTurn != computes) return fail("the wrong machine computed");
         }
-        digests.push_back(SharedBattleDigest());
+        if (app.notedDigest == 0) return fail("no exchange digest noted");
+        digests.push_back(std::exchange(app.notedDigest, 0));
     }
     // Let the last packets (the last digest among them) go before closing.
     // The peer may finish first and leave: its digest came before that.
@@ -558,6 +584,15 @@ TEST(TwoPlayersLoopback, EveryDemoBattlePlaysAlikeOnBothMachines) {
 
 TEST(TwoPlayersLoopback, FasterJoiningSideComputes) {
     RunPair(100, 250);
+}
+
+// The waiting machine's next orders are in before the computing one's
+// replay ends (a busy machine): merged there, they are no difference of the
+// turn both computed.
+TEST(TwoPlayersLoopback, NextOrdersBeforeTheComputingSidesReplay) {
+    gComputingSideLags = true;
+    RunPair(100, 250);
+    gComputingSideLags = false;
 }
 
 // One damaged sending of a file: the receiver asks for it again, takes the
