@@ -477,15 +477,18 @@ TEST(DemoOperation, TheRunnerPlaysItFromItsFirstBattleToItsGrade) {
     EXPECT_EQ(battles[1].turns.size(), static_cast<size_t>(kOperationBattleTurns));
     EXPECT_EQ(battles[2].turns.size(), static_cast<size_t>(kOperationBattleTurns));
     EXPECT_EQ(battles[0].frontLine, 40); // the night kept the front
-    EXPECT_EQ(battles[1].frontLine, 53);
-    EXPECT_EQ(battles[2].frontLine, 60);
-    // The Allies hold the village and the bridge before a shot is fired; the
-    // Axis takes both in the morning for few losses and holds them at midday.
+    EXPECT_EQ(battles[1].frontLine, 51);
+    EXPECT_EQ(battles[2].frontLine, 61);
+    // The Allies hold the village and the bridge before a shot is fired. In
+    // the morning the Axis takes the village, not the bridge, and loses the
+    // battle for the tanks it loses; at midday nobody holds either flag and
+    // the Allies win on those losses.
     EXPECT_EQ(battles[0].grade, 4);
-    EXPECT_EQ(battles[1].grade, -4);
-    EXPECT_EQ(battles[1].flagsHeld[kAxis], 2);
-    EXPECT_EQ(battles[2].grade, -4);
-    EXPECT_EQ(battles[2].flagsHeld[kAxis], 2);
+    EXPECT_EQ(battles[1].grade, 4);
+    EXPECT_EQ(battles[1].flagsHeld[kAxis], 1);
+    EXPECT_EQ(battles[1].flagsHeld[kAllies], 1);
+    EXPECT_EQ(battles[2].grade, 4);
+    EXPECT_EQ(battles[2].flagsHeld[kAxis], 0);
     EXPECT_EQ(battles[2].flagsHeld[kAllies], 0);
     EXPECT_TRUE(op->Over());
     // A neutral flag counts for nobody: each side holds the flags the report
@@ -508,11 +511,11 @@ TEST(DemoOperation, TheRunnerPlaysItFromItsFirstBattleToItsGrade) {
         EXPECT_EQ(battles[2].materialInflicted[side], op->mSideLosses[side][1]) << "side " << side;
     }
     EXPECT_EQ(battles[0].stepDigest, "ce57777075455ec9464186c2da6eff989c01e02f965f693fef2464bca73dc246");
-    EXPECT_EQ(battles[1].stepDigest, "762d8f25fb0f725c2267d33643746570de32ba03bee5ae3c4753dde0bce216e3");
+    EXPECT_EQ(battles[1].stepDigest, "6f1873760b434ac89497ea6b61345c8ee90e4580f112132bdd1588e528b6c0ad");
     EXPECT_EQ(battles[1].turns.back().battleDigest,
-              "17f2b3d01dfd999db5a94d0505863bfef96d30a3c53375f4f05596d0d9d58fa0");
+              "56de5cab3b0356d4eda118aa76b73f93ba7424b9ef689d536fd9c97c5e5ef877");
     EXPECT_EQ(battles[2].turns.back().battleDigest,
-              "01c91bda1ed8d0974def51e2cc0694cfe21696821d631c331acc5cbba58f43b5");
+              "d31ab6d3e97e7cad8fa5835bb98727a0f69c4e75c6185313a6de4514efead87f");
 }
 
 // The demo operation played by the runner with the sides given planned
@@ -537,10 +540,10 @@ std::vector<OperationBattle> PlayDemoOperation(bool planAxis, bool planAllies, i
 
 // An Axis that wins both day battles (the flags and the heavier losses)
 // wins the operation; the Allies, who lose them, lose it. Planned on both
-// sides, the Axis is the stronger with seed 3.
+// sides, the Axis is the stronger with seed 6.
 TEST(DemoOperation, TheAxisWinningItsBattlesWinsTheOperation) {
     ASSERT_TRUE(DecryptData());
-    const std::vector<OperationBattle> battles = PlayDemoOperation(true, true, 0, 3);
+    const std::vector<OperationBattle> battles = PlayDemoOperation(true, true, 0, 6);
     ASSERT_EQ(battles.size(), 3u);
     EXPECT_EQ(battles[0].grade, 4); // the night passes: the Allies hold the village and the bridge
     for (size_t i = 1; i < battles.size(); ++i) {
@@ -553,8 +556,9 @@ TEST(DemoOperation, TheAxisWinningItsBattlesWinsTheOperation) {
 
 // The computer on both sides, at a few seeds: who wins the operation (its
 // last grade) and the flags the Axis holds at each day battle's end. Either
-// side wins some: the Allies' veterans and the five tanks in reserve hold
-// an attack that takes no flag, the Axis wins where it takes the village.
+// side wins some: the Allies win on the tanks they knock out, even where
+// the Axis ends holding both flags; the Axis wins where it takes both in
+// the morning and loses few tanks.
 TEST(DemoOperation, EitherSideWinsAtSomeSeedsWithTheComputerOnBoth) {
     ASSERT_TRUE(DecryptData());
     struct Case {
@@ -563,9 +567,9 @@ TEST(DemoOperation, EitherSideWinsAtSomeSeedsWithTheComputerOnBoth) {
         int32_t axisFlags[2];    // briefed flags the Axis holds after the morning, at midday
         const char* why;
     } cases[] = {
-        {2, -3, {0, 2}, "the morning is the Americans'; at midday the Axis takes the village and the bridge"},
-        {3, -4, {1, 2}, "the Axis takes the village in the morning, the bridge too at midday"},
-        {5, 4, {0, 0}, "the attack takes no flag, and loses more than it puts out"},
+        {2, 1, {0, 2}, "at midday the Axis takes the village and the bridge, but has lost more than it put out"},
+        {3, 2, {1, 0}, "the Axis takes the bridge in the morning; at midday the Americans take it back"},
+        {5, -4, {2, 2}, "the Axis takes the village and the bridge in the morning and holds both"},
     };
     for (const Case& c : cases) {
         const std::vector<OperationBattle> battles = PlayDemoOperation(true, true, 0, c.seed);
