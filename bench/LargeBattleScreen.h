@@ -1,10 +1,12 @@
 #pragma once
 // The largest demo battle (grossangriff) opened in the whole program on the
 // dummy display at 1024 x 768, its battle begun with its screen: the set-up
-// the battle-screen benchmarks share.
+// the battle-screen benchmarks share. The application's folder is one of the
+// benchmark's own, so that its preferences stay out of the program folder.
 #include <cstdlib>
 #include <string>
 
+#include "BenchFolder.h"
 #include "ScenarioPaths.h"
 #include "app/MVApplication.h"
 #include "battle/Battle.h"
@@ -17,6 +19,10 @@
 // Null when the battle stands on the screen, else what is missing.
 inline const char* OpenLargeBattleScreen(MVApplication** app, Battle** battle) {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
+    // Made once; set again each time, since another benchmark's folder may
+    // have been set and cleared since.
+    static BenchFolder folder("dm-bench-screen-");
+    SetProgramFolder(folder.path.c_str());
     if (!DecryptData()) return "no game data";
     gKernel = new GKernel;
     if (!gKernel->IKernel()) return "no display";

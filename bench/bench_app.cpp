@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchFolder.h"
 #include "app/MVApplication.h"
 #include "app/ScenarioScroller.h"
 #include "battle/ActionPacket.h"
@@ -30,23 +31,6 @@ namespace {
 constexpr int kUnits = 300;
 constexpr int kPackets = 50000;
 constexpr int kListFiles = 200;
-
-// A program folder of its own with its three folders, removed at the end.
-struct BenchFolder {
-    BenchFolder() {
-        path =
-            (std::filesystem::temp_directory_path() / ("dm-bench-app-" + std::to_string(getpid()))).string();
-        for (const char* f : {"Szenarien", "Savegames", "PBEM"})
-            std::filesystem::create_directories(path + "/" + f);
-        SetProgramFolder(path.c_str());
-    }
-    ~BenchFolder() {
-        SetProgramFolder(nullptr);
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    std::string path;
-};
 
 Battle* BuildBigBattle() {
     auto* battle = new Battle;
@@ -82,7 +66,7 @@ Battle* BuildBigBattle() {
 
 // The application with the big battle in memory.
 struct BenchGame {
-    BenchFolder folder;
+    BenchFolder folder{"dm-bench-app-"};
     MVApplication app;
     BenchGame() {
         gBattle = BuildBigBattle();
@@ -150,7 +134,7 @@ BENCHMARK(BM_LoadSavedGame)->Unit(benchmark::kMillisecond);
 
 void BM_ScenarioList200Files(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
-    BenchFolder folder;
+    BenchFolder folder{"dm-bench-app-"};
     {
         MVApplication writer;
         Battle* battle = BuildBigBattle();

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchFolder.h"
 #include "ScenarioPaths.h"
 #include "app/MVApplication.h"
 #include "battle/ActionPacket.h"
@@ -67,23 +68,6 @@ BENCHMARK(BM_TurnFileOverLoopback)->Unit(benchmark::kMillisecond);
 } // namespace
 
 namespace {
-
-// A program folder of its own for the applications of one case, so that
-// nothing they write lands beside the program; removed at the end.
-struct NetBenchFolder {
-    NetBenchFolder() {
-        path = (std::filesystem::temp_directory_path() / ("dm-bench-net-" + std::to_string(getpid()))).string();
-        for (const char* f : {"Szenarien", "Savegames", "PBEM"})
-            std::filesystem::create_directories(path + "/" + f);
-        SetProgramFolder(path.c_str());
-    }
-    ~NetBenchFolder() {
-        SetProgramFolder(nullptr);
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    std::string path;
-};
 
 class NetBenchApp : public MVApplication {
 public:
@@ -143,7 +127,7 @@ void BM_MergeTurnFile300Units(benchmark::State& state) {
         state.SkipWithError("no game data");
         return;
     }
-    NetBenchFolder folder;
+    BenchFolder folder{"dm-bench-net-"};
     NetBenchApp app;
     app.mConnectionType = 2;
     app.mPlayers = 2;
@@ -199,7 +183,7 @@ void BM_ResultsFileOverLoopbackAtFrameRate(benchmark::State& state) {
         state.SkipWithError("no game data");
         return;
     }
-    NetBenchFolder folder;
+    BenchFolder folder{"dm-bench-net-"};
     NetBenchApp sender;
     GuestApp receiver;
     for (MVApplication* app :
