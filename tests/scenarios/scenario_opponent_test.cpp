@@ -344,7 +344,9 @@ TEST(ComputerOpponent, ADeadTargetIsKeptOnlyWhileItIsTheOneTaken) {
     int32_t kept = 0, left = 0;
     auto orderAtTheDead = [&](Battle* b) {
         for (Unit* u : Units(b)) {
-            if (!u->mActive || u->IsPassenger(false) || !u->HasHeavyWeapon(kKnowTruth)) continue;
+            // A unit that may not target now drops any target unsearched.
+            if (!u->mActive || u->IsPassenger(false) || !u->HasHeavyWeapon(kKnowTruth) || !u->AllowedToTarget())
+                continue;
             for (Unit* e : Units(b)) {
                 if (e->mSide == u->mSide || e->mActive || e->mUnitType == kUnitInanimate ||
                     !u->InRange(Distance3D(u, e), false, 1.0f))
@@ -355,12 +357,13 @@ TEST(ComputerOpponent, ADeadTargetIsKeptOnlyWhileItIsTheOneTaken) {
                     EXPECT_TRUE(u->mTargetDead);
                     u->AIMaySwitchToNewTarget(true);
                     // Kept at a score of at most 0.5, unless a live enemy
-                    // outscored it.
+                    // outscored it: then that enemy is the target, or the
+                    // smoke laid in front of it.
                     if (u->mTarget == e) {
                         EXPECT_LE(gBestTargetScore, 0.5f);
                         ++kept;
                     } else {
-                        EXPECT_TRUE(u->mTarget && u->mTarget->mActive);
+                        EXPECT_TRUE((u->mTarget && u->mTarget->mActive) || (u->mSmokeScreen && u->mAreaTarget));
                     }
                 } else if (!u->IsAxis() && !e->CanBeDamaged()) {
                     u->ReceiveTargetOrders(e, 0.0f, 0.0f, false, 2);
