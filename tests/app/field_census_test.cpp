@@ -1003,6 +1003,23 @@ TEST(FieldCensus, ASameNamedFieldOfAnotherClassAndAFieldNothingReadsAreReported)
     EXPECT_EQ(UnreadFields(uses), std::set<std::string>{});
 }
 
+namespace {
+
+// A sample source tree in a folder of the test's own.
+class SampleTree {
+public:
+    const std::filesystem::path& Root() const { return mFolder.Path(); }
+    void Put(const char* file, const std::string& text) const {
+        std::filesystem::create_directories((Root() / file).parent_path());
+        std::ofstream(Root() / file) << text;
+    }
+
+private:
+    const FileTestFolder mFolder{"dm-census-"};
+};
+
+} // namespace
+
 // What gives a field no value of its own beside resets: an element of an
 // array handed on, cast or read in a list; a use, a loop, a const
 // reference or an emptying of an object; and any write by the tools that
@@ -1019,13 +1036,10 @@ TEST(FieldCensus, ElementReadsObjectUsesAndToolWritesCountAsUnset) {
                                "};\n";
     const Classes classes = DeclaredFields(header, ScalarTypes({header}));
     ASSERT_EQ(classes.fields.size(), 6u);
-    const FileTestFolder folder("dm-census-");
-    const fs::path& root = folder.Path();
+    const SampleTree tree;
+    const fs::path& root = tree.Root();
     ASSERT_FALSE(root.empty());
-    auto put = [&](const char* file, const std::string& text) {
-        fs::create_directories((root / file).parent_path());
-        std::ofstream(root / file) << text;
-    };
+    auto put = [&](const char* file, const std::string& text) { tree.Put(file, text); };
     put("units/Reads.cpp", "void F(U* u, U* v) {\n"
                            "    Use(u->mScore[0], u->mHeights.size(), u->mList.GetCount(), u->mMade);\n"
                            "    const float w = static_cast<float>(u->mFactor[1]);\n"
@@ -1065,13 +1079,10 @@ TEST(FieldCensus, AFieldWrittenOverLinesKeptOnlyInAFileOrOnlyClearedIsReported) 
                                "};\n";
     const Classes classes = DeclaredFields(header, ScalarTypes({header}));
     ASSERT_EQ(classes.fields.size(), 5u);
-    const FileTestFolder folder("dm-census-");
-    const fs::path& root = folder.Path();
+    const SampleTree tree;
+    const fs::path& root = tree.Root();
     ASSERT_FALSE(root.empty());
-    auto put = [&](const char* file, const std::string& text) {
-        fs::create_directories((root / file).parent_path());
-        std::ofstream(root / file) << text;
-    };
+    auto put = [&](const char* file, const std::string& text) { tree.Put(file, text); };
     put("units/Record.cpp", "void V::Write(GFile* file) {\n"
                             "    file->WriteChar(static_cast<int8_t>(Bit(mShown, 0x02) |\n"
                             "                                        Bit(mMarked, 0x01)));\n"
