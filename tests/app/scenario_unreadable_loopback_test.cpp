@@ -103,11 +103,7 @@ TEST(ScenarioAtConnection, ThatDoesNotDecompressIsAskedForAgainThenBothAreToldAn
         close(channel[0]);
         ProgramFolder folder;
         Peer joining;
-        joining.port = board.Wait();
-        const uint8_t local[4] = {127, 0, 0, 1};
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        while (!joining.ConnectToPeer(local) && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ConnectToLoopbackHost(joining, board);
         PumpUntil(joining, [&] { return joining.mNetworkReport >= 0; });
         // The report, the files asked for again, whether a game stayed.
         const int32_t answer[3] = {joining.mNetworkReport, joining.asked, gBattle ? 1 : 0};

@@ -139,18 +139,6 @@ bool LoadAsHost(Peer& app, const std::string& path, bool saved) {
     return gBattle != nullptr;
 }
 
-bool Connect(Peer& app, const PortBoard& board) {
-    app.port = board.Wait();
-    if (app.port == 0) return false;
-    const uint8_t local[4] = {127, 0, 0, 1};
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (!app.ConnectToPeer(local)) {
-        if (std::chrono::steady_clock::now() >= end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
-
 void EndGame(Peer& app) {
     app.CloseTCPIP();
     Settle(app);
@@ -186,7 +174,7 @@ Outcome PlaySide(bool host, const Case& c, const PortBoard& first, const PortBoa
         if (!LoadAsHost(app, scenario, false)) return out;
         app.ServerOpen();
         if (app.mPort == 0 || !first.Post(static_cast<uint16_t>(app.mPort))) return out;
-    } else if (!Connect(app, first)) {
+    } else if (!ConnectToLoopbackHost(app, first)) {
         return out;
     }
     Drive(app, host, [] { return false; });
@@ -213,7 +201,7 @@ Outcome PlaySide(bool host, const Case& c, const PortBoard& first, const PortBoa
         if (!LoadAsHost(app, saved, true)) return out;
         app.ServerOpen();
         if (app.mPort == 0 || !second.Post(static_cast<uint16_t>(app.mPort))) return out;
-    } else if (!Connect(app, second)) {
+    } else if (!ConnectToLoopbackHost(app, second)) {
         return out;
     }
     out.resumed = Drive(app, host, [&] { return SetUpOver(app); }) ? 1 : 0;
@@ -289,7 +277,7 @@ CallRun JoinWithFailingCall(const PortBoard& board, int64_t failAt) {
     Peer app;
     app.mPlayers = 2;
     app.mConnectionType = 2;
-    if (!Connect(app, board)) return run;
+    if (!ConnectToLoopbackHost(app, board)) return run;
     FailingCalls::Arm(failAt);
     run.setUpOver = Drive(app, false, [&] { return SetUpOver(app); });
     run.calls = FailingCalls::Count();

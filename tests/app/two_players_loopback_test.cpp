@@ -262,21 +262,6 @@ bool PumpUntil(LoopApp& app, const std::function<bool()>& done) {
     return false;
 }
 
-// The joining side connects once the host listens: the host loads its
-// scenario first, which on a busy machine may take long, then tells the
-// port the system gave it.
-bool ConnectToHost(LoopApp& app, const PortBoard& board) {
-    app.port = board.Wait();
-    if (app.port == 0) return false;
-    const uint8_t local[4] = {127, 0, 0, 1};
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (!app.ConnectToPeer(local)) {
-        if (std::chrono::steady_clock::now() >= end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
-
 // Moves the first own unit that takes orders a little towards the enemy.
 void GiveOrders(LoopApp& app, int turn) {
     if (!gBattle) return;
@@ -368,7 +353,7 @@ std::vector<uint64_t> Play(bool host, const PortBoard& board, int32_t speed, boo
                 app, [&] { return app.mTCPIPPhase == 6 || app.mTCPIPPhase == 10 || app.mTCPIPPhase == 12; }))
             return fail("no peer");
     } else {
-        const bool connected = ConnectToHost(app, board);
+        const bool connected = ConnectToLoopbackHost(app, board);
         if (!connected) return fail("no host");
         if (!PumpUntil(app, [&] { return app.mTCPIPPhase == 6 && gBattle; })) return fail("no scenario");
         app.mConnectionType = 2;
@@ -740,7 +725,7 @@ TEST(TwoPlayersLoopback, HostSurvivesAPeerThatSendsGarbageAndDies) {
         peerTemp.UseInChild();
         ProgramFolder folder;
         LoopApp app;
-        const bool connected = ConnectToHost(app, board);
+        const bool connected = ConnectToLoopbackHost(app, board);
         if (connected && PumpUntil(app, [&] { return app.mTCPIPPhase == 6 && gBattle; })) {
             uint32_t noise = 12345;
             for (int i = 0; i < 300; ++i) {
@@ -825,7 +810,7 @@ uint64_t PlayOperation(bool host, const PortBoard& board, const std::string& pat
         // An operation's battle begins as soon as it has gone (phase 4).
         if (!PumpUntil(app, [&] { return app.mTCPIPPhase == 4 || app.mTCPIPPhase == 6; })) return fail("no peer");
     } else {
-        const bool connected = ConnectToHost(app, board);
+        const bool connected = ConnectToLoopbackHost(app, board);
         if (!connected) return fail("no host");
         if (!PumpUntil(app, [&] { return app.mTCPIPPhase == 6 && gBattle; })) return fail("no battle");
         if (!gCampaign || gCampaign->mTurn != 1) return fail("the operation did not come with it");

@@ -80,3 +80,21 @@ public:
 private:
     std::string mPath;
 };
+
+// The joining side of a game: connects once the host listens (the host
+// loads its scenario first, which on a busy machine may take long, then
+// tells the port the system gave it), trying for at most 120 s. `App` is a
+// game application with a `port` field for the port it was told.
+template <class App>
+bool ConnectToLoopbackHost(App& app, const PortBoard& board)
+{
+    app.port = board.Wait();
+    if (app.port == 0) return false;
+    const uint8_t local[4] = {127, 0, 0, 1};
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!app.ConnectToPeer(local)) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
