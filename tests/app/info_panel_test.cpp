@@ -245,8 +245,35 @@ TEST_F(PanelTest, AReloadingGunShowsItsPictureAndASetUpItsTime) {
     EXPECT_FALSE(Has(Pictures(log), 1089));
     const InfoDrawItem* t = log.TextAt(205, 56);
     ASSERT_NE(t, nullptr);
-    EXPECT_EQ(t->mText.rfind(Rez(1146), 0), 0u) << t->mText;
-    EXPECT_NE(t->mText.find("45"), std::string::npos) << t->mText;
+    GString255 left; // the time left, as a time
+    left.IStringRez(1146);
+    ConcatTimeString(&left, 45);
+    EXPECT_EQ(t->mText, std::string(left.GetCString(), left.GetLength()));
+}
+
+// An observer's fire mission reads the time until its rounds land: the aim
+// time left, and of the load time what lies beyond its first six seconds.
+// The order's delay is not part of it.
+TEST_F(PanelTest, AnObserversFireMissionReadsTheTimeTillItsRounds) {
+    Infantry* fo = AddInfantry(kObserver, kGermans, 100, 100);
+    fo->mAmmo[0] = 12;
+    fo->mAreaTarget = true;
+    fo->mCommandDelay = 3.0f;
+    const struct {
+        float aim, load;
+        int32_t shown;
+    } cases[] = {{30.0f, 4.0f, 30}, {30.0f, 6.0f, 30}, {30.0f, 16.0f, 40}, {0.0f, 20.0f, 14}};
+    for (const auto& c : cases) {
+        fo->mAimTime = c.aim;
+        fo->mLoadTime = c.load;
+        GString255 expected;
+        FireMissionText(12, static_cast<float>(c.shown), fo->mMissionLive, &expected);
+        const InfoDrawLog log = Show(fo);
+        const InfoDrawItem* t = log.TextAt(107, 77);
+        ASSERT_NE(t, nullptr) << "aim " << c.aim << ", load " << c.load;
+        EXPECT_EQ(t->mText, std::string(expected.GetCString(), expected.GetLength()))
+            << "aim " << c.aim << ", load " << c.load;
+    }
 }
 
 // The set-up time is written only while a set-up is under way: not for a
@@ -256,7 +283,8 @@ TEST_F(PanelTest, TheSetUpTimeIsWrittenOnlyWhileASetUpIsUnderWay) {
     v->mAmmo[1] = 30;
     for (const float t : {0.0f, 4.0f}) {
         v->mLoadTime = t;
-        const InfoDrawItem* text = Show(v).TextAt(205, 56);
+        const InfoDrawLog log = Show(v);
+        const InfoDrawItem* text = log.TextAt(205, 56);
         EXPECT_TRUE(!text || text->mText.rfind(Rez(1146), 0) != 0)
             << "load time " << t << ": " << text->mText;
     }

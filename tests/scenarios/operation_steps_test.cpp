@@ -174,6 +174,31 @@ TEST(OperationSteps, TheNextBattleTakesEachSidesOwnFanaticism) {
     }
 }
 
+// The battle's file holds neither the region nor the rarity mode: each
+// battle cut from the operation, the first and the next, takes the
+// operation's. Region 3 and mode 1 differ from a fresh battle's, from each
+// other and from the foxhole allowance.
+TEST(OperationSteps, EachBattleTakesTheOperationsRegionAndRarityMode) {
+    Campaign* op = MakeTestOperation();
+    ASSERT_NE(op, nullptr);
+    op->mRegion = 3;
+    op->mRarityMode = 1;
+    op->mFoxholeAllowance = 4;
+    OperationRunner runner;
+    runner.Adopt(op, nullptr, kSeed);
+    runner.LimitTurns(1);
+    for (int32_t battle = 1; battle <= 2; ++battle) {
+        Battle* b = runner.GetBattle();
+        ASSERT_NE(b, nullptr) << "battle " << battle;
+        ASSERT_EQ(op->mTurn, battle);
+        EXPECT_EQ(b->mRegion, 3) << "battle " << battle;
+        EXPECT_EQ(b->mRarityMode, 1) << "battle " << battle;
+        OperationBattle played;
+        std::string error;
+        ASSERT_TRUE(runner.PlayBattle(&played, &error)) << error;
+    }
+}
+
 TEST(OperationSteps, UnitsComeBackTendedAndTheReserveCommits) {
     Campaign* op = MakeTestOperation();
     ASSERT_NE(op, nullptr);

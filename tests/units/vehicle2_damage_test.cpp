@@ -207,6 +207,37 @@ TEST_F(VehicleDamage, PartsKnockedOutOnceAndCrewlessRecords) {
     EXPECT_EQ(empty->mCasualties, 0);
 }
 
+// A tank shot at while it fights and not yet shaken makes the tank that
+// fired duck: the attacker takes suppression, and its next packet shows it.
+// A tank with no target, or one shaken already, makes no one duck.
+TEST_F(VehicleDamage, AnEngagedTankShotAtMakesTheFiringTankDuck) {
+    battle.mTables.vehicles[kTestTank].mArmorPlates[kAspectFront * 3 + kHitUpperHull] = {300, 0};
+    Vehicle* shooter = battle.AddVehicle(kTestTank, kAllies, 300, 50, 0);
+    struct Case {
+        const char* state;
+        bool engaged;
+        float suppression;
+        bool ducks;
+    };
+    const Case cases[] = {{"engaged", true, 0.0f, true},
+                          {"no target", false, 0.0f, false},
+                          {"shaken already", true, 400.0f, false}};
+    for (const Case& c : cases) {
+        tank->mTarget = c.engaged ? shooter : nullptr;
+        tank->mSuppression = c.suppression;
+        shooter->mSuppression = 0.0f;
+        shooter->mPacketDirty = false;
+        gCreditKiller = shooter;
+        gArmorHitReport.Clear();
+        PendingAttack a = MakeAttack(300, 50, 1);
+        SeedRandomGenerator(7);
+        tank->HitStageTwo(&a, kHitUpperHull, kAspectFront);
+        ASSERT_EQ(gArmorHitReport.mPenetrationGrade, 0) << c.state << ": the shot bounces";
+        EXPECT_EQ(shooter->mSuppression > 0.0f, c.ducks) << c.state;
+        EXPECT_EQ(shooter->mPacketDirty, c.ducks) << c.state;
+    }
+}
+
 TEST_F(VehicleDamage, AreaHitsOnArmourAndCrew) {
     // Machine-gun fire of penetration 0: a tree burst over an open roof gets through.
     battle.mTables.vehicles[kTestTank].mRoofArmorA = 0;

@@ -187,8 +187,45 @@ TEST_F(VehicleMG, ABurstCarriesTheFiringGunsFirepowerAndClass) {
     EXPECT_TRUE(heavy->mHeavyMG);
 }
 
-// The computer fires the main gun only at a target within the gun's own
-// range: a ready machine gun that reaches closer does not stretch it.
+// Each mount fires with its own small-arms type: a heavy gun's bursts are
+// heavy whichever mount fires them. Once the machine guns' turn is over no
+// type is in use: the vehicle's small arms read as they did before it.
+TEST_F(VehicleMG, EachMountFiresItsOwnTypeAndTheTurnLeavesNoneInUse) {
+    hit.arms[kTestMG].mMGClass = 3;
+    Enemy(150, 50);
+    tank->mButtoned = false; // the free gun's crew is out
+    VehicleData& d = battle.mTables.vehicles[kTestTank];
+    struct Mount {
+        const char* name;
+        SmallArmsType VehicleData::*type;
+        int8_t VehicleData::*count;
+    };
+    const Mount mounts[] = {{"bow", &VehicleData::mBowMG, &VehicleData::mBowMGCount},
+                            {"coaxial", &VehicleData::mCoaxMG, &VehicleData::mCoaxMGCount},
+                            {"free", &VehicleData::mFreeMG, &VehicleData::mFreeMGCount}};
+    MGPenetration idle = -1;
+    const float idleFire = tank->SmallArmsFirepower(100.0f, &idle, true, false);
+    for (const Mount& m : mounts) {
+        for (const Mount& other : mounts)
+            d.*other.type = kSmallArmsNone;
+        d.*m.type = kTestMG;
+        d.*m.count = 1;
+        tank->mMGRounds[GetMGAmmoType(kTestMG)] = 50;
+        tank->mMGWait[0] = tank->mMGWait[1] = tank->mMGWait[2] = 0.0f;
+        const int32_t before = battle.mBattle.mPendingAttacks.GetCount();
+        tank->FireMachineGuns();
+        ASSERT_EQ(battle.mBattle.mPendingAttacks.GetCount(), before + 1) << m.name;
+        const auto* burst = static_cast<PendingAttack*>(battle.mBattle.mPendingAttacks.GetObjectA(before));
+        EXPECT_EQ(burst->mMGPenetration, 3) << m.name;
+        EXPECT_TRUE(burst->mHeavyMG) << m.name;
+        MGPenetration after = -1;
+        EXPECT_EQ(tank->SmallArmsFirepower(100.0f, &after, true, false), idleFire) << m.name;
+        EXPECT_EQ(after, idle) << m.name;
+    }
+}
+
+// The computer fires the main gun only at a target or a point within the
+// gun's own range: a ready machine gun that reaches closer does not stretch it.
 TEST_F(VehicleMG, TheMainGunKeepsToItsOwnRangeWhateverTheMachineGunsReach) {
     ASSERT_GT(tank->NrCoaxMGsReady(false), 0);
     tank->mAmmo[kAmmoHE] = 10;
@@ -200,6 +237,14 @@ TEST_F(VehicleMG, TheMainGunKeepsToItsOwnRangeWhateverTheMachineGunsReach) {
     e->mX = 56.0f; // 6 m: short of a gun's 8 m
     ASSERT_TRUE(tank->InRange(6.0f, true, 1.0f)) << "the machine guns reach it";
     EXPECT_FALSE(tank->AIWantsToFire(&ammo)) << "6 m";
+    // A point fired at by order, no unit: the same range.
+    tank->mTarget = nullptr;
+    tank->mAreaTarget = true;
+    tank->mAreaTargetY = 50.0f;
+    tank->mAreaTargetX = 150.0f;
+    ASSERT_TRUE(tank->AIWantsToFire(&ammo)) << "a point 100 m off";
+    tank->mAreaTargetX = 56.0f;
+    EXPECT_FALSE(tank->AIWantsToFire(&ammo)) << "a point 6 m off";
 }
 
 TEST_F(VehicleMG, CandidatesOfOwnSideAndPassengersAreNotScored) {
