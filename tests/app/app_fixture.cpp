@@ -16,10 +16,12 @@
 #include "battle/GameFile.h"
 #include "battle/UnitList.h"
 #include "engine/GControl.h"
+#include "engine/GFileDialog.h"
 #include "engine/GFileServices.h"
 #include "engine/GKernel.h"
 #include "engine/GOLTA.h"
 #include "engine/GPictureStore.h"
+#include "engine/GTextView.h"
 #include "engine/GView.h"
 #include "map/Map.h"
 #include "platform/PixelTarget.h"
@@ -70,6 +72,26 @@ private:
     testing::AddGlobalTestEnvironment(new PlayerPrefsUntouched);
 
 } // namespace
+
+bool BoxSays(GView* view, const std::string& text) {
+    if (!view) return false;
+    if (auto* line = dynamic_cast<GTextView*>(view); line && text == line->GetText()->GetCString())
+        return true;
+    for (int32_t i = 0; i < view->GetSubviewCount(); ++i)
+        if (BoxSays(view->GetSubview(i), text)) return true;
+    return false;
+}
+
+void ChooseFirstFile::DoIdle() {
+    auto* dialog = dynamic_cast<GFileDialog*>(gKernel->GetTopModal());
+    if (!dialog) return;
+    if (++mPasses > 1) {
+        dialog->DoCommand(GFileDialog::kCmdCancel);
+        return;
+    }
+    dialog->Select(0);
+    dialog->DoCommand(GFileDialog::kCmdOpen);
+}
 
 ProgramFolder::ProgramFolder() {
     mPath = MakeUniqueTestFolder("dm-app-").string();

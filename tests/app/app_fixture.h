@@ -15,6 +15,19 @@
 #include "battle/Campaign.h"
 #include "engine/GApplication.h"
 #include "engine/GFile.h"
+#include "engine/GView.h"
+
+// Whether `view` or one of its subviews is a line of text that reads `text`
+// (a message box's line, say).
+bool BoxSays(GView* view, const std::string& text);
+
+// Opens the first file of the file chooser as soon as it shows, and cancels
+// the chooser when it shows again.
+class ChooseFirstFile : public GView {
+public:
+    void DoIdle() override;
+    int mPasses = 0;
+};
 
 // A temporary program folder (preferences, Szenarien, Savegames, PBEM) for
 // one test, made the program's folder while it lives.

@@ -34,22 +34,6 @@ protected:
     }
 };
 
-// Opens the first file of the file chooser as soon as it shows.
-class ChooseFirstFile : public GView {
-public:
-    void DoIdle() override {
-        auto* dialog = dynamic_cast<GFileDialog*>(gKernel->GetTopModal());
-        if (!dialog) return;
-        if (++mPasses > 1) {
-            dialog->DoCommand(GFileDialog::kCmdCancel);
-            return;
-        }
-        dialog->Select(0);
-        dialog->DoCommand(GFileDialog::kCmdOpen);
-    }
-    int mPasses = 0;
-};
-
 } // namespace
 
 TEST_F(FlowTest, TitleFollowsItsTimingsAndGivesWayToTheMenu) {

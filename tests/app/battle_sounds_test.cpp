@@ -23,7 +23,7 @@ protected:
         gBattle = mBattle;
         mBattle->mHost = mApp.get();
         mView = new MapView;
-        mView->IView(&mRoot, 0, 0, 800, 510);
+        mView->IView(&mMapRoot, 0, 0, 800, 510);
         mView->mMap = mBattle->mMap;
         mBattle->mMap->mView = mView;
         mModels[0].mEngineSound = 135;
@@ -52,7 +52,7 @@ protected:
             n += static_cast<MapSound*>(sounds->GetObjectA(i))->GetID() == id;
         return n;
     }
-    GView mRoot;
+    GView mMapRoot;
     std::unique_ptr<MVApplication> mApp;
     MapView* mView = nullptr;
     InfoRows<VehicleModelData> mModels{gVehicleModelData, 4};

@@ -35,31 +35,6 @@ constexpr Confirmable kReturned = -1;
 // off its screen, which works on without it, and nothing is lost.
 constexpr Confirmable kPassedOver = -2;
 
-bool BoxSays(GView* view, const std::string& text) {
-    if (!view) return false;
-    if (auto* line = dynamic_cast<GTextView*>(view); line && text == line->GetText()->GetCString())
-        return true;
-    for (int32_t i = 0; i < view->GetSubviewCount(); ++i)
-        if (BoxSays(view->GetSubview(i), text)) return true;
-    return false;
-}
-
-// Opens the first file of the file chooser as soon as it shows.
-class ChooseFirstFile : public GView {
-public:
-    void DoIdle() override {
-        auto* dialog = dynamic_cast<GFileDialog*>(gKernel->GetTopModal());
-        if (!dialog) return;
-        if (++mPasses > 1) {
-            dialog->DoCommand(GFileDialog::kCmdCancel);
-            return;
-        }
-        dialog->Select(0);
-        dialog->DoCommand(GFileDialog::kCmdOpen);
-    }
-    int mPasses = 0;
-};
-
 class EveryFileCallTest : public AppTest {
 protected:
     struct Flow {

@@ -245,3 +245,17 @@ std::vector<int32_t> InfoWorld::Pictures(const InfoDrawLog& log) {
         if (i.mKind == 'b') out.push_back(i.mPicture);
     return out;
 }
+
+void InfoWorld::OpenPanel() {
+    mRoot = new GView;
+    mRoot->IView(nullptr, 0, 510, 800, 90);
+    mPanel = new InfoPanel;
+    mBattle->mInfoPanel = mPanel;
+    mPanel->IInfoPanel(mRoot);
+}
+
+void InfoWorld::ClosePanel() {
+    delete mRoot;
+    mRoot = nullptr;
+    mPanel = nullptr;
+}

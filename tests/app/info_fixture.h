@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/InfoPanel.h"
 #include "app/InfoPanelDraw.h"
 #include "app_fixture.h"
 #include "battle/Battle.h"
@@ -90,6 +91,10 @@ protected:
     static std::string Rez(int32_t id);
     // Picture numbers blitted, in order.
     static std::vector<int32_t> Pictures(const InfoDrawLog& log);
+    // The unit panel in the bottom 90 rows of an 800 x 600 screen, made the
+    // battle's panel; ClosePanel deletes it with its root view.
+    void OpenPanel();
+    void ClosePanel();
 
     std::unique_ptr<ProgramFolder> mFolder;
     std::string mOldPictureFolder;
@@ -105,4 +110,6 @@ protected:
     InfoRows<VehicleData> mVehicles{gVehicleData, kVehicleCount};
     InfoRows<VehicleClassChart> mClasses{gVehicleClassChart, kVehicleClassCount};
     InfoRows<AmmoData> mAmmo{gAmmoData, 8};
+    GView* mRoot = nullptr;
+    InfoPanel* mPanel = nullptr;
 };

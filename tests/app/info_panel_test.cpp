@@ -24,14 +24,10 @@ class PanelTest : public InfoWorld {
 protected:
     void SetUp() override {
         InfoWorld::SetUp();
-        mRoot = new GView;
-        mRoot->IView(nullptr, 0, 510, 800, 90);
-        mPanel = new InfoPanel;
-        mBattle->mInfoPanel = mPanel;
-        mPanel->IInfoPanel(mRoot);
+        OpenPanel();
     }
     void TearDown() override {
-        delete mRoot;
+        ClosePanel();
         EXPECT_EQ(mBattle->mInfoPanel, nullptr);
         InfoWorld::TearDown();
     }
@@ -43,8 +39,6 @@ protected:
         mPanel->Refresh();
         return Draw();
     }
-    GView* mRoot = nullptr;
-    InfoPanel* mPanel = nullptr;
 };
 
 } // namespace
@@ -148,15 +142,11 @@ TEST_F(PanelTest, TheTitleShowsItsFirstTwentyOneCharacters) {
 }
 
 TEST_F(PanelTest, ConditionPicturesAndAWeatherOfTwoOrThreeShareOnePicture) {
-    delete mRoot;
+    ClosePanel();
     mBattle->mWeather = 3;
     mBattle->mGroundCondition = 4;
     mBattle->mTemperature = 5;
-    mRoot = new GView;
-    mRoot->IView(nullptr, 0, 510, 800, 90);
-    mPanel = new InfoPanel;
-    mBattle->mInfoPanel = mPanel;
-    mPanel->IInfoPanel(mRoot);
+    OpenPanel();
     EXPECT_EQ(mPanel->Condition(1)->GetGraphic()->GetID(), 2442);
     EXPECT_EQ(mPanel->Condition(2)->GetGraphic()->GetID(), 2454);
     EXPECT_EQ(mPanel->Condition(3)->GetGraphic()->GetID(), 2465);

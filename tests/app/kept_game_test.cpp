@@ -64,15 +64,6 @@ struct GameState {
     bool operator==(const GameState&) const = default;
 };
 
-bool BoxSays(GView* view, const std::string& text) {
-    if (!view) return false;
-    if (auto* line = dynamic_cast<GTextView*>(view); line && text == line->GetText()->GetCString())
-        return true;
-    for (int32_t i = 0; i < view->GetSubviewCount(); ++i)
-        if (BoxSays(view->GetSubview(i), text)) return true;
-    return false;
-}
-
 // Opens a file of the list as command 72 does and loads it over whatever runs.
 bool ListLoad(MVApplication* app, const std::string& path) {
     GFile file;

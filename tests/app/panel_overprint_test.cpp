@@ -47,14 +47,10 @@ protected:
         mortar = gun;
         std::strcpy(mortar.mName, "Granatwerfer");
         mortar.mHeavyWeapon = kMortar;
-        mRoot = new GView;
-        mRoot->IView(nullptr, 0, 510, 800, 90);
-        mPanel = new InfoPanel;
-        mBattle->mInfoPanel = mPanel;
-        mPanel->IInfoPanel(mRoot);
+        OpenPanel();
     }
     void TearDown() override {
-        delete mRoot;
+        ClosePanel();
         InfoWorld::TearDown();
     }
     const PictureRGBA* Picture(int32_t n) {
@@ -101,8 +97,6 @@ protected:
         return faults;
     }
     std::string mArt;
-    GView* mRoot = nullptr;
-    InfoPanel* mPanel = nullptr;
     std::map<int32_t, PictureRGBA> mPictures;
 };
 

@@ -48,6 +48,19 @@ protected:
             for (int32_t s = 0; s < 6; ++s)
                 MakePicture(kFirstNumber + row * 8 + s + 9000, 4, 4);
     }
+    // The program on an 800 x 600 screen with its data and the 3-D bridge,
+    // a test battle named `title` on dry ground as the battle, and the
+    // uniforms numbered.
+    void StartWithNumberedUniforms(const char* title, std::unique_ptr<Battle>* battle) {
+        MakePictures();
+        Start(800, 600);
+        ASSERT_TRUE(DecryptData());
+        if (!g3D) ASSERT_TRUE(Bridge3D::Create());
+        *battle = MakeTestBattle(title);
+        gBattle = battle->get();
+        (*battle)->mGroundCondition = 0;
+        NumberTheUniforms();
+    }
     // The first type of the data whose record passes the test.
     static InfantryType FindType(bool (*wanted)(const InfantryData&)) {
         for (int32_t t = 1; t < gInfantryData.Count(); ++t)
@@ -60,14 +73,8 @@ protected:
 };
 
 TEST_F(UnitTexturesTest, EachFigureRowsUniformFillsEntriesOneToSixOfBothSets) {
-    MakePictures();
-    Start(800, 600);
-    ASSERT_TRUE(DecryptData());
-    if (!g3D) ASSERT_TRUE(Bridge3D::Create());
-    auto battle = MakeTestBattle("Uniformen");
-    gBattle = battle.get();
-    battle->mGroundCondition = 0;
-    NumberTheUniforms();
+    std::unique_ptr<Battle> battle;
+    ASSERT_NO_FATAL_FAILURE(StartWithNumberedUniforms("Uniformen", &battle));
     const InfantryType types[4] = {
         FindType([](const InfantryData& r) { return r.mIsSquad != 0 && r.mLeaderRank == 0; }),
         FindType([](const InfantryData& r) { return r.mIsSquad == 0 && r.mLeaderRank == 0; }),
@@ -93,14 +100,8 @@ TEST_F(UnitTexturesTest, EachFigureRowsUniformFillsEntriesOneToSixOfBothSets) {
 }
 
 TEST_F(UnitTexturesTest, AMarkingMadeAtNightIsTheOneMadeAtMiddayWhileUniformsTakeTheLight) {
-    MakePictures();
-    Start(800, 600);
-    ASSERT_TRUE(DecryptData());
-    if (!g3D) ASSERT_TRUE(Bridge3D::Create());
-    auto battle = MakeTestBattle("Nacht");
-    gBattle = battle.get();
-    battle->mGroundCondition = 0;
-    NumberTheUniforms();
+    std::unique_ptr<Battle> battle;
+    ASSERT_NO_FATAL_FAILURE(StartWithNumberedUniforms("Nacht", &battle));
     // A squad whose rifles carry a marking picture.
     const InfantryType type = FindType(
         [](const InfantryData& r) { return r.mIsSquad != 0 && r.mNrTeams > 0 && r.mLeaderRank == 0; });
@@ -143,14 +144,8 @@ TEST_F(UnitTexturesTest, AMarkingMadeAtNightIsTheOneMadeAtMiddayWhileUniformsTak
 // squad that splits later makes its half's pictures in the night's light,
 // as the squad's own were made.
 TEST_F(UnitTexturesTest, AHalfSplitOffAtNightTakesTheNightsColours) {
-    MakePictures();
-    Start(800, 600);
-    ASSERT_TRUE(DecryptData());
-    if (!g3D) ASSERT_TRUE(Bridge3D::Create());
-    auto battle = MakeTestBattle("Nacht");
-    gBattle = battle.get();
-    battle->mGroundCondition = 0;
-    NumberTheUniforms();
+    std::unique_ptr<Battle> battle;
+    ASSERT_NO_FATAL_FAILURE(StartWithNumberedUniforms("Nacht", &battle));
     const InfantryType type = FindType(
         [](const InfantryData& r) { return r.mIsSquad != 0 && r.mNrMen >= 6 && r.mLeaderRank == 0; });
     ASSERT_GT(type, 0);

@@ -102,29 +102,7 @@ struct InfantryWorld : InfantryFight {
 
 // A tank with three coaxial guns (and a free gun where a row asks) among
 // stand-in enemies.
-struct TankWorld {
-    TankWorld() {
-        VehicleData& d = battle.mTables.vehicles[kTestTank];
-        d.mCoaxMG = kTestMG;
-        d.mCoaxMGCount = 3;
-        d.mCoaxIndependent = 1;
-        tank = new ScoringVehicle;
-        tank->IVehicle(kTestTank, kForceDefaultAxis, kExperienceRegular, 50, 50, 0);
-        tank->mSide = 1;
-        tank->mHeading = 0;
-        tank->mMGRounds[GetMGAmmoType(kTestMG)] = 50;
-        battle.mBattle.mUnits->Add(tank);
-        battle.mBattle.mComputing = true;
-    }
-    Walker* Enemy(float x, float y) {
-        Walker* w = battle.Add(kAllies, x, y);
-        w->mContactLevel = kContactFull;
-        return w;
-    }
-    VehicleBattle battle;
-    HitTables hit{battle.mTables};
-    ScoringVehicle* tank = nullptr;
-};
+using TankWorld = CoaxTankWorld;
 
 struct Change {
     std::string way;

@@ -5,7 +5,10 @@
 
 #include <vector>
 
+#include "battle/Battle.h"
 #include "battle/PendingAttack.h"
+#include "battle/UnitList.h"
+#include "units/Functions.h"
 #include "units/vehicle_fixtures.h"
 
 constexpr WeaponType kTestGun = 5;      // 75 mm gun firing armour-piercing shot
@@ -92,4 +95,31 @@ public:
     // Per candidate: scored with the machine guns in question, the weapon
     // queries answering for them and not for the main gun.
     std::vector<bool> asMachineGun;
+};
+
+// A tank of the Axis with three coaxial guns, independent of the turret, and
+// 50 rounds for them, in a battle being computed, among stand-in enemies.
+struct CoaxTankWorld {
+    CoaxTankWorld() {
+        VehicleData& d = battle.mTables.vehicles[kTestTank];
+        d.mCoaxMG = kTestMG;
+        d.mCoaxMGCount = 3;
+        d.mCoaxIndependent = 1;
+        tank = new ScoringVehicle;
+        tank->IVehicle(kTestTank, kForceDefaultAxis, kExperienceRegular, 50, 50, 0);
+        tank->mSide = 1;
+        tank->mHeading = 0;
+        tank->mMGRounds[GetMGAmmoType(kTestMG)] = 50;
+        battle.mBattle.mUnits->Add(tank);
+        battle.mBattle.mComputing = true;
+    }
+    // An Allied infantry stand-in at (x, y), fully known.
+    Walker* Enemy(float x, float y) {
+        Walker* w = battle.Add(kAllies, x, y);
+        w->mContactLevel = kContactFull;
+        return w;
+    }
+    VehicleBattle battle;
+    HitTables hit{battle.mTables};
+    ScoringVehicle* tank = nullptr;
 };

@@ -13,32 +13,11 @@
 
 namespace {
 
-class VehicleMG : public ::testing::Test {
+class VehicleMG : public ::testing::Test, protected CoaxTankWorld {
 protected:
-    VehicleMG() {
-        VehicleData& d = battle.mTables.vehicles[kTestTank];
-        d.mCoaxMG = kTestMG;
-        d.mCoaxMGCount = 3;
-        d.mCoaxIndependent = 1;
-        tank = new ScoringVehicle;
-        tank->IVehicle(kTestTank, kForceDefaultAxis, kExperienceRegular, 50, 50, 0);
-        tank->mSide = 1;
-        tank->mHeading = 0;
-        tank->mMGRounds[GetMGAmmoType(kTestMG)] = 50;
-        battle.mBattle.mUnits->Add(tank);
-        battle.mBattle.mComputing = true;
-    }
-    Walker* Enemy(float x, float y) {
-        Walker* w = battle.Add(kAllies, x, y);
-        w->mContactLevel = kContactFull;
-        return w;
-    }
     bool Scored(Unit* u) const {
         return std::find(tank->scored.begin(), tank->scored.end(), u) != tank->scored.end();
     }
-    VehicleBattle battle;
-    HitTables hit{battle.mTables};
-    ScoringVehicle* tank = nullptr;
 };
 
 TEST_F(VehicleMG, NothingToShootWaitsOneSecond) {
