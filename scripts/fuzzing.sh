@@ -1,14 +1,14 @@
 # Shared by scripts/test and scripts/fuzz: building and running the libFuzzer
 # targets of tests/fuzz/ (sourced after deps.sh).
 
-# The tree the fuzz targets are in: build-fuzz, or DM_FUZZ_DIR (CI builds them
-# in the sanitizer tests' tree).
+# The tree the fuzz targets are in: build-fuzz, or DM_FUZZ_DIR.
 dm_fuzz_dir() { echo "${DM_FUZZ_DIR:-$DM_ROOT/build-fuzz}"; }
 
-# dm_fuzz_build: the fuzz targets, with clang, ASan and UBSan, in build-fuzz.
+# dm_fuzz_build [CMAKE ARGS...]: the fuzz targets, with clang, ASan and UBSan,
+# in build-fuzz.
 dm_fuzz_build() {
   DM_TARGET=dm_fuzz_all dm_build "$(dm_fuzz_dir)" -DDM_FUZZ=ON -DDM_BENCH=OFF \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "$@"
 }
 
 # dm_fuzz_targets: the names of the built targets.
