@@ -13,10 +13,11 @@ dm_stage_from=0
 dm_stage_cpu_from=0
 dm_stage_total_from=$(date +%s)
 
-# Seconds of processor time of this shell's finished children (Linux).
+# Seconds of processor time of this shell's (or process PID's) finished
+# children (Linux).
 dm_stage_cpu() {
-  local f
-  if [ -r /proc/$$/stat ] && f=($(sed 's/^.*) //' /proc/$$/stat)); then
+  local f pid=${1:-$$}
+  if [ -r "/proc/$pid/stat" ] && f=($(sed 's/^.*) //' "/proc/$pid/stat")); then
     echo $(( (f[13] + f[14]) / $(getconf CLK_TCK) ))
   else
     echo 0
@@ -41,6 +42,19 @@ dm_stage() {
 
 dm_stage_done() { dm_stage_close; }
 
+# Work done in the background beside the stages: its own wall and processor
+# time, listed under the stages (its processor time also counts in the stage
+# during which it ended, when the shell took its exit).
+dm_stage_beside_names=()
+dm_stage_beside_seconds=()
+dm_stage_beside_cpus=()
+#   dm_stage_beside NAME SECONDS CPU
+dm_stage_beside() {
+  dm_stage_beside_names+=("$1")
+  dm_stage_beside_seconds+=("$2")
+  dm_stage_beside_cpus+=("$3")
+}
+
 dm_stage_minutes() { printf '%d:%02d' $(( $1 / 60 )) $(( $1 % 60 )); }
 
 dm_stage_table() {
@@ -52,6 +66,13 @@ dm_stage_table() {
     printf '  %-26s %7s %8s%s\n' "${dm_stage_names[$i]}" "$(dm_stage_minutes "${dm_stage_seconds[$i]}")" \
       "$(dm_stage_minutes "${dm_stage_cpus[$i]}")" "$([ "${dm_stage_names[$i]}" = "$failed" ] && echo '  FAILED')"
   done
+  if [ ${#dm_stage_beside_names[@]} -gt 0 ]; then
+    echo "  beside them, in the background:"
+    for i in "${!dm_stage_beside_names[@]}"; do
+      printf '  %-26s %7s %8s\n' "${dm_stage_beside_names[$i]}" \
+        "$(dm_stage_minutes "${dm_stage_beside_seconds[$i]}")" "$(dm_stage_minutes "${dm_stage_beside_cpus[$i]}")"
+    done
+  fi
   printf '  %-26s %7s %8s\n' "total" "$(dm_stage_minutes $(( $(date +%s) - dm_stage_total_from )))" \
     "$(dm_stage_minutes "$(dm_stage_cpu)")"
   return "$rc"
