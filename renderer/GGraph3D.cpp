@@ -15,8 +15,8 @@ GGraph3D::GGraph3D()
       mTransparencyLimit(mTransparencyBuffer.get() + kTransparencyBytes - kTransparencyReserve),
       mAlphaWrite(mAlphaBuffer),
       mAlphaLimit(mAlphaBuffer + kAlphaBytes) {
-    // Every field has a defined value from here on, also those that the
-    // original left to Setup3D.
+    // Every field has a defined value from here on, also those that
+    // Setup3D sets again.
     for (GOLTAMatrix& m : mMatrixStack)
         for (auto& row : m.m)
             for (float& e : row) e = 0.0f;

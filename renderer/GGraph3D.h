@@ -195,7 +195,7 @@ public:
     const uint32_t* PickPixels() const { return mPickPixels.data(); }
     SoftDevice3D* PickDevice() { return mPickDevice.get(); }
 
-    // Fields, in the order of their declaration in the original object. The
+    // Fields, in the renderer's declared order. The
     // four pick objects are the 7 x 7 target, its device and its depth.
     std::unique_ptr<SoftDevice3D> mPickDevice;
     std::array<uint32_t, 49> mPickPixels{};

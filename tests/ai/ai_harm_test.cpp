@@ -9,6 +9,7 @@
 #include "ai/AIHarm.h"
 #include "ai_fixture.h"
 #include "units/Functions.h"
+#include "units/Infantry.h"
 
 using namespace aitest;
 
@@ -520,4 +521,24 @@ TEST_F(AIArmourSlots, FireFromAboveCountsOneRoundInNinetySeconds) {
     EXPECT_GT(minute, 0.0f);
     EXPECT_EQ(harm(90.0f), minute);
     EXPECT_GT(harm(30.0f), minute);
+}
+
+// An anti-armour team's rounds count as piercing 500 mm for the Allies and
+// 95 mm for the Axis in the broad estimate: against a 200 mm plate the
+// Allied team harms the tank in full, the Axis team not at all.
+TEST_F(AIHarmNumber, AntiArmourTeamsPierceBySide) {
+    for (ArmorPlate& p : mVehicles[0].mArmorPlates)
+        p = {200, 0};
+    mWeapons[58].mMaxRange = 100.0f;
+    auto harm = [&](Affiliation side) {
+        Tank* t = Armour(side == kAxis ? kAllies : kAxis, 1060, 1000);
+        auto* team = Place<Infantry>(side, 1000, 1000);
+        team->mContactLevel = kContactFull;
+        team->mAntitankShots = 2;
+        team->mAntitankWeapon = 58;
+        return team->AIGetAbilityToHarmAsNumber(t, kAmmoHE, true, false, false, kKnowTruth, kKnowEnemy, false);
+    };
+    const float allied = harm(kAllies), axis = harm(kAxis);
+    EXPECT_GT(allied, 0.0f);
+    EXPECT_EQ(axis, 0.0f);
 }

@@ -206,6 +206,25 @@ TEST(AIObjectiveMove, ExitNodeDestinationAlongTheEdge) {
     }
 }
 
+// An exit node near a corner: the shifted point stays 1 m inside the map,
+// so the unit still finds a path along its edge.
+TEST(AIObjectiveMove, ExitNodePointNearACornerStaysOnTheMap) {
+    MoveBattle b(30, 20);
+    b.mBattle.mExitEdge[kAxis] = 2;
+    OneFlagNode n(590.0f, 5.0f);
+    n.node.mExitNode = true;
+    auto* u = b.Add(kAxis, 100.0f, 200.0f);
+    for (uint32_t seed = 1; seed < 20; ++seed) {
+        SeedRandomGenerator(seed);
+        u->mNrWaypoints = 0;
+        ASSERT_TRUE(u->AIDoObjectiveMove(&n.node, nullptr));
+        ASSERT_GT(u->mNrWaypoints, 0);
+        const Destination& w = u->mWaypoints[u->mNrWaypoints - 1];
+        EXPECT_GE(w.mY, 1.0f);
+        EXPECT_LE(w.mY, 65.0f);
+    }
+}
+
 TEST(AIObjectiveMove, VehiclesKeepAwayFromEnemyInfantry) {
     MoveRows rows;
     MoveBattle b(60, 60);
