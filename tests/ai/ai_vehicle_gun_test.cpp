@@ -122,3 +122,21 @@ TEST_F(AIVehicleGun, SmokeLaidAtTheBestTargetTakesTheMainGun) {
     EXPECT_EQ(me->mTarget, nullptr);
     EXPECT_TRUE(me->mUseMainGun);
 }
+
+// Smoke chosen before the gun was put out of action: the smoke is laid at
+// the best target, but the main gun, out of action, is not told to fire.
+TEST_F(AIVehicleGun, SmokeFromAGunOutOfActionLeavesTheMainGunFlagClear) {
+    Tank* me = Armour(kAxis, 1000, 1000);
+    Tank* enemy = Armour(kAllies, 1300, 1000);
+    enemy->mHeading = 180.0f;
+    enemy->mTarget = me;
+    enemy->mImmobile = true;
+    for (uint16_t& n : me->mAmmo)
+        n = 0;
+    me->mAmmo[kAmmoSmoke] = 3;
+    me->ApplyDamage(kHitGun);
+    ASSERT_TRUE(me->mWeaponKnockedOut);
+    me->AIMaySwitchToNewTarget(true);
+    ASSERT_TRUE(me->mSmokeScreen) << "no smoke laid: the rule is not reached";
+    EXPECT_FALSE(me->mUseMainGun);
+}
