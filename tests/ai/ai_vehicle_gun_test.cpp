@@ -140,3 +140,27 @@ TEST_F(AIVehicleGun, SmokeFromAGunOutOfActionLeavesTheMainGunFlagClear) {
     ASSERT_TRUE(me->mSmokeScreen) << "no smoke laid: the rule is not reached";
     EXPECT_FALSE(me->mUseMainGun);
 }
+
+// Fire at an area without a gun round left: a vehicle told to use its main
+// gun stops, unless a machine gun works (then the machine guns go on); a
+// vehicle firing its machine guns only goes on.
+TEST_F(AIVehicleGun, AreaFireWithoutAGunRoundEndsOnlyForTheMainGun) {
+    struct Case {
+        bool mainGun, machineGun, keepsFiring, mainGunAfter;
+    };
+    for (const Case& c : {Case{false, false, true, false}, Case{true, false, false, true},
+                          Case{true, true, true, false}}) {
+        Tank* me = c.machineGun ? GunTank(kAxis, 1000, 1000) : Armour(kAxis, 1000, 1000);
+        for (uint16_t& n : me->mAmmo)
+            n = 0;
+        me->ai.canChange = false; // no search: only the end of area fire is asked
+        me->mAreaTarget = true;
+        me->mAreaTargetX = me->mAreaTargetY = 1200.0f;
+        me->mUseMainGun = c.mainGun;
+        me->AIMaySwitchToNewTarget(false);
+        EXPECT_EQ(me->mAreaTarget, c.keepsFiring) << c.mainGun << c.machineGun;
+        EXPECT_EQ(me->mUseMainGun, c.mainGunAfter) << c.mainGun << c.machineGun;
+        mVehicles[0].mCoaxMG = kSmallArmsNone;
+        mVehicles[0].mCoaxMGCount = 0;
+    }
+}
