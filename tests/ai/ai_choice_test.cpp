@@ -727,3 +727,24 @@ TEST_F(AIChoice, SmokeOnInfantryByTheTargetsSuppressionBand) {
     ASSERT_GT(he, 0.0f);
     EXPECT_FLOAT_EQ(Score(me, team, false), he);
 }
+
+// An unseen squad of the player's side waits for 0.45 (not 0.35) when the
+// computer's units get an experience bonus, at any of its levels.
+TEST_F(AIChoice, UnseenSquadsOfThePlayerWaitLongerWhileTheComputerHasABonus) {
+    Squad* me = Rifles(kAxis, 1000, 1000); // the player's side: the computer plays the Allies
+    Squad* it = Rifles(kAllies, 1100, 1000);
+    it->mHeading = 180.0f;
+    me->mContactLevel = kContactHeard;
+    for (int32_t bonus : {0, 1, 3}) {
+        mBattle.mComputerBonus = bonus;
+        bool found = false;
+        for (float x = 1030.0f; x < 1600.0f && !found; x += 1.0f) {
+            it->mX = x;
+            const float s = me->AIGetTargetFuzzyScore(it, kAmmoHE);
+            found = s > 0.36f && s < 0.44f;
+        }
+        ASSERT_TRUE(found) << "no score between the two thresholds, bonus " << bonus;
+        EXPECT_EQ(Score(me, it) < 0.0f, bonus > 0) << "bonus " << bonus;
+    }
+    mBattle.mComputerBonus = 0;
+}
