@@ -22,7 +22,7 @@ constexpr int32_t kTruckName = 5800;
 constexpr int32_t kLightArmorName = 5801;
 constexpr int32_t kTankName = 5802;
 constexpr int32_t kBunkerName = 5803;
-constexpr int32_t kFirstLateArmorDate = 4403; // armour variance from March 1943 on
+constexpr int32_t kFirstLateArmorDate = 4403; // armour variance from March 1944 on
 
 } // namespace
 

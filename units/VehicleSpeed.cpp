@@ -206,7 +206,10 @@ ObstacleKind Vehicle::IsObstacleTo(Unit* mover) {
 ObstacleType Vehicle::IsObstacleTo(Vehicle* mover) {
     if (!mover) return kObstacleNone;
     const bool setup = !gBattle || gBattle->mSetupPhase;
-    if (!setup && (mNrWaypoints >= 2 || (mNrWaypoints == 1 && mWaypoints[0].mOrder != kPaceRotate)))
+    // On its way it makes room, but only while the turn runs: in set-up and
+    // while the player holds the replay it stands where it is.
+    const bool turnRuns = !setup && !gBattle->mPlaybackPaused;
+    if (turnRuns && (mNrWaypoints >= 2 || (mNrWaypoints == 1 && mWaypoints[0].mOrder != kPaceRotate)))
         return kObstacleNone;
     if (mOffMapState != 0) return kObstacleNone;
     const float dx = mX - mover->mX;

@@ -57,6 +57,14 @@ TEST_F(InfantryMove, SuppressionChangesThePaceButPaceNineIsExempt) {
     EXPECT_EQ(u->GetActualMoveSpeed(false), kPaceNoSuppression);
 }
 
+TEST_F(InfantryMove, ATurnOnTheSpotStandsWhateverTheFireAndFatigue) {
+    Infantry* u = Place(kGermanSquad, kGerman, 50.0f, 50.0f);
+    Order(u, 80.0f, 50.0f, kPaceRotate);
+    u->mSuppression = 700.0f; // band 6: a mover would run
+    u->mFatigueState = 4;     // and a tired one would take the tired pace
+    EXPECT_EQ(u->GetActualMoveSpeed(false), kStand);
+}
+
 TEST_F(InfantryMove, ASquadClimbsToTheUpperFloorInFourHundredSlices) {
     Paint(60.0f, 40.0f, 80.0f, 60.0f, kTerrainLightBuilding);
     Infantry* u = Place(kGermanSquad, kGerman, 70.0f, 50.0f);

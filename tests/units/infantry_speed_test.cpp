@@ -63,6 +63,11 @@ TEST_F(InfantrySpeed, TerrainAheadSetsTheFactor) {
     EXPECT_FLOAT_EQ(squad->MoveSpeed(nullptr), 3.2f * kToMetres * 0.5f);
     mBattle.Paint(0.0f, 0.0f, 200.0f, 200.0f, kTerrainWater);
     EXPECT_EQ(squad->MoveSpeed(nullptr), 0.0f);
+    // On terrain 38 a pushed gun is slowed as everyone there is.
+    mBattle.Paint(0.0f, 0.0f, 200.0f, 200.0f, kTerrainOpen);
+    const float open = gun->MoveSpeed(nullptr);
+    mBattle.Paint(0.0f, 0.0f, 200.0f, 200.0f, 38);
+    EXPECT_FLOAT_EQ(gun->MoveSpeed(nullptr), open * 0.25f);
 }
 
 TEST_F(InfantrySpeed, DeepSnowSlowsMenOnFootAndSkisHelpOnOpenGround) {

@@ -116,6 +116,23 @@ TEST(VehicleObstacles, WeightSideAndDistanceDecideTheKind) {
     EXPECT_EQ(heavy->IsObstacleTo(lorry), kObstacleNone);
 }
 
+// A vehicle on its way is no obstacle while the turn runs; in set-up, and
+// while the player holds the replay, it stands where it is and blocks.
+TEST(VehicleObstacles, AVehicleOnItsWayLetsOthersPassOnlyWhileTheTurnRuns) {
+    VehicleBattle b;
+    Vehicle* tank = b.AddVehicle(kTestTank, kAxis, 100, 100, 0);
+    Vehicle* lorry = b.AddVehicle(kTestLorry, kAllies, 102, 100);
+    VehicleBattle::Order(lorry, 200, 100, kPaceDefaultMove, kWaypointLegEnd);
+    gBattle->mSetupPhase = false;
+    gBattle->mPlaybackPaused = false;
+    EXPECT_EQ(lorry->IsObstacleTo(tank), kObstacleNone);
+    gBattle->mPlaybackPaused = true;
+    EXPECT_EQ(lorry->IsObstacleTo(tank), kObstaclePush);
+    gBattle->mPlaybackPaused = false;
+    gBattle->mSetupPhase = true;
+    EXPECT_EQ(lorry->IsObstacleTo(tank), kObstaclePush);
+}
+
 TEST(VehicleDrive, DrivesWaypointsAndTakesThemInOrder) {
     VehicleBattle b;
     Vehicle* tank = b.AddVehicle(kTestTank, kAxis, 20, 20, 0);
