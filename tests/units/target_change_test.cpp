@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/ActionPacket.h"
 #include "engine/GOLTA.h"
 #include "infantry2_fixture.h"
 #include "units/Functions.h"
@@ -201,12 +202,23 @@ TEST(TargetChange, EveryWayATargetChangesCarriesWhatBelongsToIt) {
              mine->mContactLevel = 2;
              w.mBattle.mBattle.mUnits->Add(mine);
              u->mExplosives = 2;
+             GList& packets = w.mBattle.mBattle.mPackets;
+             const int32_t before = packets.GetCount();
              for (int32_t i = 0; i < 200000 && mine->mActive; ++i) {
                  u->mFiringAnimTime = 0.0f;
                  u->ClearMines();
              }
              ASSERT_LT(u->mExplosives, 2) << "no charge was thrown";
              Expect(*u, held);
+             // The charge's shell, as the replay shows it, flies at the mine.
+             int32_t shells = 0;
+             for (int32_t i = before; i < packets.GetCount(); ++i) {
+                 auto* p = static_cast<ActionPacket*>(packets.GetObjectA(i));
+                 if (p->mType != kPacketShell || p->mFirer != u) continue;
+                 ++shells;
+                 EXPECT_EQ(p->mTarget, mine) << "the charge's packet names another target";
+             }
+             EXPECT_EQ(shells, 1);
          }},
         {"a rocket at a tank while the team holds a squad",
          [] {
