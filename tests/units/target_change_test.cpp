@@ -32,7 +32,9 @@ Companions Of(const Unit& u) {
             u.mAcquisition, u.mAimTime,    u.mLoadTime};
 }
 
-constexpr float kAimLeft = 7.5f; // an aim clock no rule sets: "kept" when it is still there
+constexpr float kAimLeft = 7.5f;   // an aim clock no rule sets: "kept" when it is still there
+constexpr float kLoadLeft = 2.25f; // a load timer part run: the weapon's, which no change of target touches
+                                   // (the aim clock then starts once it is loaded)
 
 // What a unit holds before its target changes: a target it has fired 5
 // shots at, ranged in to 2, marked dead, with 7.5 s still to aim and the
@@ -312,4 +314,61 @@ TEST(TargetChange, EveryWayATargetChangesCarriesWhatBelongsToIt) {
         SCOPED_TRACE(c.way);
         c.run();
     }
+}
+
+// Dropping and taking a target from a unit whose every field that belongs
+// to a target holds a value no fresh unit has: each is reset, or kept, as
+// docs/unit-rules.md lists it.
+TEST(TargetChange, DroppingOrTakingATargetResetsEachCompanionFromAPoisonedValue) {
+    struct Row {
+        const char* way;
+        bool forget; // CancelTarget's: the ordered target goes too
+        bool cancel; // CancelTarget, else SetTarget at another unit
+    };
+    const Row rows[] = {{"dropped, the order forgotten", true, true},
+                        {"dropped, the order kept", false, true},
+                        {"another unit taken", false, false}};
+    for (const Row& r : rows)
+        for (const float load : {0.0f, kLoadLeft}) {
+            SCOPED_TRACE(std::string(r.way) + (load > 0.0f ? ", loading" : ", loaded"));
+            InfantryWorld w;
+            Infantry* u = w.Place(kGermanSquad, kGerman, 50, 100);
+            Infantry* held = w.Foe(150, 100);
+            Infantry* other = w.Foe(150, 130);
+            Hold(u, held, true);
+            u->mOrderedTarget = held;
+            u->mRoundPattern = true;
+            u->mAreaFireFlag = true;
+            u->mExtraArtilleryMinutes = 3;
+            u->mTargetFree = false;
+            u->mTargetChanged = false;
+            u->mPreviousTarget = other;
+            u->mLastAcquisition = 5;
+            u->mLoadTime = load;
+            if (r.cancel)
+                u->CancelTarget(r.forget, true);
+            else
+                u->SetTarget(other);
+            EXPECT_EQ(u->mShotsAtTarget, 0);
+            EXPECT_FALSE(u->mTargetDead);
+            EXPECT_EQ(u->mLoadTime, load) << "the weapon's load timer";
+            EXPECT_EQ(u->mPreviousTarget, other) << "kept until the replay ends";
+            EXPECT_EQ(u->mLastAcquisition, 5);
+            if (r.cancel) {
+                EXPECT_EQ(u->mTarget, nullptr);
+                EXPECT_FALSE(u->mAreaTarget);
+                EXPECT_EQ(u->mAcquisition, 0);
+                EXPECT_FALSE(u->mRoundPattern);
+                EXPECT_FALSE(u->mAreaFireFlag);
+                EXPECT_EQ(u->mExtraArtilleryMinutes, 0);
+                EXPECT_TRUE(u->mTargetFree);
+                EXPECT_TRUE(u->mTargetChanged);
+                if (load == 0.0f) EXPECT_NE(u->mAimTime, kAimLeft) << "the aim clock starts again";
+                EXPECT_EQ(u->mOrderedTarget, r.forget ? nullptr : held);
+            } else {
+                EXPECT_EQ(u->mTarget, other);
+                EXPECT_EQ(u->mAcquisition, 5) << "the level kept for the last replay's target";
+                EXPECT_EQ(u->mOrderedTarget, held) << "taking a target leaves the order";
+            }
+        }
 }
