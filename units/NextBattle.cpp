@@ -122,6 +122,7 @@ void BeginNextBattleAfresh(Unit* u) {
     u->mPauseCounter = 0;
     u->mHiding = u->mHidingAtStart = false;
     u->CancelCoveredArc();
+    u->mArcKind = false; // the record keeps the kind bit of an arc cancelled
     // Suppression and the slice's state.
     u->mSuppression = 0.0f;
     u->mFearClock = 0;

@@ -347,4 +347,16 @@ TEST_F(LinesTest, TheHitChanceIsRangedInOnlyOnTheHeldTarget) {
     EXPECT_NE(status(held), held0);
     EXPECT_EQ(gun->mTarget, held);
     EXPECT_EQ(gun->mAcquisition, 4);
+    // The unit pointed at was the last replay's target: the level kept for
+    // it counts, as if the gun held it, and the held one's does not.
+    gun->mPreviousTarget = other;
+    gun->mLastAcquisition = 4;
+    const std::string kept = status(other);
+    EXPECT_NE(kept, other0) << "the level kept for the unit pointed at is not used";
+    gun->mTarget = other;
+    gun->mAcquisition = 4;
+    EXPECT_EQ(kept, status(other));
+    gun->mTarget = held;
+    gun->mLastAcquisition = 0;
+    EXPECT_EQ(status(other), other0);
 }

@@ -64,13 +64,28 @@ protected:
         return it->second.width > 0 ? &it->second : nullptr;
     }
     // Faults of one drawing of the panel: each text over lettering of a
-    // picture drawn before it, and each two texts that overlap.
+    // picture drawn before it, each two texts that overlap, and each text
+    // that runs past the right edge of the picture it begins on (of those
+    // drawn under its first column, the one that begins nearest before it),
+    // its field.
     std::vector<std::string> Overprints(const InfoDrawLog& log) {
         std::vector<std::string> faults;
         for (size_t t = 0; t < log.mItems.size(); ++t) {
             const InfoDrawItem& text = log.mItems[t];
             if (text.mKind != 's' || text.mText.empty()) continue;
             const LongRect tr = InfoDrawLog::Area(text);
+            const InfoDrawItem* field = nullptr;
+            for (size_t b = 0; b < t; ++b) {
+                const LongRect r = InfoDrawLog::Area(log.mItems[b]);
+                const int32_t midY = (tr.top + tr.bottom) / 2;
+                if (log.mItems[b].mKind == 'b' && tr.left >= r.left && tr.left < r.right && midY >= r.top &&
+                    midY < r.bottom && (!field || r.left >= InfoDrawLog::Area(*field).left))
+                    field = &log.mItems[b];
+            }
+            if (field && tr.right > InfoDrawLog::Area(*field).right)
+                faults.push_back("\"" + text.mText + "\" runs " +
+                                 std::to_string(tr.right - InfoDrawLog::Area(*field).right) +
+                                 " pixels past picture " + std::to_string(field->mPicture));
             for (size_t b = 0; b < log.mItems.size(); ++b) {
                 const InfoDrawItem& item = log.mItems[b];
                 const LongRect r = InfoDrawLog::Area(item);

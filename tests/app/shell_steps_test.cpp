@@ -7,10 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "app/AppTypes.h"
 #include "app/AppViews.h"
+#include "app/ConfirmButton2D.h"
 #include "app/MVApplication.h"
 #include "app/MapView.h"
 #include "app_fixture.h"
@@ -20,6 +23,7 @@
 #include "battle/UnitList.h"
 #include "engine/GFile.h"
 #include "engine/GKernel.h"
+#include "engine/GString.h"
 #include "map/Map.h"
 #include "units/Hack.h"
 #include "units/Unit.h"
@@ -478,4 +482,71 @@ TEST_F(ShellStepsTest, DroppingTheSelectionFreesTheCameraOutsidePlaybackOnly) {
     EXPECT_EQ(map->mLockedUnit, wire);
     gBattle->SetSelectedUnit(nullptr);
     EXPECT_EQ(map->mLockedUnit, nullptr);
+}
+
+namespace {
+
+ConfirmButton2D* FirstConfirmButton(GView* view) {
+    if (auto* b = dynamic_cast<ConfirmButton2D*>(view)) return b;
+    for (int32_t i = 0; view && i < view->GetSubviewCount(); ++i)
+        if (ConfirmButton2D* b = FirstConfirmButton(view->GetSubview(i))) return b;
+    return nullptr;
+}
+
+std::string ConfirmLine(Confirmable kind) {
+    GString255 line;
+    line.IStringRez(kind >= kConfirmLaterKinds ? kConfirmLaterTextBase + 3 * (kind - kConfirmLaterKinds)
+                                               : kConfirmTextBase + 3 * kind);
+    return line.GetCString();
+}
+
+} // namespace
+
+// A file of a TCP/IP game that is not made: the machine that could not make
+// it shows box 30; the other learns it from packet 22's own flag (0x40, not
+// the unreadable file's 0x80) and shows box 31. Each box stays until it is
+// answered, and its one button takes the player back to the menu.
+TEST_F(ShellStepsTest, ATransferFileNotMadeIsToldOnEachMachineByItsOwnBoxAndGoesBackToTheMenu) {
+    struct Row {
+        const char* what;
+        std::function<void()> raise;
+        Confirmable box;
+    };
+    const uint8_t peerNotMade[2] = {22, 0x40 | 7};
+    const Row rows[] = {
+        {"this machine made no file", [&] { mShell->FileNotMade(7); }, kConfirmFileNotMade},
+        {"the peer made no file", [&] { mShell->ReceivePacket(peerNotMade, 2); }, kConfirmPeerFileNotMade},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        if (!gBattle) Adopt(MakeTestBattle("Schale").release());
+        mShell->mPlayers = 2;
+        mShell->mConnectionType = 2;
+        mShell->mNetworkReport = -1;
+        r.raise();
+        EXPECT_EQ(mShell->mNetworkReport, r.box);
+        GView* box = mShell->mPendingModal;
+        ASSERT_TRUE(box && gKernel->IsViewAlive(box)) << "no box shown";
+        EXPECT_TRUE(BoxSays(box, ConfirmLine(r.box))) << "not box " << r.box;
+        // The screen's next steps leave it standing.
+        mShell->DoStuffAfterIdle();
+        gKernel->DoOnePass(0);
+        ASSERT_EQ(mShell->mPendingModal, box);
+        ASSERT_TRUE(gKernel->IsViewAlive(box));
+        ConfirmButton2D* ok = FirstConfirmButton(box);
+        ASSERT_NE(ok, nullptr);
+        ok->SimulateClick(false);
+        Release();
+        // The box goes in the kernel's idle pass; its command runs after it.
+        gKernel->DoOnePass(0);
+        mShell->DoStuffAfterIdle();
+        EXPECT_EQ(gBattle, nullptr) << "the game is not given up";
+        EXPECT_EQ(mShell->mState, kStateNone);
+    }
+    // The unreadable file's flag is another report.
+    Adopt(MakeTestBattle("Schale").release());
+    mShell->mNetworkReport = -1;
+    const uint8_t unreadable[2] = {22, 0x80 | 7};
+    mShell->ReceivePacket(unreadable, 2);
+    EXPECT_NE(mShell->mNetworkReport, kConfirmPeerFileNotMade);
 }

@@ -96,4 +96,14 @@ TEST_F(VehicleStateShown, AVehicleDrawsOnlyTheCrewItHasLeft) {
     EXPECT_EQ(ViewOfVehicle(tank).crewPresent, crew - 1);
     tank->ApplyInternalDamage(false, false, false, 1.0f, false, true, 1.0f, 0.0f, false);
     EXPECT_EQ(ViewOfVehicle(tank).crewPresent, crew - 2);
+    // Seen in full, the enemy sees each loss too: the figures drawn are
+    // still the crew less every man lost, not less the unseen losses.
+    tank->mContactLevel = kContactFull;
+    tank->mSpotMarker = tank->mSpotMarkerGone = tank->mHidden = false;
+    ASSERT_TRUE(tank->IsSpottedNow());
+    const int32_t unseen = tank->mHiddenCasualties;
+    tank->ApplyInternalDamage(false, false, false, 1.0f, false, true, 1.0f, 0.0f, false);
+    ASSERT_EQ(tank->mCasualties, 3);
+    ASSERT_EQ(tank->mHiddenCasualties, unseen) << "a loss in plain view counted as unseen";
+    EXPECT_EQ(ViewOfVehicle(tank).crewPresent, crew - 3);
 }

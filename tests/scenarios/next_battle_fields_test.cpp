@@ -9,6 +9,7 @@
 
 #include <fstream>
 #include <map>
+#include <memory>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -24,7 +25,9 @@
 #include "tools/scenarios/OperationRunner.h"
 #include "units/Hack.h"
 #include "units/Infantry.h"
+#include "units/NextBattle.h"
 #include "units/Unit.h"
+#include "units/UnitFactory.h"
 #include "units/Vehicle.h"
 
 namespace {
@@ -100,10 +103,29 @@ template <class T> bool Same(const T& a, const T& b) {
     }
 }
 
+// A value no freshly made unit holds, for a field a fresh start must reset:
+// a flag turned over, a count or a clock moved on, a link to a live unit
+// (links of other kinds and records are left as they are).
+template <class T> void Poison(T& field, Unit* live) {
+    if constexpr (std::is_array_v<T>) {
+        for (auto& element : field)
+            Poison(element, live);
+    } else if constexpr (std::is_same_v<T, bool>) {
+        field = !field;
+    } else if constexpr (std::is_pointer_v<T>) {
+        if constexpr (std::is_same_v<T, Unit*>) field = live;
+    } else if constexpr (std::is_floating_point_v<T>) {
+        field = static_cast<T>(field + 3.25);
+    } else if constexpr (std::is_arithmetic_v<T>) {
+        field = static_cast<T>(field + 3);
+    }
+}
+
 struct Field {
     const char* name;
     UnitType kind; // kUnitInanimate: every unit
     bool (*same)(const Unit&, const Unit&);
+    void (*poison)(Unit&, Unit*);
 };
 
 #define F(C, m)                                                                                              \
@@ -111,7 +133,8 @@ struct Field {
 #C "::" #m, std::is_same_v < C, Unit> ? kUnitInanimate : std::is_same_v < C,                         \
             Infantry> ? kUnitInfantry : kUnitVehicle,                                                        \
             [](const Unit& a,                                                                                \
-               const Unit& b) { return Same(static_cast<const C&>(a).m, static_cast<const C&>(b).m); }       \
+               const Unit& b) { return Same(static_cast<const C&>(a).m, static_cast<const C&>(b).m); },      \
+            [](Unit& u, Unit* live) { Poison(static_cast<C&>(u).m, live); }                                  \
     }
 
 // clang-format off
@@ -469,4 +492,61 @@ TEST(NextBattleFields, ACarriedUnitDiffersFromItsRecordOnlyInCarriedFields) {
     for (const auto& [name, n] : differing)
         EXPECT_TRUE(carried.count(name))
             << name << " differs on " << n << " units from the record, but is not carried";
+}
+
+// The demo operation's first battle stopped after a turn with every field
+// its units begin the next battle without set to a value no new unit holds
+// (links to a live unit, delays, marks, counts and clocks): each unit that
+// fights in the second battle holds in each such field what its record
+// held at the operation's start, as a unit just made for a battle does.
+TEST(NextBattleFields, EveryFieldBegunAfreshIsResetFromAValueNoNewUnitHas) {
+    ASSERT_TRUE(DecryptData());
+    const std::set<std::string> afresh = ListedFields("Begun afresh");
+    ASSERT_GT(afresh.size(), 100u);
+    const std::string file = std::string(DM_SCENARIO_BUILT_DIR) + "/mortain.mvh";
+    std::string error;
+    OperationRunner fresh;
+    ASSERT_TRUE(fresh.Load(file, &error)) << error;
+    const std::map<std::string, Unit*> records = OperationUnits(fresh.GetCampaign(), fresh.CurrentBattle());
+    OperationRunner runner;
+    ASSERT_TRUE(runner.Load(file, &error)) << error;
+    OperationBattle report;
+    ASSERT_TRUE(runner.OpenBattle(&report, &error)) << error;
+    ASSERT_TRUE(runner.PlayTurns(1, &report, &error)) << error;
+    Battle* first = runner.CurrentBattle();
+    ASSERT_NE(first, nullptr);
+    // Each unit's links point at a live unit of the other side.
+    Unit* live[2] = {nullptr, nullptr};
+    for (int32_t i = 0; i < first->mUnits->GetCount(); ++i) {
+        Unit* u = first->mUnits->GetUnit(i);
+        if (u->mActive && (u->mUnitType == kUnitInfantry || u->mUnitType == kUnitVehicle)) live[u->mSide ? 1 : 0] = u;
+    }
+    ASSERT_TRUE(live[0] && live[1]);
+    // The exits are left alone: a unit that left the map fights no more.
+    const std::set<std::string> kept = {"Unit::mExiting", "Unit::mOffMapState", "Unit::mStatusTime", "Unit::mFreed"};
+    for (int32_t i = 0; i < first->mUnits->GetCount(); ++i) {
+        Unit* u = first->mUnits->GetUnit(i);
+        if (!u->mActive || (u->mUnitType != kUnitInfantry && u->mUnitType != kUnitVehicle)) continue;
+        for (const Field& f : kFields)
+            if (afresh.count(f.name) && !kept.count(f.name) && (f.kind == kUnitInanimate || f.kind == u->mUnitType))
+                f.poison(*u, live[u->mSide ? 0 : 1]);
+    }
+    ASSERT_TRUE(runner.FinishBattle(&report, &error)) << error;
+    Battle* next = runner.CurrentBattle();
+    ASSERT_NE(next, nullptr);
+    int32_t units = 0;
+    std::map<std::string, int32_t> left; // field -> units
+    for (int32_t i = 0; i < next->mUnits->GetCount(); ++i) {
+        const Unit* u = next->mUnits->GetUnit(i);
+        const auto record = records.find(Key(u));
+        if (record == records.end()) continue;
+        ++units;
+        for (const Field& f : kFields)
+            if (afresh.count(f.name) && (f.kind == kUnitInanimate || f.kind == u->mUnitType) &&
+                !f.same(*u, *record->second))
+                ++left[f.name];
+    }
+    EXPECT_GE(units, 20);
+    for (const auto& [name, n] : left)
+        ADD_FAILURE() << name << " is left as the last battle left it on " << n << " units";
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "tools/scenarios/OperationRunner.h"
 #include "units/DataTables.h"
 #include "units/Hack.h"
+#include "units/NextBattle.h"
 #include "units/Unit.h"
 
 namespace {
@@ -88,4 +90,76 @@ TEST(OperationRounds, AGunsAndATanksMainRoundsComeBackByTheSupplyLevel) {
                 EXPECT_EQ(u->mAmmo[kMainClasses[k]], full[k]) << "level " << s.level;
         }
     }
+}
+
+// Each supply level's gain and cap, row by row, on loads whose shares fall
+// between whole rounds: the rounds are cut down, never rounded up.
+TEST(OperationRounds, EachSupplyLevelGivesItsGainAndCapCutToWholeRounds) {
+    struct Row {
+        int32_t level;
+        int32_t full;
+        int32_t gain;
+        int32_t cap;
+    };
+    constexpr Row kRows[] = {
+        {0, 10, 10, 10}, {1, 10, 7, 10}, {2, 10, 6, 10}, {3, 10, 5, 7}, {4, 10, 3, 5}, {5, 10, 2, 3},
+        {0, 7, 7, 7},    {1, 7, 5, 7},   {2, 7, 4, 7},   {3, 7, 3, 5},  {4, 7, 2, 3},  {5, 7, 1, 2},
+        {6, 7, 7, 7},    {-1, 7, 7, 7},  {5, 3, 0, 0},   {4, 3, 0, 1},  {3, 0, 0, 0},
+    };
+    for (const Row& r : kRows) {
+        int32_t gain = -1, cap = -1;
+        SupplyGainAndCap(r.level, r.full, &gain, &cap);
+        EXPECT_EQ(gain, r.gain) << "level " << r.level << " of " << r.full;
+        EXPECT_EQ(cap, r.cap) << "level " << r.level << " of " << r.full;
+    }
+}
+
+// Every class the refill sorts, half spent, at every level: each comes up
+// by the gain to the cap of its own full load; tungsten rounds left count
+// with the armour-piercing ones and none are added.
+TEST(OperationRounds, EveryClassHalfSpentComesUpByItsOwnShare) {
+    ASSERT_TRUE(DecryptData());
+    OperationRunner runner;
+    std::string error;
+    ASSERT_TRUE(runner.Load(std::string(DM_SCENARIO_BUILT_DIR) + "/mortain.mvh", &error)) << error;
+    Campaign* op = runner.GetCampaign();
+    Battle* b = runner.CurrentBattle();
+    ASSERT_NE(b, nullptr);
+    int32_t tried = 0;
+    bool withTungsten = false;
+    for (int32_t i = 0; i < b->mUnits->GetCount(); ++i) {
+        Unit* u = b->mUnits->GetUnit(i);
+        if (u->mUnitType != kUnitInfantry && u->mUnitType != kUnitVehicle) continue;
+        uint16_t full[kAmmoClassCount];
+        BasicLoad(*u, full);
+        int32_t classes = 0;
+        for (AmmoClass c : kMainClasses)
+            classes += full[c] >= 4;
+        if (classes < 2) continue;
+        ++tried;
+        for (const LevelShare& s : kLevels) {
+            op->mSupplyLevel[0] = op->mSupplyLevel[1] = s.level;
+            // Half of each class left; of the armour-piercing half, a
+            // quarter is tungsten.
+            uint16_t held[kAmmoClassCount] = {};
+            for (AmmoClass c : kMainClasses)
+                held[c] = static_cast<uint16_t>(full[c] / 2);
+            held[kAmmoTungsten] = static_cast<uint16_t>(held[kAmmoAP] / 4);
+            held[kAmmoAP] = static_cast<uint16_t>(held[kAmmoAP] - held[kAmmoTungsten]);
+            withTungsten |= held[kAmmoTungsten] > 0;
+            std::copy(held, held + kAmmoClassCount, u->mAmmo);
+            u->Resupply();
+            for (AmmoClass c : kMainClasses) {
+                int32_t gain = 0, cap = 0;
+                SupplyGainAndCap(s.level, full[c], &gain, &cap);
+                const int32_t kept = held[c] + (c == kAmmoAP ? held[kAmmoTungsten] : 0);
+                const int32_t want = std::max(kept, std::min(kept + gain, cap)) - (kept - held[c]);
+                EXPECT_EQ(u->mAmmo[c], want) << "type " << u->mUnitType << "/" << u->mSubtype << " level "
+                                              << s.level << " class " << c;
+            }
+            EXPECT_EQ(u->mAmmo[kAmmoTungsten], held[kAmmoTungsten]) << "level " << s.level;
+        }
+    }
+    EXPECT_GE(tried, 2);
+    EXPECT_TRUE(withTungsten) << "no load to show where tungsten counts";
 }

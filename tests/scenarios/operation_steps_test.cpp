@@ -328,6 +328,61 @@ TEST(OperationSteps, ACrewTakesItsGunBackOutsideItsOwnZoneOrItIsLost) {
     }
 }
 
+// Two crews side by side in the list take their guns back and leave it:
+// the unit after them is still tended like every other, once.
+TEST(OperationSteps, CrewsLeavingTheListSideBySidePassNoUnitOver) {
+    Campaign* op = MakeTestOperation();
+    ASSERT_NE(op, nullptr);
+    gCampaign = op;
+    std::vector<Unit*> germans;
+    for (int32_t i = 0; i < op->mUnits->GetCount(); ++i) {
+        Unit* u = op->mUnits->GetUnit(i);
+        if (u->GetAffiliation() == 0 && u->mUnitType == kUnitInfantry && u->GetOriginalNrMen() >= 3)
+            germans.push_back(u);
+    }
+    ASSERT_GE(germans.size(), 5u);
+    Unit* guns[2] = {germans[0], germans[1]};
+    Unit* crews[2] = {germans[2], germans[3]};
+    Unit* after = germans[4];
+    // The two crews and the unit after them at the list's end, in this order.
+    for (Unit* u : {crews[0], crews[1], after}) {
+        op->mUnits->DeleteIndex(op->mUnits->IndexOf(u), false);
+        op->mUnits->Add(u);
+    }
+    for (int32_t k = 0; k < 2; ++k) {
+        guns[k]->mX = 300.0f + 20.0f * k; // between the lines
+        guns[k]->mActive = false;
+        guns[k]->mCasualties = guns[k]->GetOriginalNrMen();
+        crews[k]->mAbandonedVehicle = guns[k];
+        crews[k]->mCasualties = crews[k]->GetOriginalNrMen() - 2;
+    }
+    // Every unit that stays has a man down in this battle.
+    std::vector<Unit*> staying;
+    for (int32_t i = 0; i < op->mUnits->GetCount(); ++i) {
+        Unit* u = op->mUnits->GetUnit(i);
+        if (u == crews[0] || u == crews[1] || u == guns[0] || u == guns[1]) continue;
+        if (u->mUnitType == kUnitInanimate || !u->mActive || u->GetOriginalNrMen() < 2) continue;
+        u->mCasualties = 1;
+        u->mOldCasualties = 0;
+        staying.push_back(u);
+    }
+    op->CrunchData();
+    for (int32_t k = 0; k < 2; ++k) {
+        EXPECT_TRUE(guns[k]->mActive) << "gun " << k;
+        EXPECT_LT(op->mUnits->IndexOf(crews[k]), 0) << "crew " << k;
+    }
+    ASSERT_GE(op->mUnits->IndexOf(after), 0);
+    for (size_t i = 0; i < staying.size(); ++i) {
+        Unit* u = staying[i];
+        if (op->mUnits->IndexOf(u) < 0) continue;
+        // Tended: the man is back, or a lasting loss.
+        EXPECT_LE(u->mCasualties, 1) << "unit " << i;
+        EXPECT_EQ(u->mOldCasualties, u->mCasualties) << "unit " << i << (u == after ? " (after the crews)" : "");
+    }
+    gCampaign = nullptr;
+    delete op;
+}
+
 TEST(OperationSteps, AStripWithoutOneSideEndsTheOperation) {
     Campaign* op = MakeTestOperation();
     ASSERT_NE(op, nullptr);

@@ -3,7 +3,9 @@
 # code: one for each condition on each added line and for each slip of a
 # member (another member of its class and type read, an accumulation made an
 # assignment, a sign, another object of the class, a member's write
-# dropped), none for comments, strings, template arguments, tests or lines
+# dropped; a table's number changed, a guard made a temporary, an index not
+# stepped back after an erase, a chained assignment's target left out, a
+# named constant for its neighbour), none for comments, strings, template arguments, tests or lines
 # the change did not add.
 set -eu
 rows=$(cd "$(dirname "$0")/../../scripts" && pwd)/mutant-rows
@@ -31,6 +33,16 @@ public:
     int32_t mShots = 0;
     bool mFired = false;
 };
+class Hold {
+public:
+    Hold(Gun& g, Gun* other);
+    ~Hold();
+    Hold(const Hold&) = delete;
+};
+using Kind = int;
+constexpr Kind kKindA = 0;
+constexpr Kind kKindB = 1;
+constexpr Kind kKindC = 2;
 CPP
 echo '#include "Gun.h"' > units/Gun.cpp
 git add . && git commit -qm base && base=$(git rev-parse HEAD)
@@ -41,6 +53,13 @@ void Gun::Fire(Gun* other) {
     const float wait = mAimClock + mLoadClock;
     Show(-wait);
     mLoadClock = wait;
+}
+constexpr float kShares[] = {0.25f, 2.5f};
+void Gun::Clear(List* list) {
+    Hold hold(*this, nullptr);
+    for (int i = 0; i < list->Count(); ++i)
+        if (list->At(i) == kKindB) list->DeleteIndex(i--);
+    mAimClock = mLoadClock = 0.0f;
 }
 CPP
 cat > tools/scenarios/Pick.cpp <<'CPP'
@@ -156,6 +175,45 @@ cat > want <<'ROWS'
 @ BASE Gun.cpp:7 drop 1 | units/Gun.cpp | ^units$
 - mLoadClock = wait;
 + ;
-# 31 rows
+@ BASE Gun.cpp:9 const 1 | units/Gun.cpp | ^units$
+- constexpr float kShares[] = {0.25f, 2.5f};
++ constexpr float kShares[] = {0.26f, 2.5f};
+@ BASE Gun.cpp:9 const 2 | units/Gun.cpp | ^units$
+- constexpr float kShares[] = {0.25f, 2.5f};
++ constexpr float kShares[] = {0.25f, 2.6f};
+@ BASE Gun.cpp:11 temp 1 | units/Gun.cpp | ^units$
+- Hold hold(*this, nullptr);
++ Hold(*this, nullptr);
+@ BASE Gun.cpp:12 flip 1 | units/Gun.cpp | ^units$
+- for (int i = 0; i < list->Count(); ++i)
++ for (int i = 0; i >= list->Count(); ++i)
+@ BASE Gun.cpp:12 bound 1 | units/Gun.cpp | ^units$
+- for (int i = 0; i < list->Count(); ++i)
++ for (int i = 0; i <= list->Count(); ++i)
+@ BASE Gun.cpp:13 flip 1 | units/Gun.cpp | ^units$
+- if (list->At(i) == kKindB) list->DeleteIndex(i--);
++ if (list->At(i) != kKindB) list->DeleteIndex(i--);
+@ BASE Gun.cpp:13 guard 1 | units/Gun.cpp | ^units$
+- if (list->At(i) == kKindB) list->DeleteIndex(i--);
++ if (true) list->DeleteIndex(i--);
+@ BASE Gun.cpp:13 erase 1 | units/Gun.cpp | ^units$
+- if (list->At(i) == kKindB) list->DeleteIndex(i--);
++ if (list->At(i) == kKindB) list->DeleteIndex(i);
+@ BASE Gun.cpp:13 enum 1 | units/Gun.cpp | ^units$
+- if (list->At(i) == kKindB) list->DeleteIndex(i--);
++ if (list->At(i) == kKindA) list->DeleteIndex(i--);
+@ BASE Gun.cpp:13 enum 2 | units/Gun.cpp | ^units$
+- if (list->At(i) == kKindB) list->DeleteIndex(i--);
++ if (list->At(i) == kKindC) list->DeleteIndex(i--);
+@ BASE Gun.cpp:14 drop 1 | units/Gun.cpp | ^units$
+- mAimClock = mLoadClock = 0.0f;
++ ;
+@ BASE Gun.cpp:14 chain 1 | units/Gun.cpp | ^units$
+- mAimClock = mLoadClock = 0.0f;
++ mLoadClock = 0.0f;
+@ BASE Gun.cpp:14 chain 2 | units/Gun.cpp | ^units$
+- mAimClock = mLoadClock = 0.0f;
++ mAimClock = 0.0f;
+# 44 rows
 ROWS
 sed -e "s/$base\.\.HEAD/BASE..HEAD/" -e "s/^@ $(echo "$base" | cut -c1-7) /@ BASE /" got | diff -u want -

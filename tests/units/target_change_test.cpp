@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/ActionPacket.h"
 #include "engine/GOLTA.h"
 #include "infantry2_fixture.h"
 #include "units/Functions.h"
@@ -31,7 +32,9 @@ Companions Of(const Unit& u) {
             u.mAcquisition, u.mAimTime,    u.mLoadTime};
 }
 
-constexpr float kAimLeft = 7.5f; // an aim clock no rule sets: "kept" when it is still there
+constexpr float kAimLeft = 7.5f;   // an aim clock no rule sets: "kept" when it is still there
+constexpr float kLoadLeft = 2.25f; // a load timer part run: the weapon's, which no change of target touches
+                                   // (the aim clock then starts once it is loaded)
 
 // What a unit holds before its target changes: a target it has fired 5
 // shots at, ranged in to 2, marked dead, with 7.5 s still to aim and the
@@ -201,12 +204,23 @@ TEST(TargetChange, EveryWayATargetChangesCarriesWhatBelongsToIt) {
              mine->mContactLevel = 2;
              w.mBattle.mBattle.mUnits->Add(mine);
              u->mExplosives = 2;
+             GList& packets = w.mBattle.mBattle.mPackets;
+             const int32_t before = packets.GetCount();
              for (int32_t i = 0; i < 200000 && mine->mActive; ++i) {
                  u->mFiringAnimTime = 0.0f;
                  u->ClearMines();
              }
              ASSERT_LT(u->mExplosives, 2) << "no charge was thrown";
              Expect(*u, held);
+             // The charge's shell, as the replay shows it, flies at the mine.
+             int32_t shells = 0;
+             for (int32_t i = before; i < packets.GetCount(); ++i) {
+                 auto* p = static_cast<ActionPacket*>(packets.GetObjectA(i));
+                 if (p->mType != kPacketShell || p->mFirer != u) continue;
+                 ++shells;
+                 EXPECT_EQ(p->mTarget, mine) << "the charge's packet names another target";
+             }
+             EXPECT_EQ(shells, 1);
          }},
         {"a rocket at a tank while the team holds a squad",
          [] {
@@ -300,4 +314,61 @@ TEST(TargetChange, EveryWayATargetChangesCarriesWhatBelongsToIt) {
         SCOPED_TRACE(c.way);
         c.run();
     }
+}
+
+// Dropping and taking a target from a unit whose every field that belongs
+// to a target holds a value no fresh unit has: each is reset, or kept, as
+// docs/unit-rules.md lists it.
+TEST(TargetChange, DroppingOrTakingATargetResetsEachCompanionFromAPoisonedValue) {
+    struct Row {
+        const char* way;
+        bool forget; // CancelTarget's: the ordered target goes too
+        bool cancel; // CancelTarget, else SetTarget at another unit
+    };
+    const Row rows[] = {{"dropped, the order forgotten", true, true},
+                        {"dropped, the order kept", false, true},
+                        {"another unit taken", false, false}};
+    for (const Row& r : rows)
+        for (const float load : {0.0f, kLoadLeft}) {
+            SCOPED_TRACE(std::string(r.way) + (load > 0.0f ? ", loading" : ", loaded"));
+            InfantryWorld w;
+            Infantry* u = w.Place(kGermanSquad, kGerman, 50, 100);
+            Infantry* held = w.Foe(150, 100);
+            Infantry* other = w.Foe(150, 130);
+            Hold(u, held, true);
+            u->mOrderedTarget = held;
+            u->mRoundPattern = true;
+            u->mAreaFireFlag = true;
+            u->mExtraArtilleryMinutes = 3;
+            u->mTargetFree = false;
+            u->mTargetChanged = false;
+            u->mPreviousTarget = other;
+            u->mLastAcquisition = 5;
+            u->mLoadTime = load;
+            if (r.cancel)
+                u->CancelTarget(r.forget, true);
+            else
+                u->SetTarget(other);
+            EXPECT_EQ(u->mShotsAtTarget, 0);
+            EXPECT_FALSE(u->mTargetDead);
+            EXPECT_EQ(u->mLoadTime, load) << "the weapon's load timer";
+            EXPECT_EQ(u->mPreviousTarget, other) << "kept until the replay ends";
+            EXPECT_EQ(u->mLastAcquisition, 5);
+            if (r.cancel) {
+                EXPECT_EQ(u->mTarget, nullptr);
+                EXPECT_FALSE(u->mAreaTarget);
+                EXPECT_EQ(u->mAcquisition, 0);
+                EXPECT_FALSE(u->mRoundPattern);
+                EXPECT_FALSE(u->mAreaFireFlag);
+                EXPECT_EQ(u->mExtraArtilleryMinutes, 0);
+                EXPECT_TRUE(u->mTargetFree);
+                EXPECT_TRUE(u->mTargetChanged);
+                if (load == 0.0f) EXPECT_NE(u->mAimTime, kAimLeft) << "the aim clock starts again";
+                EXPECT_EQ(u->mOrderedTarget, r.forget ? nullptr : held);
+            } else {
+                EXPECT_EQ(u->mTarget, other);
+                EXPECT_EQ(u->mAcquisition, 5) << "the level kept for the last replay's target";
+                EXPECT_EQ(u->mOrderedTarget, held) << "taking a target leaves the order";
+            }
+        }
 }
