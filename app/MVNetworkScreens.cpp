@@ -129,9 +129,9 @@ bool MVApplication::ConnectToPeer(const uint8_t* octets) {
         int32_t y = gKernel->mScreenHeight / 2;
         GString63 line;
         line.IStringRez(1690);
-        ScreenText(mJoinView, x, y - 40, 200, line)->SetJustify(1);
+        ScreenText(mJoinView, x, y - 40, 200, line);
         line.IStringRez(1691);
-        ScreenText(mJoinView, x, y - 20, 200, line)->SetJustify(1);
+        ScreenText(mJoinView, x, y - 20, 200, line);
     }
     mIsHost = false;
     mHostFogLevel = -1;

@@ -17,6 +17,7 @@
 #include "engine/GFileDialog.h"
 #include "engine/GKernel.h"
 #include "engine/GOLTA.h"
+#include "engine/GPopup.h"
 #include "engine/GRadioGroup.h"
 #include "engine/GTextView.h"
 
@@ -271,6 +272,35 @@ TEST_F(FlowTest, FromTheTitleToTheBattleByClicks) {
     ClickView(FindButton(mApp->mScreenView, 86));
     EXPECT_EQ(mApp->mBattlesBegun, 1);
     EXPECT_EQ(gBattle->Host(), mApp);
+}
+
+TEST_F(FlowTest, TimeLimitChoicesLineUpTheirMinutes) {
+    // The popup's minutes stand in one column: one-digit counts take a
+    // second blank. The seventh choice is seven minutes.
+    MakePictures();
+    auto scenario = MakeTestBattle("Uhr");
+    WriteScenario(*mFolder, "uhr", scenario.get());
+    scenario.reset();
+    Start();
+    ToMainMenu();
+    mApp->DoCommand(67);
+    mApp->DoCommand(72);
+    mApp->DoCommand(85);
+    mApp->DoCommand(110);
+    auto* popup = static_cast<GPopup*>(mApp->mTimePopup);
+    ASSERT_NE(popup, nullptr);
+    const char* const shown[10] = {"Zeitlimit: Kein",       "Zeitlimit:  1 Minute",  "Zeitlimit:  2 Minuten",
+                                   "Zeitlimit:  3 Minuten", "Zeitlimit:  5 Minuten", "Zeitlimit:  7 Minuten",
+                                   "Zeitlimit: 10 Minuten", "Zeitlimit: 15 Minuten", "Zeitlimit: 20 Minuten",
+                                   "Zeitlimit: 30 Minuten"};
+    ASSERT_EQ(popup->GetItemCount(), 10);
+    for (int32_t i = 0; i < 10; ++i)
+        EXPECT_STREQ(popup->GetItem(i)->GetCString(), shown[i]) << i;
+    mApp->DoCommand(117);
+    static_cast<GControl*>(mApp->mTimePopup)->SetValue(5);
+    EXPECT_TRUE(mApp->GetPlayersAndConnectionType());
+    EXPECT_EQ(mApp->mConnectionType, 2);
+    EXPECT_EQ(mApp->mTurnTimeLimit, 420000);
 }
 
 TEST_F(FlowTest, HotseatPlayersSetTheirPasswords) {
