@@ -48,7 +48,10 @@ TEST(AICombatMove, RatingByKindAndSide) {
     u->a.mHarm[e] = 1.0f;
     u->mAcquisition = 2;
     EXPECT_FLOAT_EQ(u->AIRateCombatMove(&r), 2.0f);
-    u->mAcquisition = 4; // a hit: ranged in as far as the move weighs it, 3
+    // Counted up to 3: a unit ranged in to 4 (by a hit, say) weighs as 3.
+    u->mAcquisition = 3;
+    EXPECT_FLOAT_EQ(u->AIRateCombatMove(&r), 1.5f);
+    u->mAcquisition = 4;
     EXPECT_FLOAT_EQ(u->AIRateCombatMove(&r), 1.5f);
 
     auto* v = b.Add<TestVehicle>(kAxis, 50.0f, 50.0f);
