@@ -191,7 +191,7 @@ void Infantry::DrawCode(bool needsClip, float scale, float factor) {
     }
     if (hasGun) d3::Pop();
     gDrawLOD = factor < 0.0038f;
-    DrawSquadWeapons(*this);
+    DrawSquadWeapons(*this, needsClip);
     gDrawLOD = false;
     gWeaponStatics.unit = outer;
     d3::Pop();

@@ -189,10 +189,10 @@ void Map::BreakDownGroundPatch(int32_t L, int32_t i, int32_t j, bool needsClip) 
     };
     if (L == 2) {
         const float x0 = 80.0f * i, y0 = 80.0f * j, cx = x0 + 40.0f, cy = y0 + 40.0f;
-        // Far by distance either way along x or y: the tile lies more than
-        // 400 m from the camera's ground point in some direction.
-        if (mCameraLevel[s] < 5 && CurrentDrawSettings().mHorizon != 0 &&
-            (std::fabs(cx - mCameraX[s]) > 400.0f || std::fabs(cy - mCameraY[s]) > 400.0f) &&
+        // Far only beyond the camera's ground point by more than 400 m in
+        // growing x and in growing y alike (signed differences).
+        if (mCameraLevel[s] < 5 && CurrentDrawSettings().mHorizon != 0 && cx - mCameraX[s] > 400.0f &&
+            cy - mCameraY[s] > 400.0f &&
             GetRoughResolution(cx, cy, 0.0f) < 0.034f) {
             mFarTileDrawn[static_cast<size_t>(i) * mLevelHeight[2] + j] = 1;
             const float hc = corner(4 * i + 2, 4 * j + 2);

@@ -161,13 +161,13 @@ void DrawFlag(Map* map, const FlagLook& flag) {
         d3::Translate(-3.8f, 0.0f, -5.45f);
     }
     // The cloth: the holder's, the neutral one, or for a candidate seen by a
-    // side that knows which one is real, the holder's on the real flag. A
-    // decoy then shows the neutral cloth (no decoy picture exists).
+    // side that knows which one is real, the holder's on the real flag and
+    // the decoy's own cloth on the others.
     const bool knows = gBattle && (gBattle->mAttacker == side || gBattle->mAttacker == 2 || gBattle->Over());
     const int32_t holder = std::clamp(flag.holder, 0, 9);
     int32_t slot;
     if (knows && flag.candidate && !(flag.real && flag.neutral))
-        slot = flag.real ? holder : 10;
+        slot = flag.real ? holder : 11;
     else
         slot = flag.neutral ? 10 : holder;
     d3::Texture(map->mNationalPriorityTextures[slot]);

@@ -235,7 +235,9 @@ void Map::MakeTextures(bool flag) {
     if (g3D) g3D->SetMipMapLocal(true);
     Free(mNationalPriorityTextures[10]);
     Free(mNationalPriorityTextures[11]);
-    for (int32_t k : {0, 10, 2})
+    // The Axis cloth, nobody's cloth, the Allied cloth, and the decoy's
+    // cloth (451) that the side knowing the real flag sees on the others.
+    for (int32_t k : {0, 10, 2, 11})
         if (!mNationalPriorityTextures[k]) mNationalPriorityTextures[k] = Make(440 + k, 1);
     MakeCrewDummyTextures();
     // 3.

@@ -709,15 +709,19 @@ void DrawGenericGun(float scale, Infantry* gun) {
 
 // ---- the squad's part and the crew figure --------------------------------------------
 
-void DrawSquadWeapons(Infantry& u) {
-    const WeaponDrawCode code = gWeaponStatics.weaponCode;
-    if (code == kWeaponDrawMountA || code == kWeaponDrawMountB)
-        DrawHMG(u, false, code, true);
-    else if (code == kWeaponDrawATR || code == kWeaponDrawLMG)
-        DrawATROrLMG(u, false, code);
+void DrawSquadWeapons(Infantry& u, bool needsClip) {
     const int32_t g = u.GetAnimationGroup(0);
-    // An abandoned gun (no men left) still stands where it was left.
-    if (g == 9 || g == 10 || g == 17) DrawCrewedGun(u);
+    // A squad that serves a gun draws the gun alone; an abandoned gun (no
+    // men left) still stands where it was left.
+    if (g == 9 || g == 10 || g == 17) {
+        DrawCrewedGun(u);
+        return;
+    }
+    const WeaponDrawCode code = gWeaponStatics.weaponCode;
+    if (code == kWeaponDrawATR || code == kWeaponDrawLMG)
+        DrawATROrLMG(u, false, code);
+    else if (code == kWeaponDrawMountA || code == kWeaponDrawMountB)
+        DrawHMG(u, false, code, needsClip);
 }
 
 void SetCrewPose(Infantry& u, int32_t pose, float headTurn, bool bentLegs) {

@@ -46,8 +46,9 @@ void DrawHMGModel3(int32_t arm, float length, float top, float mountA, float mou
                    bool needsClip, float blend, float shift);
 // Puts figure 0 of the crew figure into a crew pose (above 10 acts as 0).
 void SetCrewPose(Infantry& u, int32_t pose, float headTurn, bool bentLegs);
-// After a squad's men: what they set down, then the served gun or mortar.
-void DrawSquadWeapons(Infantry& u);
+// After a squad's men: the served gun or mortar, or else what they set down
+// (with the squad's clipping flag).
+void DrawSquadWeapons(Infantry& u, bool needsClip = true);
 
 // What the status label of a squad is built from.
 struct InfantryLabelFacts {

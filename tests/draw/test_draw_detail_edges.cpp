@@ -94,35 +94,36 @@ TEST(OverlayDetail, EdgeFeaturesRiseFourTenthsOfTheLiftDoubledFromLevelTwo) {
     EXPECT_FLOAT_EQ(ratio(4), 0.8f);
 }
 
-// The tile (0, 0) of a sloping map (centre 40, 40) is far only when the
-// camera is more than 400 m from it along x or y and its resolution is
-// below 0.034; only below level 5 and with a limited horizon.
-TEST(FarGroundTile, FourHundredMetresAwayAndAResolutionBelowTheLimit) {
+// The tile (11, 11) of a sloping map (centre 920, 920) is far only when it
+// lies more than 400 m beyond the camera in growing x and in growing y alike
+// and its resolution is below 0.034; only below level 5 and with a limited
+// horizon.
+TEST(FarGroundTile, FourHundredMetresBeyondInXAndYAndAResolutionBelowTheLimit) {
     DrawFixture f;
     auto m = FlatMap(50, 50);
     ShapeMap(*m, [](float x, float y) { return 0.02f * x + 0.01f * y + 0.0001f * x * y; });
     SetAllVisible(*m, 1);
     f.settings.mHorizon = 2;
-    auto far = [&](float camX, float camY, int32_t level, float fov, float eye = 0.0f) {
+    const size_t tile = 11 * static_cast<size_t>(m->mLevelHeight[2]) + 11;
+    auto far = [&](float camX, float camY, int32_t level, float fov) {
         LookAlongX(*m, camX, camY, level, fov);
-        m->mCameraHeight = eye;
         m->DrawOpenGround();
-        return m->mFarTileDrawn[0] != 0;
+        return m->mFarTileDrawn[tile] != 0;
     };
     // fov 100: 800 / (400 x 100) = 0.02, well below the limit.
-    EXPECT_FALSE(far(440.0f, 40.0f, 2, 100.0f)); // exactly 400 m along x
-    EXPECT_TRUE(far(440.5f, 40.0f, 2, 100.0f));
-    EXPECT_FALSE(far(440.0f, 440.0f, 2, 100.0f)); // exactly 400 m both ways
-    EXPECT_TRUE(far(40.0f, 440.5f, 2, 100.0f, 400.0f)); // along y alone (resolution from the height)
-    EXPECT_FALSE(far(40.0f, 440.0f, 2, 100.0f, 400.0f));
+    EXPECT_TRUE(far(519.5f, 519.5f, 2, 100.0f));   // 400.5 m beyond in x and in y
+    EXPECT_FALSE(far(520.0f, 519.5f, 2, 100.0f));  // exactly 400 m in x
+    EXPECT_FALSE(far(519.5f, 520.0f, 2, 100.0f));  // exactly 400 m in y
+    EXPECT_FALSE(far(1320.5f, 519.5f, 2, 100.0f)); // 400.5 m before it in x
+    EXPECT_FALSE(far(519.5f, 1320.5f, 2, 100.0f)); // 400.5 m before it in y
     // The resolution edge, 900 m ahead: 800 / (900 x fov) against 0.034.
     const float atLimit = 800.0f / (900.0f * 0.034f);
-    EXPECT_TRUE(far(940.0f, 40.0f, 4, atLimit * 1.01f));
-    EXPECT_FALSE(far(940.0f, 40.0f, 4, atLimit * 0.99f));
+    EXPECT_TRUE(far(20.0f, 20.0f, 4, atLimit * 1.01f));
+    EXPECT_FALSE(far(20.0f, 20.0f, 4, atLimit * 0.99f));
     // Level 5 and an unlimited horizon never draw far tiles.
-    EXPECT_FALSE(far(940.0f, 40.0f, 5, 200.0f));
+    EXPECT_FALSE(far(20.0f, 20.0f, 5, 200.0f));
     f.settings.mHorizon = 0;
-    EXPECT_FALSE(far(940.0f, 40.0f, 4, 200.0f));
+    EXPECT_FALSE(far(20.0f, 20.0f, 4, 200.0f));
 }
 
 // A lone zone square (0, 0): four walls; their tops are drawn below level 5

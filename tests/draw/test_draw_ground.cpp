@@ -68,7 +68,7 @@ TEST(DrawGround, PartialTilesDrawOnlyTheSquaresThatExist) {
         }
 }
 
-TEST(DrawGround, FarTilesAreChosenByDistanceEitherWayAndStayOnTheMap) {
+TEST(DrawGround, FarTilesBeyondTheCameraStayOnTheMap) {
     DrawFixture f;
     auto m = FlatMap(50, 50);
     ShapeMap(*m, [](float x, float y) { return 0.02f * x + 0.01f * y + 0.0001f * x * y; });
@@ -76,15 +76,15 @@ TEST(DrawGround, FarTilesAreChosenByDistanceEitherWayAndStayOnTheMap) {
     f.settings.mHorizon = 2;
     m->mScreenWidth = 800;
     m->mFieldOfView = 50.0f;
-    // Camera at the map's far corner looking back: the tiles lie in -x, -y.
-    Aim(*m, 990, 990, 3.14159f, 2);
+    // Camera at the map's first corner looking on: the tiles lie in +x, +y.
+    Aim(*m, 10, 10, 0.0f, 2);
     m->DrawOpenGround();
     int32_t far = 0;
     for (uint8_t d : m->mFarTileDrawn)
         far += d;
     EXPECT_GT(far, 0);
-    // Tile (0, 0) lies 950 m away on both axes: drawn far.
-    EXPECT_EQ(m->mFarTileDrawn[0], 1);
+    // The last tile (12, 12) lies 990 m beyond on both axes: drawn far.
+    EXPECT_EQ(m->mFarTileDrawn[12 * 13 + 12], 1);
     // The last, partial tile (I = 12 covers squares 48-49) ends at the edge.
     bool sawEdge = false;
     for (auto* c : CallsOf(f.recorder, DrawOp::kTextureFan))
@@ -98,6 +98,32 @@ TEST(DrawGround, FarTilesAreChosenByDistanceEitherWayAndStayOnTheMap) {
     m->DrawOpenGround();
     for (uint8_t d : m->mFarTileDrawn)
         EXPECT_EQ(d, 0);
+}
+
+// A far tile lies more than 400 m beyond the camera in growing x and in
+// growing y alike: a tile as far away in any other direction keeps its
+// squares.
+TEST(DrawGround, FarTilesLieBeyondTheCameraInGrowingXAndYAlike) {
+    DrawFixture f;
+    auto m = FlatMap(50, 50);
+    ShapeMap(*m, [](float x, float y) { return 0.02f * x + 0.01f * y + 0.0001f * x * y; });
+    SetAllVisible(*m, 1);
+    f.settings.mHorizon = 2;
+    m->mScreenWidth = 800;
+    m->mFieldOfView = 50.0f;
+    m->mCameraHeight = 0.0f;
+    const size_t th = static_cast<size_t>(m->mLevelHeight[2]);
+    // Tile (I, J) has its centre at (80 I + 40, 80 J + 40); every tile asked
+    // about lies 900 m or more from the camera, far below 0.034 in resolution.
+    auto far = [&](float camX, float camY, int32_t I, int32_t J) {
+        Aim(*m, camX, camY, 0.0f, 2);
+        m->DrawOpenGround();
+        return m->mFarTileDrawn[static_cast<size_t>(I) * th + J] != 0;
+    };
+    EXPECT_TRUE(far(10.0f, 10.0f, 11, 11));   // 910 m beyond in x and in y
+    EXPECT_FALSE(far(10.0f, 990.0f, 11, 0));  // 910 m beyond in x, 950 m before in y
+    EXPECT_FALSE(far(990.0f, 10.0f, 0, 11));  // 950 m before in x, 910 m beyond in y
+    EXPECT_FALSE(far(990.0f, 990.0f, 0, 0));  // 950 m before in both
 }
 
 TEST(DrawGround, CheckSuperClipBoxAnswersInsideStraddlingOrOutside) {

@@ -146,7 +146,7 @@ TEST(DrawFlags, ClothsByHolderNeutralAndDecoyAndFlagsOnRoofs) {
     f.recorder.mCalls.clear();
     m->DrawOneFlag(&decoy);
     auto quads = CallsOf(f.recorder, DrawOp::kTexturedQuad);
-    EXPECT_EQ(f.shop.NumberOf(quads.back()->mTexture), 450); // the neutral cloth, never a stray texture
+    EXPECT_EQ(f.shop.NumberOf(quads.back()->mTexture), 451); // the decoy's own cloth, never a stray texture
     auto rot = CallsOf(f.recorder, DrawOp::kRotate);
     EXPECT_FLOAT_EQ(rot.back()->mArgs[1], 270.0f + 90.0f);
     decoy.mReal = true;

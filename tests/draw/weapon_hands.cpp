@@ -131,6 +131,38 @@ TEST(MachineGun, ATeamFiringSetsItsGunDownAndTheSquadDrawsItTurnedByItsHeading) 
     EXPECT_EQ(Depth(w.f.recorder), 0);
 }
 
+// After the men: a gun the team set down takes the squad's clipping flag; a
+// squad that serves a gun draws that gun alone, whatever a man set down.
+TEST(MachineGun, ASetDownGunTakesTheSquadsClippingAndGivesWayToAServedGun) {
+    WeaponFixture w(true);
+    auto setDown = [&] {
+        for (const DrawCall* c : CallsOf(w.f.recorder, DrawOp::kTranslate))
+            if (c->mArgs == std::vector<float>{0.0f, 25.2f, 39.5f}) return true;
+        return false;
+    };
+    w.Group(3);
+    gWeaponStatics.weaponCode = kWeaponDrawMountA;
+    w.Clear();
+    DrawSquadWeapons(*w.unit, false);
+    ASSERT_TRUE(setDown());
+    const auto strips = CallsOf(w.f.recorder, DrawOp::kStrip);
+    ASSERT_FALSE(strips.empty());
+    for (const DrawCall* c : strips)
+        EXPECT_FALSE(c->mNeedsClip);
+    w.infantry[0].mHeavyWeapon = 0; // the mortar
+    w.infantry[0].mNrMen = 3;
+    w.Group(9);
+    gWeaponStatics.weaponCode = kWeaponDrawMountA;
+    w.Clear();
+    d3::Push();
+    d3::Translate(0.0f, 0.0f, -500.0f);
+    DrawSquadWeapons(*w.unit, false);
+    d3::Pop();
+    EXPECT_FALSE(setDown());
+    EXPECT_EQ(w.f.recorder.Count(DrawOp::kTextureStrip), 1); // the mortar's tube
+    EXPECT_EQ(Depth(w.f.recorder), 0);
+}
+
 TEST(MachineGun, EachMountTakesTheValuesOfItsOwnCall) {
     WeaponFixture w;
     auto mountYs = [&] {
