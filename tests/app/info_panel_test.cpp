@@ -6,6 +6,7 @@
 #include "app/InfoPanel.h"
 #include "app/InfoPanelTexts.h"
 #include "app/WeatherText.h"
+#include "battle/Campaign.h"
 #include "engine/GBlitView.h"
 #include "engine/GFile.h"
 #include "engine/GKernel.h"
@@ -485,6 +486,25 @@ TEST_F(PanelTest, VictorySharesRoundToTheNearestPercentAndMoraleIsCut) {
     log = Draw();
     EXPECT_EQ(log.TextAt(45, 77)->mText, "26%");
     EXPECT_EQ(log.TextAt(106, 77)->mText, "74%");
+}
+
+// In an operation the other side's morale shows once this battle is over,
+// though the operation goes on; the victory shares still read "-".
+TEST_F(PanelTest, TheOtherSidesMoraleShowsWhenTheBattleOfAnOperationIsOver) {
+    Campaign* oldCampaign = gCampaign;
+    auto* operation = new Campaign;
+    gCampaign = operation;
+    mBattle->mGlobalMorale[kAllies] = 0.5f;
+    ASSERT_FALSE(operation->Over());
+    auto log = Draw();
+    EXPECT_EQ(log.TextAt(106, 51)->mText, "-");
+    mBattle->mSurrenderState[kAllies] = 2; // this battle is over
+    ASSERT_FALSE(operation->Over());
+    log = Draw();
+    EXPECT_EQ(log.TextAt(106, 51)->mText, "50%");
+    EXPECT_EQ(log.TextAt(106, 77)->mText, "-");
+    gCampaign = oldCampaign;
+    delete operation;
 }
 
 } // namespace
