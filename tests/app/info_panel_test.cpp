@@ -2,6 +2,7 @@
 // buttons, and the readout at each contact level and fog-of-war setting,
 // read through the record of pictures and texts it draws.
 #include <algorithm>
+#include <cstring>
 
 #include "app/InfoPanel.h"
 #include "app/InfoPanelTexts.h"
@@ -341,6 +342,25 @@ TEST_F(PanelTest, DeadUnitsShowTheirStatusPictureOrTheGeneralPage) {
     EXPECT_TRUE(mPanel->ShowingGeneric());
     EXPECT_TRUE(Has(Pictures(log), 1001));
     EXPECT_TRUE(mPanel->Button(0)->IsShown());
+}
+
+// Only an emplacement (vehicle class 5) goes without the leader's name and
+// the formation: an own bunker (class 6, fixed in place too) shows both.
+TEST_F(PanelTest, AnOwnBunkerShowsItsLeaderAndFormationAnEmplacementDoesNot) {
+    constexpr VehicleType kBunker = 5;
+    mVehicles[kBunker] = mVehicles[kEmplacement];
+    std::strcpy(mVehicles[kBunker].mName, "Bunker");
+    mVehicles[kBunker].mClass = 6;
+    Vehicle* emplacement = AddVehicle(kEmplacement, kGermans, 50, 50);
+    auto log = Show(emplacement);
+    EXPECT_EQ(log.TextAt(250, 14), nullptr);
+    Vehicle* bunker = AddVehicle(kBunker, kGermans, 80, 50);
+    log = Show(bunker);
+    const InfoDrawItem* formation = log.TextAt(250, 14);
+    ASSERT_NE(formation, nullptr);
+    GString255 id;
+    bunker->ConcatID(&id);
+    EXPECT_EQ(formation->mText, std::string(id.GetCString()));
 }
 
 TEST_F(PanelTest, OrderTextOfTheDefaultMoveDependsOnTheKind) {
