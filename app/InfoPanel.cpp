@@ -293,7 +293,8 @@ void InfoPanel::DrawGeneral() {
         InfoBlit(this, mRoleBadges[badge], row == 0 ? 47 : 69, 5);
         if (v.editor) continue;
         const int32_t x = row == 0 ? 45 : 106;
-        if (side == player || v.over || v.fog <= 1) {
+        // The battle's own end shows the morale, in an operation too.
+        if (side == player || battle->Over() || v.fog <= 1) {
             sText.IStringNum(static_cast<int32_t>(battle->mGlobalMorale[side] * 100.0f));
             sText.AddChar('%');
         } else {

@@ -39,7 +39,11 @@ bool KnowsInternals(Unit* u, const ViewerFacts& v) {
 
 bool ShowsName(Unit* u, bool K, const ViewerFacts& v) {
     if (u->mUnitType == kUnitInanimate) return false;
-    if (u->mUnitType == kUnitVehicle && static_cast<Vehicle*>(u)->IsFixed()) return false;
+    // An emplacement (vehicle class 5, as the player knows it) goes without
+    // a name; a bunker, fixed in place too, has its crew's.
+    if (u->mUnitType == kUnitVehicle &&
+        static_cast<Vehicle*>(u)->GetVehicleDataRecord(kKnowIdentified).mClass == 5)
+        return false;
     return (K && !u->mSurrendered) || v.over;
 }
 

@@ -20,6 +20,7 @@
 namespace {
 
 constexpr int32_t kPortString = 6424; // "Port:"
+constexpr int32_t kGamePort = 7023;
 
 // The network layer calls plain functions; they reach the application.
 void ReceiveFromPeer(unsigned char* data, uint32_t length) {
@@ -184,12 +185,15 @@ void MVApplication::ServerWaitingWindow() {
         ConcatServerIPAddress(&address, i);
         ScreenText(picture, 230, 70 + 16 * i, 100, address);
     }
-    // The joining player may need the port for a firewall or a forward.
-    GString63 port;
-    port.IStringRez(kPortString);
-    port.AddChar(' ');
-    port.ConcatNum(mPort);
-    ScreenText(picture, 230, 70 + 16 * mOwnAddressCount, 100, port);
+    // A port set for the program, not the game's own, is named: the joining
+    // player cannot guess it.
+    if (mPort != kGamePort) {
+        GString63 port;
+        port.IStringRez(kPortString);
+        port.AddChar(' ');
+        port.ConcatNum(mPort);
+        ScreenText(picture, 230, 70 + 16 * mOwnAddressCount, 100, port);
+    }
     ScreenButton(picture, 230, 170, 99, 11103);
 }
 

@@ -197,7 +197,8 @@ void BuildSightLineTexts(Map* map, const SightQuery& q, SightLineTexts* out) {
             out->foReset = true;
             out->foAdjust = false;
             out->row = kRowValid;
-        } else if (map && map->NearBoreSight(q.x, q.y, S->GetAffiliation() == kAllies)) {
+        } else if (map && map->NearBoreSight(T ? q.endX : q.x, T ? q.endY : q.y,
+                                             S->GetAffiliation() == kAllies)) {
             out->foNearTRP = true;
             out->foAdjust = false;
             out->row = kRowFOTargetPoint;
@@ -334,6 +335,8 @@ void Map::DrawSightLine(bool pick) {
     q.distance = d;
     q.x = mPickX;
     q.y = mPickY;
+    q.endX = tx;
+    q.endY = ty;
     SightLineTexts texts;
     BuildSightLineTexts(this, q, &texts);
 

@@ -37,6 +37,9 @@ struct SightQuery {
     float visibility = 0.0f;  // from the sight check
     float distance = 0.0f;    // metres
     float x = 0.0f, y = 0.0f; // the pick point
+    // The line's far end: the tracked unit's place as the player sees it,
+    // or the pick point (set equal when there is no unit).
+    float endX = 0.0f, endY = 0.0f;
 };
 
 // Chooses the line's row and the forward observer's flags, then the texts.

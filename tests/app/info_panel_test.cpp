@@ -2,10 +2,12 @@
 // buttons, and the readout at each contact level and fog-of-war setting,
 // read through the record of pictures and texts it draws.
 #include <algorithm>
+#include <cstring>
 
 #include "app/InfoPanel.h"
 #include "app/InfoPanelTexts.h"
 #include "app/WeatherText.h"
+#include "battle/Campaign.h"
 #include "engine/GBlitView.h"
 #include "engine/GFile.h"
 #include "engine/GKernel.h"
@@ -342,6 +344,25 @@ TEST_F(PanelTest, DeadUnitsShowTheirStatusPictureOrTheGeneralPage) {
     EXPECT_TRUE(mPanel->Button(0)->IsShown());
 }
 
+// Only an emplacement (vehicle class 5) goes without the leader's name and
+// the formation: an own bunker (class 6, fixed in place too) shows both.
+TEST_F(PanelTest, AnOwnBunkerShowsItsLeaderAndFormationAnEmplacementDoesNot) {
+    constexpr VehicleType kBunker = 5;
+    mVehicles[kBunker] = mVehicles[kEmplacement];
+    std::strcpy(mVehicles[kBunker].mName, "Bunker");
+    mVehicles[kBunker].mClass = 6;
+    Vehicle* emplacement = AddVehicle(kEmplacement, kGermans, 50, 50);
+    auto log = Show(emplacement);
+    EXPECT_EQ(log.TextAt(250, 14), nullptr);
+    Vehicle* bunker = AddVehicle(kBunker, kGermans, 80, 50);
+    log = Show(bunker);
+    const InfoDrawItem* formation = log.TextAt(250, 14);
+    ASSERT_NE(formation, nullptr);
+    GString255 id;
+    bunker->ConcatID(&id);
+    EXPECT_EQ(formation->mText, std::string(id.GetCString()));
+}
+
 TEST_F(PanelTest, OrderTextOfTheDefaultMoveDependsOnTheKind) {
     mPaces[3].mOrderTextId = -1;
     Infantry* u = AddInfantry(kSquad, kGermans, 100, 100);
@@ -485,6 +506,25 @@ TEST_F(PanelTest, VictorySharesRoundToTheNearestPercentAndMoraleIsCut) {
     log = Draw();
     EXPECT_EQ(log.TextAt(45, 77)->mText, "26%");
     EXPECT_EQ(log.TextAt(106, 77)->mText, "74%");
+}
+
+// In an operation the other side's morale shows once this battle is over,
+// though the operation goes on; the victory shares still read "-".
+TEST_F(PanelTest, TheOtherSidesMoraleShowsWhenTheBattleOfAnOperationIsOver) {
+    Campaign* oldCampaign = gCampaign;
+    auto* operation = new Campaign;
+    gCampaign = operation;
+    mBattle->mGlobalMorale[kAllies] = 0.5f;
+    ASSERT_FALSE(operation->Over());
+    auto log = Draw();
+    EXPECT_EQ(log.TextAt(106, 51)->mText, "-");
+    mBattle->mSurrenderState[kAllies] = 2; // this battle is over
+    ASSERT_FALSE(operation->Over());
+    log = Draw();
+    EXPECT_EQ(log.TextAt(106, 51)->mText, "50%");
+    EXPECT_EQ(log.TextAt(106, 77)->mText, "-");
+    gCampaign = oldCampaign;
+    delete operation;
 }
 
 } // namespace

@@ -201,6 +201,42 @@ TEST_F(LinesTest, AnObserversFarAndRegisteredPointsHaveRowsOfTheirOwn) {
     EXPECT_EQ(t.row, 3);
 }
 
+// An observer picking a unit: the registered point is looked for at the
+// unit's place, the line's end, not at the ground point under the pointer.
+TEST_F(LinesTest, AnObserverPickingAUnitFindsTheRegisteredPointAtTheUnit) {
+    mBattle->InstallMapLink();
+    Infantry* fo = AddInfantry(kObserver, kGermans, 100, 120);
+    mS = fo;
+    mBattle->mSelectedUnit = fo;
+    fo->mFOTargetX = 300.0f;
+    fo->mFOTargetY = 300.0f;
+    Infantry* enemy = AddInfantry(kSquad, kAmericans, 430, 300);
+    enemy->mContactLevel = kContactFull;
+    auto* ours = new Inanimate;
+    ours->IInanimate(3, kGermans, 430.0f, 310.0f, 0.0f);
+    ours->mActive = true;
+    mBattle->mUnits->Add(ours);
+    SightQuery q;
+    q.selected = fo;
+    q.target = enemy;
+    q.pick = true;
+    q.visibility = 0.9f;
+    q.distance = 340.0f;
+    q.x = 470.0f; // 40 m from the point: the pointer is off the unit's feet
+    q.y = 300.0f;
+    q.endX = 430.0f;
+    q.endY = 300.0f;
+    SightLineTexts t;
+    BuildSightLineTexts(mBattle->mMap, q, &t);
+    EXPECT_TRUE(t.foNearTRP);
+    EXPECT_EQ(t.row, 3);
+    // A point picked without a unit is its own end.
+    q.target = nullptr;
+    BuildSightLineTexts(mBattle->mMap, q, &t);
+    EXPECT_FALSE(t.foNearTRP);
+    EXPECT_EQ(t.row, 21);
+}
+
 TEST_F(LinesTest, AGunLaidOnAnOwnRegisteredPointSaysTheTargetIsRangedIn) {
     mBattle->InstallMapLink();
     Vehicle* tank = AddVehicle(kTank, kGermans, 100, 100);

@@ -21,6 +21,7 @@
 #include "battle/Campaign.h"
 #include "battle/GameFile.h"
 #include "battle/UnitList.h"
+#include "engine/EZOpenPlay.h"
 #include "engine/GFile.h"
 #include "engine/GKernel.h"
 #include "engine/GString.h"
@@ -397,6 +398,41 @@ TEST_F(ShellStepsTest, TcpHostOpensTheServerOnAFreshGameAndBeginsAtOnceWhenItsSi
     mShell->CloseTCPIP();
     gBattle->DeletePreviewMaterial(false);
     // Opening the server cleared the screen, our views with it: new ones.
+    if (!gKernel->IsViewAlive(mScreen)) {
+        mScreen = new GView;
+        mScreen->IView(nullptr, 0, 0, 800, 600);
+        mView = nullptr;
+    }
+    Adopt(gBattle);
+}
+
+// The host's waiting window names the port it listens on only when that is
+// not the game's own 7023 (a port set for the program).
+TEST_F(ShellStepsTest, TheHostsWaitingWindowNamesOnlyAPortOtherThanTheGamesOwn) {
+    mShell->mConnectionType = 2;
+    mShell->mPlayers = 2;
+    mShell->mIsHost = true;
+    mShell->mSide = 0;
+    gBattle->mScreen = nullptr; // the battle has not begun
+    auto portLine = [](int32_t port) {
+        GString63 line;
+        line.IStringRez(6424);
+        line.AddChar(' ');
+        line.ConcatNum(port);
+        return std::string(line.GetCString());
+    };
+    OPSetPort(kOPAnyFreePort);
+    mShell->ServerOpen();
+    OPSetPort(0);
+    ASSERT_TRUE(mShell->mServerWaitWindow && gKernel->IsViewAlive(mShell->mServerWaitWindow));
+    ASSERT_NE(mShell->mPort, 7023);
+    EXPECT_TRUE(BoxSays(mShell->mServerWaitWindow, portLine(mShell->mPort)));
+    mShell->mPort = 7023;
+    mShell->ServerWaitingWindow();
+    ASSERT_TRUE(mShell->mServerWaitWindow && gKernel->IsViewAlive(mShell->mServerWaitWindow));
+    EXPECT_FALSE(BoxSays(mShell->mServerWaitWindow, portLine(7023)));
+    mShell->CloseTCPIP();
+    // The waiting window cleared the screen, our views with it: new ones.
     if (!gKernel->IsViewAlive(mScreen)) {
         mScreen = new GView;
         mScreen->IView(nullptr, 0, 0, 800, 600);
