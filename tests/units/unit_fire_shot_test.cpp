@@ -119,6 +119,31 @@ TEST_F(ShotRules, AButtonedCrewRangesInUncertainlyBeyond1000Metres) {
     EXPECT_LT(raised, 35);
 }
 
+// Ammunition class 4 is canister: at a tank too it bursts as close fire
+// of the bore (shown as look 3, mode 0); the hollow charge, class 3, is a
+// round aimed at the tank like any other.
+TEST_F(ShotRules, CanisterAtATankBurstsAsCloseFireAndAHollowChargeIsAimedAtIt) {
+    Tank* gun = Place<Tank>(kAxis, 1000.0f, 1200.0f);
+    gun->kit.mWeapon = 2;
+    gun->kit.mClass = kWClassGun;
+    Tank* tank = Place<Tank>(kAllies, 1100.0f, 1200.0f);
+    gun->mTarget = tank;
+    gun->Fire(kAmmoCanister, 0);
+    PendingAttack* burst = Nth<PendingAttack>(mBattle.mPendingAttacks, -1);
+    EXPECT_EQ(burst->mWeaponClass, kWClassSmallArms);
+    ASSERT_NE(burst->mPacket, nullptr);
+    EXPECT_EQ(burst->mPacket->mLook, 3);
+    EXPECT_EQ(burst->mPacket->mShellFlags & 0x3, 0);
+
+    gun->Fire(kAmmoHEAT, 0);
+    PendingAttack* aimed = Nth<PendingAttack>(mBattle.mPendingAttacks, -1);
+    EXPECT_EQ(aimed->mWeaponClass, kWClassGun);
+    EXPECT_EQ(aimed->mAmmoClass, kAmmoHEAT);
+    ASSERT_NE(aimed->mPacket, nullptr);
+    EXPECT_EQ(aimed->mPacket->mLook, 1);
+    EXPECT_EQ(aimed->mPacket->mShellFlags & 0x3, 1);
+}
+
 TEST_F(ShotRules, AMachineGunMayJamAndThenDropsItsTarget) {
     rifle->kit.mMG = 2;
     bool jammed = false;
