@@ -144,6 +144,33 @@ TEST_F(ShotRules, CanisterAtATankBurstsAsCloseFireAndAHollowChargeIsAimedAtIt) {
     EXPECT_EQ(aimed->mPacket->mShellFlags & 0x3, 1);
 }
 
+// A gun's over-calibre stick bomb (a hollow charge of projectile kind 14)
+// is loaded five times as long as its other rounds; a twin mount's 75 mm
+// rounds take 2.15 times, whatever bomb its list holds.
+TEST_F(ShotRules, AStickBombLoadsFiveTimesAsLongAsTheGunsOtherRounds) {
+    mAmmo[2].mClass = kAmmoHEAT;
+    mAmmo[2].mProjectileKind = 14;
+    mAmmo[2].mWeight = 19.2f;
+    mAmmo[2].mLastDate = 9999;
+    mWeapons[2].mAmmo[0] = WeaponAmmo{1, 500.0f};
+    mWeapons[2].mAmmo[1] = WeaponAmmo{2, 110.0f};
+    Tank* gun = Place<Tank>(kAxis, 1000.0f, 1200.0f);
+    gun->kit.mWeapon = 2;
+    gun->kit.mClass = kWClassGun;
+    gun->mAreaTarget = true;
+    gun->mAreaTargetX = 1300.0f;
+    gun->mAreaTargetY = 1200.0f;
+    gun->Fire(kAmmoHEAT, 0);
+    EXPECT_EQ(gun->mLoadTime, 30.0f);
+    gun->Fire(kAmmoHE, 0);
+    EXPECT_EQ(gun->mLoadTime, 6.0f);
+    gun->kit.mClass = kWClassTwinGun;
+    gun->Fire(kAmmoHE, 0);
+    EXPECT_EQ(gun->mLoadTime, 6.0f);
+    gun->Fire(kAmmoHE75, 0);
+    EXPECT_FLOAT_EQ(gun->mLoadTime, 6.0f * 2.15f);
+}
+
 TEST_F(ShotRules, AMachineGunMayJamAndThenDropsItsTarget) {
     rifle->kit.mMG = 2;
     bool jammed = false;
