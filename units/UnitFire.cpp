@@ -305,7 +305,9 @@ void Unit::Fire(AmmoClass a, int32_t soundVariant) {
         }
         mLoadTime = FullLoadTime(true, false);
         if (a == kAmmoHE75 || a == kAmmoAP75) mLoadTime *= 2.15f;
-        if (c == kWClassTwinGun &&
+        // A hollow charge of the stick-bomb kind is pushed onto the muzzle:
+        // it takes five times as long to load as the gun's own rounds.
+        if (a == kAmmoHEAT &&
             gAmmoData[AmmoTypeInUse(0, w, kAmmoHEAT, nullptr)].mProjectileKind == kProjectileSlowLoading)
             mLoadTime *= 5.0f;
     }

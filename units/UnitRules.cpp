@@ -62,16 +62,17 @@ float Unit::ApparentDistanceToUnit(Unit* other) {
 }
 
 Terrain Unit::GetOccupiedTerrain() {
-    Terrain t = TerrainAt(mX, mY);
+    // The battle's map, else (between an operation's battles) the
+    // operation's.
+    const ScenarioCore* scenario =
+        gBattle ? static_cast<const ScenarioCore*>(gBattle) : static_cast<const ScenarioCore*>(gCampaign);
+    Terrain t = scenario && scenario->mMap ? scenario->mMap->GetTerrain(mX, mY, true) : TerrainAt(mX, mY);
     // Below a bridge the unit stands on what the bridge spans: a road, or
     // water that is frozen from frosty weather on.
     if (mZ < 0.0f) {
         if (t == 58) return kTerrainRoad2;
-        if (t >= kTerrainBridgeFirst && t <= 57) {
-            const ScenarioCore* scenario = gBattle ? static_cast<const ScenarioCore*>(gBattle)
-                                                   : static_cast<const ScenarioCore*>(gCampaign);
+        if (t >= kTerrainBridgeFirst && t <= 57)
             return scenario && scenario->mTemperature >= kFrostyTemperature ? kTerrainIce : kTerrainWater;
-        }
     }
     return t;
 }

@@ -107,6 +107,29 @@ TEST(UnitManeuver, OutOfSearchesAWalkerSidestepsAroundAnObstacle) {
     EXPECT_EQ(v->mNrWaypoints, 0);
 }
 
+// A way round that leads to the waypoint before a closing turn keeps the
+// turn behind the path: the unit still faces where it was told.
+TEST(UnitManeuver, AWayRoundToTheLastLegKeepsTheClosingTurn) {
+    SmallBattle b;
+    b.Paint(100, 40, 120, 160, kTerrainWater);
+    Walker* u = b.Add(kAxis, 40, 100);
+    u->mManeuverTries = 5;
+    u->mManeuverSlice = -9999;
+    Order(u, 110, 100, kWaypointActive); // in the water: no way to it
+    Order(u, 180, 100, kWaypointActive);
+    Order(u, 200, 130);
+    u->mWaypoints[2].mOrder = kPaceRotate;
+    EXPECT_TRUE(u->ManeuverAroundObstacle(false, false, false));
+    ASSERT_GE(u->mNrWaypoints, 3);
+    const Destination& turn = u->mWaypoints[u->mNrWaypoints - 1];
+    EXPECT_EQ(turn.mOrder, kPaceRotate);
+    EXPECT_EQ(turn.mX, 200.0f);
+    EXPECT_EQ(turn.mY, 130.0f);
+    EXPECT_NEAR(u->mWaypoints[u->mNrWaypoints - 2].mX, 180.0f, 20.0f);
+    for (int32_t i = 0; i + 1 < u->mNrWaypoints; ++i)
+        EXPECT_NE(u->mWaypoints[i].mOrder, kPaceRotate) << i;
+}
+
 TEST(UnitWaypoints, ASplicedPathKeepsTheOrdersBehindIt) {
     SmallBattle b;
     Walker* u = b.Add(kAxis, 10, 10);

@@ -119,6 +119,58 @@ TEST_F(ShotRules, AButtonedCrewRangesInUncertainlyBeyond1000Metres) {
     EXPECT_LT(raised, 35);
 }
 
+// Ammunition class 4 is canister: at a tank too it bursts as close fire
+// of the bore (shown as look 3, mode 0); the hollow charge, class 3, is a
+// round aimed at the tank like any other.
+TEST_F(ShotRules, CanisterAtATankBurstsAsCloseFireAndAHollowChargeIsAimedAtIt) {
+    Tank* gun = Place<Tank>(kAxis, 1000.0f, 1200.0f);
+    gun->kit.mWeapon = 2;
+    gun->kit.mClass = kWClassGun;
+    Tank* tank = Place<Tank>(kAllies, 1100.0f, 1200.0f);
+    gun->mTarget = tank;
+    gun->Fire(kAmmoCanister, 0);
+    PendingAttack* burst = Nth<PendingAttack>(mBattle.mPendingAttacks, -1);
+    EXPECT_EQ(burst->mWeaponClass, kWClassSmallArms);
+    ASSERT_NE(burst->mPacket, nullptr);
+    EXPECT_EQ(burst->mPacket->mLook, 3);
+    EXPECT_EQ(burst->mPacket->mShellFlags & 0x3, 0);
+
+    gun->Fire(kAmmoHEAT, 0);
+    PendingAttack* aimed = Nth<PendingAttack>(mBattle.mPendingAttacks, -1);
+    EXPECT_EQ(aimed->mWeaponClass, kWClassGun);
+    EXPECT_EQ(aimed->mAmmoClass, kAmmoHEAT);
+    ASSERT_NE(aimed->mPacket, nullptr);
+    EXPECT_EQ(aimed->mPacket->mLook, 1);
+    EXPECT_EQ(aimed->mPacket->mShellFlags & 0x3, 1);
+}
+
+// A gun's over-calibre stick bomb (a hollow charge of projectile kind 14)
+// is loaded five times as long as its other rounds; a twin mount's 75 mm
+// rounds take 2.15 times, whatever bomb its list holds.
+TEST_F(ShotRules, AStickBombLoadsFiveTimesAsLongAsTheGunsOtherRounds) {
+    mAmmo[2].mClass = kAmmoHEAT;
+    mAmmo[2].mProjectileKind = 14;
+    mAmmo[2].mWeight = 19.2f;
+    mAmmo[2].mLastDate = 9999;
+    mWeapons[2].mAmmo[0] = WeaponAmmo{1, 500.0f};
+    mWeapons[2].mAmmo[1] = WeaponAmmo{2, 110.0f};
+    Tank* gun = Place<Tank>(kAxis, 1000.0f, 1200.0f);
+    gun->kit.mWeapon = 2;
+    gun->kit.mClass = kWClassGun;
+    gun->mAreaTarget = true;
+    gun->mAreaTargetX = 1300.0f;
+    gun->mAreaTargetY = 1200.0f;
+    gun->Fire(kAmmoHEAT, 0);
+    EXPECT_EQ(gun->mLoadTime, 30.0f);
+    gun->Fire(kAmmoHE, 0);
+    EXPECT_EQ(gun->mLoadTime, 6.0f);
+    gun->kit.mClass = kWClassTwinGun;
+    gun->Fire(kAmmoHE, 0);
+    EXPECT_EQ(gun->mLoadTime, 6.0f);
+    gun->Fire(kAmmoHE75, 0);
+    EXPECT_FLOAT_EQ(gun->mLoadTime, 6.0f * 2.15f);
+}
+
 TEST_F(ShotRules, AMachineGunMayJamAndThenDropsItsTarget) {
     rifle->kit.mMG = 2;
     bool jammed = false;

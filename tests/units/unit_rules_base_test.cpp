@@ -143,6 +143,31 @@ TEST(UnitGround, UnderABridgeTheWaterFreezesFromFrostyWeather) {
     gBattle = old;
 }
 
+// Between an operation's battles the ground under a unit is the
+// operation's map's, under a bridge as in a battle.
+TEST(UnitGround, BetweenBattlesTheGroundIsTheOperationsMap) {
+    Campaign campaign;
+    campaign.mMap = new Map;
+    ASSERT_TRUE(campaign.mMap->IBlankMap(2, 2, 1.0f, 10));
+    Map& map = *campaign.mMap;
+    map.mPoints[static_cast<size_t>(5) * map.mPointsY + 5] = EncodePoint(10, 21);
+    map.mPoints[static_cast<size_t>(6) * map.mPointsY + 5] = EncodePoint(10, 56);
+    Battle* oldBattle = gBattle;
+    Campaign* oldCampaign = gCampaign;
+    gBattle = nullptr;
+    gCampaign = &campaign;
+    Inanimate u;
+    u.mX = 10.0f;
+    u.mY = 10.0f;
+    EXPECT_EQ(u.GetOccupiedTerrain(), 21);
+    u.mX = 12.0f;
+    u.mZ = -1.0f;
+    campaign.mTemperature = 5;
+    EXPECT_EQ(u.GetOccupiedTerrain(), kTerrainIce);
+    gBattle = oldBattle;
+    gCampaign = oldCampaign;
+}
+
 // The unit keeps the ground height under it while its place and the map's
 // heights stay: a point raised under it, a move and another map are each
 // answered as the map answers at once.
