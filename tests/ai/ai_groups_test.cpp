@@ -93,7 +93,8 @@ TEST(AIGroupOrders, TakenNodeCostsMoreAndOneDrawPerCostedNode) {
     EXPECT_EQ(g.mOrder, kAIOrderGoToNode + 0);
     EXPECT_TRUE(near->mTaken);
     // Only the two nodes with a rating and not secured draw.
-    EXPECT_EQ(GetRandomState(), StateAfterFractions(77, 2));
+    const uint32_t drawn = GetRandomState();
+    EXPECT_EQ(drawn, StateAfterFractions(77, 2));
     EXPECT_FALSE(secured->mTaken);
     EXPECT_FALSE(worthless->mTaken);
 
