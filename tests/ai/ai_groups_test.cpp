@@ -402,6 +402,22 @@ TEST(AIGroupOrders, AGroupSmallerThanTheNeedGarrisonsWhole) {
     }
 }
 
+// With nobody able to stay (n = 0) and a need of 0 (own 2 x rating 0.01),
+// there is no share to weigh: no garrison is left, but the members are
+// still ordered by their garrison score (the one 10 m out before the one
+// 100 m out).
+TEST(AIGroupOrders, NobodyAbleToStayLeavesNoGarrisonButOrdersTheGroup) {
+    SecuredNode s(0.01f, 0);
+    auto* far = s.b.Add(kAxis, 200, 300);
+    auto* near = s.b.Add(kAxis, 200, 210);
+    far->mImmobile = true;
+    near->mImmobile = true;
+    EXPECT_EQ(s.Decide({far, near}), nullptr);
+    EXPECT_EQ(s.group->mOrder, kAIOrderGoToNode + 0);
+    ASSERT_EQ(s.group->GetCount(), 2);
+    EXPECT_EQ(s.group->GetObjectA(0), near);
+}
+
 // A garrison is left only when two thirds of the group stand within 200 m
 // of the node (in the plane, strictly) and half of it is calm (suppression
 // below 50).
