@@ -691,6 +691,23 @@ TEST(AIGroupMoves, WhenMostStillWaitTheFullSquadsGo) {
     }
 }
 
+// A group going to a node whose every unit is too suppressed to be moved
+// has no share of waiting units to weigh: it draws no fraction for it (nor
+// for anything else); one jammed unit it can move draws three: its combat
+// test, its objective test and the waiting test.
+TEST(AIGroupMoves, AGroupWithNobodyToMoveDrawsNothingForTheWaitingSquads) {
+    for (float suppression : {350.0f, 349.9f}) {
+        WoodsMarch m;
+        Walker* u = m.AtX(300.0f);
+        u->mSuppression = suppression;
+        u->mAimTime = 99.0f; // jammed: rates 0 and moves for no draw
+        SeedRandomGenerator(7);
+        m.g.MoveUnits();
+        const uint32_t after = GetRandomState();
+        EXPECT_EQ(after, StateAfterFractions(7, suppression < 350.0f ? 3 : 0)) << suppression;
+    }
+}
+
 // Nobody waits closer than 150 m to an exit node, and no vehicle on a road.
 // N = 8: the probe nearest the node (damped elsewhere), five squads that
 // move, two jammed ones that stay, so that the six moves reach the probe.
