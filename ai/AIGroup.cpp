@@ -173,10 +173,10 @@ void AIGroup::DecideIfFlagCaptured(GList* newGroups) {
         mOrder -= kAIOrderGoToNode - kAIOrderHoldNode;
         return;
     }
-    // Nobody able to stay: there is no share to weigh.
-    if (n == 0) return;
+    // Nobody able to stay: there is no share to weigh, and none stays
+    // (m is 0), but the members are ordered all the same.
     const float fn = static_cast<float>(n);
-    if (static_cast<float>(near) / fn < 0.666f || static_cast<float>(calm) / fn < 0.5f) return;
+    if (n > 0 && (static_cast<float>(near) / fn < 0.666f || static_cast<float>(calm) / fn < 0.5f)) return;
     const auto m = static_cast<int32_t>(std::min(static_cast<float>(need), fn * 0.5f));
 
     std::vector<std::pair<float, Unit*>> order;

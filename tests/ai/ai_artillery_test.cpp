@@ -125,7 +125,8 @@ TEST(AIArtillery, BatteryFiresAtTheBestPointWithItsDrawsInOrder) {
     SeedRandomGenerator(99);
     b.mBattle.AITargetArtillery();
     // 10 x 10 candidates: two draws each, then one each for the battery.
-    EXPECT_EQ(GetRandomState(), StateAfterFractions(99, 300));
+    const uint32_t drawn = GetRandomState();
+    EXPECT_EQ(drawn, StateAfterFractions(99, 300));
     ASSERT_EQ(gun->a.mTargetOrders.size(), 1u);
     EXPECT_EQ(gun->a.mTargetOrders[0], nullptr);
 
@@ -133,7 +134,8 @@ TEST(AIArtillery, BatteryFiresAtTheBestPointWithItsDrawsInOrder) {
     gun->mAmmo[0] = 0;
     SeedRandomGenerator(99);
     b.mBattle.AITargetArtillery();
-    EXPECT_EQ(GetRandomState(), StateAfterFractions(99, 0));
+    const uint32_t none = GetRandomState();
+    EXPECT_EQ(none, StateAfterFractions(99, 0));
 }
 
 namespace {

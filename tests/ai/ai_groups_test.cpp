@@ -93,7 +93,8 @@ TEST(AIGroupOrders, TakenNodeCostsMoreAndOneDrawPerCostedNode) {
     EXPECT_EQ(g.mOrder, kAIOrderGoToNode + 0);
     EXPECT_TRUE(near->mTaken);
     // Only the two nodes with a rating and not secured draw.
-    EXPECT_EQ(GetRandomState(), StateAfterFractions(77, 2));
+    const uint32_t drawn = GetRandomState();
+    EXPECT_EQ(drawn, StateAfterFractions(77, 2));
     EXPECT_FALSE(secured->mTaken);
     EXPECT_FALSE(worthless->mTaken);
 
@@ -401,6 +402,22 @@ TEST(AIGroupOrders, AGroupSmallerThanTheNeedGarrisonsWhole) {
     }
 }
 
+// With nobody able to stay (n = 0) and a need of 0 (own 2 x rating 0.01),
+// there is no share to weigh: no garrison is left, but the members are
+// still ordered by their garrison score (the one 10 m out before the one
+// 100 m out).
+TEST(AIGroupOrders, NobodyAbleToStayLeavesNoGarrisonButOrdersTheGroup) {
+    SecuredNode s(0.01f, 0);
+    auto* far = s.b.Add(kAxis, 200, 300);
+    auto* near = s.b.Add(kAxis, 200, 210);
+    far->mImmobile = true;
+    near->mImmobile = true;
+    EXPECT_EQ(s.Decide({far, near}), nullptr);
+    EXPECT_EQ(s.group->mOrder, kAIOrderGoToNode + 0);
+    ASSERT_EQ(s.group->GetCount(), 2);
+    EXPECT_EQ(s.group->GetObjectA(0), near);
+}
+
 // A garrison is left only when two thirds of the group stand within 200 m
 // of the node (in the plane, strictly) and half of it is calm (suppression
 // below 50).
@@ -671,6 +688,23 @@ TEST(AIGroupMoves, WhenMostStillWaitTheFullSquadsGo) {
         EXPECT_FALSE(jammed[1]->HasMovementOrders()) << waiting;
         for (size_t i = 2; i < jammed.size(); ++i)
             EXPECT_EQ(jammed[i]->HasMovementOrders(), waiting == 7) << waiting << " " << i;
+    }
+}
+
+// A group going to a node whose every unit is too suppressed to be moved
+// has no share of waiting units to weigh: it draws no fraction for it (nor
+// for anything else); one jammed unit it can move draws three: its combat
+// test, its objective test and the waiting test.
+TEST(AIGroupMoves, AGroupWithNobodyToMoveDrawsNothingForTheWaitingSquads) {
+    for (float suppression : {350.0f, 349.9f}) {
+        WoodsMarch m;
+        Walker* u = m.AtX(300.0f);
+        u->mSuppression = suppression;
+        u->mAimTime = 99.0f; // jammed: rates 0 and moves for no draw
+        SeedRandomGenerator(7);
+        m.g.MoveUnits();
+        const uint32_t after = GetRandomState();
+        EXPECT_EQ(after, StateAfterFractions(7, suppression < 350.0f ? 3 : 0)) << suppression;
     }
 }
 

@@ -123,7 +123,8 @@ TEST_F(DateRules, SmallArmsFollowTheMonthAndTheNation) {
 TEST_F(DateRules, ASmallArmDrawsOnePairOnlyWhenRandom) {
     SeedRandomGenerator(99);
     ActualSmallArmType(5, 0, false);
-    EXPECT_EQ(GetRandomState(), (SeedRandomGenerator(99), GetRandomState()));
+    const uint32_t fixedArm = GetRandomState();
+    EXPECT_EQ(fixedArm, (SeedRandomGenerator(99), GetRandomState()));
     ActualSmallArmType(5, 0, true);
     const uint32_t afterOne = GetRandomState();
     SeedRandomGenerator(99);

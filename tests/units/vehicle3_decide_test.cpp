@@ -130,7 +130,8 @@ TEST(VehicleDecide, BogDrawsAFractionThenTheExperienceModulus) {
     SeedRandomGenerator(unlucky);
     tank->HandleBog();
     EXPECT_TRUE(tank->mBogged);
-    EXPECT_EQ(GetRandomState(), StateAfterDraws(unlucky, 2));
+    const uint32_t stayed = GetRandomState();
+    EXPECT_EQ(stayed, StateAfterDraws(unlucky, 2));
 
     SeedRandomGenerator(lucky);
     RandomFraction();
@@ -138,7 +139,8 @@ TEST(VehicleDecide, BogDrawsAFractionThenTheExperienceModulus) {
     SeedRandomGenerator(lucky);
     gPacket = false;
     tank->HandleBog();
-    EXPECT_EQ(GetRandomState(), StateAfterDraws(lucky, 4));
+    const uint32_t freed = GetRandomState();
+    EXPECT_EQ(freed, StateAfterDraws(lucky, 4));
     EXPECT_TRUE(gPacket);
     EXPECT_EQ(tank->mImmobile, stuck);
     EXPECT_EQ(tank->mBogged, stuck);
@@ -148,7 +150,8 @@ TEST(VehicleDecide, BogDrawsAFractionThenTheExperienceModulus) {
     tank->mBogged = true;
     SeedRandomGenerator(lucky);
     tank->HandleBog();
-    EXPECT_EQ(GetRandomState(), StateAfterDraws(lucky, 0));
+    const uint32_t immobile = GetRandomState();
+    EXPECT_EQ(immobile, StateAfterDraws(lucky, 0));
 }
 
 TEST(VehicleDecide, AVehicleUnderWayGetsAStubWaypointAhead) {
