@@ -112,6 +112,23 @@ TEST_F(InfantryCombat, ANegativeLoadTimerWaitsWhileTheUnitHoldsMovesOrIsShaken) 
     EXPECT_FLOAT_EQ(u->mLoadTime, -2.975f);
 }
 
+// A unit out of play by the end of its decision (fallen, or gone off the
+// map) speaks no voice and makes no room for others, but its state still
+// goes into the packet: shaken beyond band 5 it is marked vulnerable, and a
+// changed pace is recorded.
+TEST_F(InfantryCombat, AUnitOutOfPlayStillRecordsItsStateButNotItsVoices) {
+    Infantry* u = Place(kGermanSquad, kGerman, 100.0f, 100.0f);
+    u->mActive = false;
+    u->mSuppression = 700.0f; // band 6: holds
+    u->mMoveSpeed = kPaceStand;
+    u->mVulnerable = false;
+    gPacket = false;
+    u->ComputeAction();
+    EXPECT_TRUE(u->mVulnerable);
+    EXPECT_EQ(u->mMoveSpeed, kPaceHold);
+    EXPECT_TRUE(gPacket);
+}
+
 TEST_F(InfantryCombat, ARocketFliesAtMostOnceInEightySlices) {
     Infantry* u = Place(kGermanTankHunters, kGerman, 100.0f, 100.0f);
     Infantry* foe = Place(kUSSquad, kAmerican, 130.0f, 100.0f);
