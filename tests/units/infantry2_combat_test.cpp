@@ -186,6 +186,32 @@ TEST_F(InfantryCombat, GrenadesFlyAtCloseRangeAndLandAfterTheirDelay) {
     EXPECT_EQ(u->mGrenades, 5);
 }
 
+// The anti-tank class belongs to the thrown anti-tank charge itself: a
+// hand grenade of a squad that also carries one flies as a grenade.
+TEST_F(InfantryCombat, AGrenadeOfASquadCarryingAThrownAntitankChargeIsAGrenade) {
+    Infantry* u = Place(kGermanSquad, kGerman, 100.0f, 100.0f);
+    Infantry* foe = Place(kUSSquad, kAmerican, 110.0f, 100.0f);
+    u->mTarget = foe;
+    u->mGrenades = 6;
+    u->mAntitankWeapon = 264;
+    u->mAntitankShots = 2; // no use against infantry
+    for (int32_t i = 0; i < 20000 && u->mGrenades == 6; ++i) {
+        u->mFiringAnimTime = 0.0f;
+        u->Grenades();
+    }
+    ASSERT_EQ(u->mGrenades, 5);
+    EXPECT_EQ(u->mAntitankShots, 2);
+    int32_t found = 0;
+    for (GList* list : {&mBattle.mBattle.mNewAttacks, &mBattle.mBattle.mPendingAttacks})
+        for (int32_t i = 0; i < list->GetCount(); ++i) {
+            auto* p = static_cast<PendingAttack*>(list->GetObjectA(i));
+            if (p->mWeaponType != 256) continue;
+            EXPECT_EQ(p->mWeaponClass, kWClassSpecial);
+            ++found;
+        }
+    EXPECT_EQ(found, 1);
+}
+
 TEST_F(InfantryCombat, EngineersClearADaisyChainWithoutACharge) {
     mTypes[kGermanSquad].mUsesDemoCharge = 1;
     Infantry* u = Place(kGermanSquad, kGerman, 100.0f, 100.0f);
