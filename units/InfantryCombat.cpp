@@ -148,31 +148,33 @@ void Infantry::ComputeAction() {
             }
         }
     }
-    if (!mActive) return;
+    // Voices and the room a resting squad makes are for a unit still in
+    // play; what the packet records below holds for every unit.
+    if (mActive) {
+        float chance = 0.0f;
+        VoiceType voice = kVoicePanic;
+        if (b < kBandPinned) {
+            chance = gMovementSpeedChart[mMoveSpeed].mVoiceChance;
+            voice = gMovementSpeedChart[mMoveSpeed].mVoiceType;
+        } else {
+            chance = mPlaybackSpeed != 0.0f ? 0.0005f : 0.0002f;
+            if (b == 6)
+                chance *= 2.0f;
+            else if (b == 7)
+                chance *= 3.0f;
+        }
+        if (chance != 0.0f) {
+            chance = static_cast<float>(MenLeft(this)) * chance * 0.1f;
+            if (RandomFraction() <= chance) AddSoundEffectVoice(voice, 100, 0.0f, 0.0f);
+        }
 
-    float chance = 0.0f;
-    VoiceType voice = kVoicePanic;
-    if (b < kBandPinned) {
-        chance = gMovementSpeedChart[mMoveSpeed].mVoiceChance;
-        voice = gMovementSpeedChart[mMoveSpeed].mVoiceType;
-    } else {
-        chance = mPlaybackSpeed != 0.0f ? 0.0005f : 0.0002f;
-        if (b == 6)
-            chance *= 2.0f;
-        else if (b == 7)
-            chance *= 3.0f;
-    }
-    if (chance != 0.0f) {
-        chance = static_cast<float>(MenLeft(this)) * chance * 0.1f;
-        if (RandomFraction() <= chance) AddSoundEffectVoice(voice, 100, 0.0f, 0.0f);
-    }
-
-    if ((mNrWaypoints == 0 || (mNrWaypoints == 1 && mWaypoints[0].mOrder == kPaceTurn)) &&
-        RandomPair() % 160u == 0 && InGoodOrder()) {
-        Infantry* other = nullptr;
-        if (ViolatesStackingLimits(mX, mY, mZ, &other) && other &&
-            StackingPriority() >= other->StackingPriority())
-            AbideByStackingLimits(true, other);
+        if ((mNrWaypoints == 0 || (mNrWaypoints == 1 && mWaypoints[0].mOrder == kPaceTurn)) &&
+            RandomPair() % 160u == 0 && InGoodOrder()) {
+            Infantry* other = nullptr;
+            if (ViolatesStackingLimits(mX, mY, mZ, &other) && other &&
+                StackingPriority() >= other->StackingPriority())
+                AbideByStackingLimits(true, other);
+        }
     }
     if (!mVulnerable && (mSurrendered || b >= 6)) {
         mVulnerable = true;

@@ -129,8 +129,10 @@ bool Infantry::Embark() {
         return false;
     }
     if (gBattle && gBattle->mTimeSlice % 20 == 0) {
+        // Where this unit's own side sees the vehicle: a side is named by
+        // the Allied flag, the opposite of the stored side byte.
         float x = v->mX, y = v->mY, z = 0.0f;
-        v->GetApparentLocationToSide(mSide != 0, &x, &y, &z);
+        v->GetApparentLocationToSide(mSide == 0, &x, &y, &z);
         const float d = std::sqrt((x - mX) * (x - mX) + (y - mY) * (y - mY));
         if (d <= 10.0f) {
             mNrWaypoints = 0;

@@ -112,6 +112,23 @@ TEST_F(InfantryCombat, ANegativeLoadTimerWaitsWhileTheUnitHoldsMovesOrIsShaken) 
     EXPECT_FLOAT_EQ(u->mLoadTime, -2.975f);
 }
 
+// A unit out of play by the end of its decision (fallen, or gone off the
+// map) speaks no voice and makes no room for others, but its state still
+// goes into the packet: shaken beyond band 5 it is marked vulnerable, and a
+// changed pace is recorded.
+TEST_F(InfantryCombat, AUnitOutOfPlayStillRecordsItsStateButNotItsVoices) {
+    Infantry* u = Place(kGermanSquad, kGerman, 100.0f, 100.0f);
+    u->mActive = false;
+    u->mSuppression = 700.0f; // band 6: holds
+    u->mMoveSpeed = kPaceStand;
+    u->mVulnerable = false;
+    gPacket = false;
+    u->ComputeAction();
+    EXPECT_TRUE(u->mVulnerable);
+    EXPECT_EQ(u->mMoveSpeed, kPaceHold);
+    EXPECT_TRUE(gPacket);
+}
+
 TEST_F(InfantryCombat, ARocketFliesAtMostOnceInEightySlices) {
     Infantry* u = Place(kGermanTankHunters, kGerman, 100.0f, 100.0f);
     Infantry* foe = Place(kUSSquad, kAmerican, 130.0f, 100.0f);
@@ -167,6 +184,32 @@ TEST_F(InfantryCombat, GrenadesFlyAtCloseRangeAndLandAfterTheirDelay) {
         u->Grenades();
     }
     EXPECT_EQ(u->mGrenades, 5);
+}
+
+// The anti-tank class belongs to the thrown anti-tank charge itself: a
+// hand grenade of a squad that also carries one flies as a grenade.
+TEST_F(InfantryCombat, AGrenadeOfASquadCarryingAThrownAntitankChargeIsAGrenade) {
+    Infantry* u = Place(kGermanSquad, kGerman, 100.0f, 100.0f);
+    Infantry* foe = Place(kUSSquad, kAmerican, 110.0f, 100.0f);
+    u->mTarget = foe;
+    u->mGrenades = 6;
+    u->mAntitankWeapon = 264;
+    u->mAntitankShots = 2; // no use against infantry
+    for (int32_t i = 0; i < 20000 && u->mGrenades == 6; ++i) {
+        u->mFiringAnimTime = 0.0f;
+        u->Grenades();
+    }
+    ASSERT_EQ(u->mGrenades, 5);
+    EXPECT_EQ(u->mAntitankShots, 2);
+    int32_t found = 0;
+    for (GList* list : {&mBattle.mBattle.mNewAttacks, &mBattle.mBattle.mPendingAttacks})
+        for (int32_t i = 0; i < list->GetCount(); ++i) {
+            auto* p = static_cast<PendingAttack*>(list->GetObjectA(i));
+            if (p->mWeaponType != 256) continue;
+            EXPECT_EQ(p->mWeaponClass, kWClassSpecial);
+            ++found;
+        }
+    EXPECT_EQ(found, 1);
 }
 
 TEST_F(InfantryCombat, EngineersClearADaisyChainWithoutACharge) {

@@ -172,6 +172,38 @@ TEST_F(InfantryRiding, AUnitWaitingForItsVehicleWalksToIt) {
     EXPECT_EQ(u->mEmbarkTarget, nullptr);
 }
 
+// A squad closing in on an enemy vehicle goes where its own side sees the
+// vehicle: the spot marker, not the vehicle's true place.
+TEST_F(InfantryRiding, ClosingInOnAnEnemyVehicleFollowsWhatTheSquadsSideSees) {
+    struct Case {
+        float markerX, trueX;
+        int32_t waypoints;
+        bool keepsTarget;
+    } const cases[] = {
+        {60.0f, 120.0f, 1, true}, // marker 40 m off, vehicle 100 m: go to the marker
+        {100.0f, 25.0f, 0, false}, // marker 80 m off, vehicle 5 m: give up
+    };
+    for (const Case& c : cases) {
+        auto u = Make(kUSSquad, kAmerican);
+        u->mX = 20.0f;
+        mTruck.mSide = u->mSide != 0 ? 0 : 1;
+        mTruck.mX = c.trueX;
+        mTruck.mSpotMarker = true;
+        mTruck.mSpotMarkerGone = false;
+        mTruck.mMarkerX = c.markerX;
+        mTruck.mMarkerY = 50.0f;
+        mBattle.mBattle.mTimeSlice = 40;
+        u->mEmbarkTarget = &mTruck;
+        u->mNrWaypoints = 1;
+        u->mWaypoints[0].mX = 120.0f;
+        u->mWaypoints[0].mY = 50.0f;
+        EXPECT_FALSE(u->Embark());
+        EXPECT_EQ(u->mNrWaypoints, c.waypoints) << c.markerX;
+        EXPECT_EQ(u->mEmbarkTarget != nullptr, c.keepsTarget) << c.markerX;
+        if (c.waypoints == 1) EXPECT_EQ(u->mWaypoints[0].mX, c.markerX);
+    }
+}
+
 TEST_F(InfantryRiding, AUnitTooHeavyToWalkMovesOnlyWhileItRides) {
     mTypes[kGermanGunCrew].mMobility = 9;
     auto gun = Make(kGermanGunCrew, kGerman);
