@@ -311,8 +311,9 @@ void Map::BogusLoft(bool up) {
 void Map::JumpToCameraLoft(int32_t level) {
     if (level < 0 || level > 8) return;
     if (gDrawHooks.resetCameraPrefs) gDrawHooks.resetCameraPrefs();
+    // A level step still under way runs out in its own frames, which lower
+    // the CPU-hog count the step raised.
     mCameraLevel[ViewingSide()] = level;
-    mLevelTransition = 0.0f;
     DirtyClip();
     Refresh();
 }

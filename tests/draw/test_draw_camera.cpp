@@ -69,6 +69,30 @@ TEST(DrawCamera, SteppingBelowTheLowestLevelChangesNothingElse) {
     EXPECT_TRUE(m->mClipDirty);
 }
 
+// A jump to a level during a level step leaves the step to end in its own
+// frames (which lower the kernel's CPU-hog count it raised): the camera
+// glides on from the level the step began at to the level jumped to.
+TEST(DrawCamera, AJumpDuringALevelStepLetsTheStepRunOut) {
+    DrawFixture f;
+    Listen();
+    auto m = FlatMap(20, 20);
+    Aim(*m, 200, 200, 0, 2);
+    f.settings.mFramesPerSecond = 30.0f;
+    m->BogusLoft(true);
+    m->PositionCamera();
+    const float running = m->mLevelTransition;
+    ASSERT_GT(running, 0.0f);
+    m->JumpToCameraLoft(6);
+    EXPECT_EQ(m->mCameraLevel[0], 6);
+    EXPECT_EQ(m->mLevelTransition, running);
+    int32_t frames = 0;
+    while (m->mLevelTransition > 0.0f && frames < 50) {
+        m->PositionCamera();
+        ++frames;
+    }
+    EXPECT_EQ(frames, 9);
+}
+
 TEST(DrawCamera, KeyPadFiveMovesBackLikeTwoAndUnlistedKeysDoNothing) {
     DrawFixture f;
     auto m = FlatMap(40, 40);
