@@ -127,7 +127,8 @@ void MVApplication::Confirm(Confirmable kind, const GString* fileName) {
         lines[0].ConcatNum(std::abs(handicap));
         lines[0].ConcatText("%");
     }
-    mState = kStateConfirm;
+    // The bar under the map is switched off while the box is up.
+    SetState(kStateConfirm);
     int16_t fill = 0;
     GView* box = MakeConfirmationBox(nullptr, &fill, true);
     box->SetModal();

@@ -254,6 +254,28 @@ TEST_F(ShellStepsTest, ConfirmGoAndNextTurnCloseTheBalloonAndConfirmTheHotKeyHel
     EXPECT_EQ(map->mInfoBalloon, nullptr) << "next turn";
 }
 
+// While a question or notice is up the bar under the map is switched off,
+// as for every state but the orders and the playback; it comes back when
+// the box is gone.
+TEST_F(ShellStepsTest, AnOpenBoxSwitchesTheBottomBarOffUntilItIsGone) {
+    auto* bar = new GView;
+    bar->IView(mScreen, 0, 510, 800, 90);
+    gBattle->mBottomPanel = bar;
+    struct Unhook {
+        ~Unhook() {
+            if (gBattle) gBattle->mBottomPanel = nullptr; // the screen owns the bar
+        }
+    } unhook;
+    mShell->SetState(kStateNone);
+    ASSERT_TRUE(bar->IsActive());
+    mShell->Confirm(kConfirmNotice7);
+    ASSERT_EQ(mShell->mState, kStateConfirm);
+    EXPECT_FALSE(bar->IsActive());
+    CloseBox();
+    EXPECT_EQ(mShell->mState, kStateNone);
+    EXPECT_TRUE(bar->IsActive());
+}
+
 TEST_F(ShellStepsTest, CameraKeysAndASideSwapMakeTheNextFrameFindItsGroundAgain) {
     Map* map = gBattle->mMap;
     for (char key : {'H', 'A', 'Z', '[', ']'}) {
