@@ -260,6 +260,23 @@ TEST_F(CommandRules, TheGunIsElevatedWithinItsLimitsAndTheAimClockStopsAtZero) {
     EXPECT_TRUE(std::isfinite(squad->mGunElevationGoal));
 }
 
+TEST_F(CommandRules, AGunWithNothingToAimAtKeepsItsElevationWhileItsClockRuns) {
+    squad->kit.mOrdnance = true;
+    squad->mAreaTargetX = 1010.0f; // a point left from an old order
+    squad->mAreaTargetY = 1000.0f;
+    RaisePoints(*mBattle.mMap, 504, 498, 508, 502, 700);
+    mBattle.mMap->RecomputeHeights();
+    squad->mGunElevationGoal = 0.0f;
+    squad->AimAndElevate(false);
+    EXPECT_EQ(squad->mGunElevationGoal, 0.0f);
+    squad->mAimTime = 1.5f;
+    gPacket = false;
+    squad->AimAndElevate(true);
+    EXPECT_EQ(squad->mGunElevationGoal, 0.0f);
+    EXPECT_FALSE(gPacket);
+    EXPECT_NEAR(squad->mAimTime, 1.475f, 1e-6);
+}
+
 TEST_F(CommandRules, TheComputerHoldsFireWhereOwnTroopsStand) {
     squad->kit.mHeavyWeapon = true;
     squad->mAmmo[kAmmoHE] = 5;
