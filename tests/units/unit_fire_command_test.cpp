@@ -422,3 +422,25 @@ TEST_F(CommandRules, APenetrationEqualToTheArmourTakesTheBandAtTheArmour) {
             << c.fixed << " " << c.armour;
     }
 }
+
+// A shot trap glances hits down into the hull when the firer stands before
+// the vehicle: with a plate the rifles cannot pierce (0.1 mm against 0.15)
+// but more than half of it, the rating is (0 + 0.12) / 1.12 of 100.49 when
+// the vehicle faces the squad, and nothing when it turns its back, whatever
+// way the squad itself faces.
+TEST_F(CommandRules, AShotTrapCountsForAFirerBeforeTheVehicle) {
+    squad->kit.mFullLoadTime = 8.0f;
+    squad->kit.mFullAimTime = 4.0f;
+    OnePlate* tank = Place<OnePlate>(kAllies, 1300.0f, 1000.0f);
+    tank->mSubtype = 0;
+    tank->plate = 0.15f;
+    mVehicles[0].mFlags |= kVShotTrap;
+    for (float own : {0.0f, 180.0f}) {
+        squad->mHeading = own;
+        tank->mHeading = 180.0f; // toward the squad
+        EXPECT_NEAR(squad->GetRoughAbilityToDamage(nullptr, kAmmoAP, tank), 0.12f / 1.12f * 100.49f, 1e-3)
+            << own;
+        tank->mHeading = 0.0f;
+        EXPECT_EQ(squad->GetRoughAbilityToDamage(nullptr, kAmmoAP, tank), 0.0f) << own;
+    }
+}
