@@ -18,8 +18,8 @@
 namespace {
 
 constexpr int32_t kLargestCrew = 8;
-constexpr int32_t kVehicleClassBoat = 5;
-constexpr int32_t kVehicleClassFixed = 6;
+constexpr int32_t kVehicleClassEmplacement = 5; // rows of the class chart: a gun emplacement,
+constexpr int32_t kVehicleClassBunker = 6;      // a bunker
 constexpr int32_t kSoundCrewOut = 7;
 constexpr uint8_t kPacketStatusAppearing = 0;
 
@@ -75,7 +75,7 @@ Infantry* Unit::BailOut(bool clearAmmo, bool delayed) {
     int32_t survivors = crewSize - mCasualties;
     const bool fromVehicle = mUnitType == kUnitVehicle;
     if (crewSize < 1 || survivors <= 0 ||
-        (fromVehicle && gVehicleData[mSubtype].mClass == kVehicleClassBoat)) {
+        (fromVehicle && gVehicleData[mSubtype].mClass == kVehicleClassEmplacement)) {
         Die();
         return nullptr;
     }
@@ -144,7 +144,7 @@ Infantry* Unit::BailOut(bool clearAmmo, bool delayed) {
             crew->mSliceCount = first->mTimeSlice;
             first->mTimeSlice = -2;
         }
-        if (fromVehicle && gVehicleData[mSubtype].mClass == kVehicleClassFixed) {
+        if (fromVehicle && gVehicleData[mSubtype].mClass == kVehicleClassBunker) {
             const float back = Clamp360(heading + 180.0f);
             const double h = back * 0.017453292519943295;
             crew->ReceiveMoveOrders(mX + static_cast<float>(10.0 * std::cos(h)),

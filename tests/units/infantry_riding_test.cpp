@@ -290,6 +290,22 @@ TEST_F(InfantryBailOut, TheCrewIsSeenOnlyAsTheVehicleWasSeenWhenItLeft) {
     EXPECT_FALSE(marked.mActive);
 }
 
+// The crew of a gun emplacement (row 5 of the class chart) falls with it;
+// the mobility kind 5 is no reason to stay.
+TEST_F(InfantryBailOut, NobodyLeavesAGunEmplacement) {
+    mVehicles[1].mMobilityClass = 5;
+    std::unique_ptr<Infantry> crew(mTruck.BailOut(false, false));
+    EXPECT_NE(crew, nullptr);
+    mBattle.mBattle.mNewUnits.EmptyOut(false);
+    mTruck.mActive = true;
+    mTruck.mNameIndex = 7; // another crew's name
+    mVehicles[1].mMobilityClass = 1;
+    mVehicles[1].mClass = 5;
+    EXPECT_EQ(mTruck.BailOut(false, false), nullptr);
+    EXPECT_FALSE(mTruck.mActive);
+    EXPECT_EQ(mBattle.mBattle.mNewUnits.GetCount(), 0);
+}
+
 TEST_F(InfantryBailOut, NobodyLeavesAVehicleWithoutSurvivors) {
     mTruck.mCasualties = 4;
     EXPECT_EQ(mTruck.BailOut(false, false), nullptr);

@@ -63,6 +63,34 @@ TEST_F(AttackRules, FlameErrorsAreWorkedFromTheQuantilesAndDoubleAtNight) {
     EXPECT_NEAR(ey, 2.625f, 1e-4);
 }
 
+TEST_F(AttackRules, TheExpectedErrorLeadsAMovingTargetByHalfAMetre) {
+    // The computer's estimate of a charge thrown at a moving target adds half
+    // a metre each way, whatever the target's speed; a real throw draws up to
+    // the whole drift (40 x 0.5 x 2 = 40 m here) either way.
+    float ex0, ey0, ex1, ey1;
+    firer->CalculatePlacedShellError(true, false, target, 1300.0f, 1000.0f, 40, kWClassSpecial, false,
+                                     kAmmoHE, &ex0, &ey0);
+    for (float speed : {-0.5f, 5.0f}) {
+        target->mPlaybackSpeed = speed;
+        firer->CalculatePlacedShellError(true, false, target, 1300.0f, 1000.0f, 40, kWClassSpecial, false,
+                                         kAmmoHE, &ex1, &ey1);
+        EXPECT_NEAR(ex1 - ex0, 0.5f, 1e-4) << speed;
+        EXPECT_NEAR(ey1 - ey0, 0.5f, 1e-4) << speed;
+    }
+}
+
+TEST_F(AttackRules, TheExpectedErrorOfACloseChargeIsHalfItsRange) {
+    // Half a metre off, both quantile errors (0.336 and 0.525 m) pass half
+    // the range: the estimate takes exactly half the range, unsigned.
+    float ex, ey;
+    const uint32_t before = GetRandomState();
+    firer->CalculatePlacedShellError(true, false, nullptr, 1000.5f, 1000.0f, 40, kWClassSpecial, false,
+                                     kAmmoHE, &ex, &ey);
+    EXPECT_EQ(GetRandomState(), before);
+    EXPECT_NEAR(ex, 0.25f, 1e-5);
+    EXPECT_NEAR(ey, 0.25f, 1e-5);
+}
+
 TEST_F(AttackRules, PlacedShellsFallWithinTheirRangeAndDeflectionBounds) {
     const float range = 300.0f;
     for (uint32_t seed = 1; seed <= 300; ++seed) {

@@ -260,6 +260,23 @@ TEST_F(CommandRules, TheGunIsElevatedWithinItsLimitsAndTheAimClockStopsAtZero) {
     EXPECT_TRUE(std::isfinite(squad->mGunElevationGoal));
 }
 
+TEST_F(CommandRules, AGunWithNothingToAimAtKeepsItsElevationWhileItsClockRuns) {
+    squad->kit.mOrdnance = true;
+    squad->mAreaTargetX = 1010.0f; // a point left from an old order
+    squad->mAreaTargetY = 1000.0f;
+    RaisePoints(*mBattle.mMap, 504, 498, 508, 502, 700);
+    mBattle.mMap->RecomputeHeights();
+    squad->mGunElevationGoal = 0.0f;
+    squad->AimAndElevate(false);
+    EXPECT_EQ(squad->mGunElevationGoal, 0.0f);
+    squad->mAimTime = 1.5f;
+    gPacket = false;
+    squad->AimAndElevate(true);
+    EXPECT_EQ(squad->mGunElevationGoal, 0.0f);
+    EXPECT_FALSE(gPacket);
+    EXPECT_NEAR(squad->mAimTime, 1.475f, 1e-6);
+}
+
 TEST_F(CommandRules, TheComputerHoldsFireWhereOwnTroopsStand) {
     squad->kit.mHeavyWeapon = true;
     squad->mAmmo[kAmmoHE] = 5;
@@ -403,5 +420,27 @@ TEST_F(CommandRules, APenetrationEqualToTheArmourTakesTheBandAtTheArmour) {
         tank->plate = c.armour;
         EXPECT_FLOAT_EQ(squad->GetRoughAbilityToDamage(nullptr, kAmmoAP, tank), c.credit * 100.49f)
             << c.fixed << " " << c.armour;
+    }
+}
+
+// A shot trap glances hits down into the hull when the firer stands before
+// the vehicle: with a plate the rifles cannot pierce (0.1 mm against 0.15)
+// but more than half of it, the rating is (0 + 0.12) / 1.12 of 100.49 when
+// the vehicle faces the squad, and nothing when it turns its back, whatever
+// way the squad itself faces.
+TEST_F(CommandRules, AShotTrapCountsForAFirerBeforeTheVehicle) {
+    squad->kit.mFullLoadTime = 8.0f;
+    squad->kit.mFullAimTime = 4.0f;
+    OnePlate* tank = Place<OnePlate>(kAllies, 1300.0f, 1000.0f);
+    tank->mSubtype = 0;
+    tank->plate = 0.15f;
+    mVehicles[0].mFlags |= kVShotTrap;
+    for (float own : {0.0f, 180.0f}) {
+        squad->mHeading = own;
+        tank->mHeading = 180.0f; // toward the squad
+        EXPECT_NEAR(squad->GetRoughAbilityToDamage(nullptr, kAmmoAP, tank), 0.12f / 1.12f * 100.49f, 1e-3)
+            << own;
+        tank->mHeading = 0.0f;
+        EXPECT_EQ(squad->GetRoughAbilityToDamage(nullptr, kAmmoAP, tank), 0.0f) << own;
     }
 }
