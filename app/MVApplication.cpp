@@ -158,6 +158,11 @@ void MVApplication::Intro(bool firstTime) {
         warning->SetModal();
         return;
     }
+    // A report raised in the step that leads here (the auto-save at a
+    // game's end that failed, say) stays until the player answers it: it is
+    // raised again over the menu.
+    const Confirmable unanswered = UnansweredReport();
+    const GString255 unansweredFile = mPendingFileName;
     CloseTCPIP();
     if (mPrefs[kPrefFireArcs] == 0) mPrefs[kPrefFireArcs] = 1;
     if (g3D) g3D->SetTextureDownsample(mTextureDownsample);
@@ -222,6 +227,7 @@ void MVApplication::Intro(bool firstTime) {
     }
     SettleGameMode();
     if (firstTime && !mTitleMusic) PlayAppSound(170);
+    if (unanswered >= 0) Confirm(unanswered, &unansweredFile);
 }
 
 void MVApplication::BuildMenuButtons() {

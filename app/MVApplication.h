@@ -126,6 +126,9 @@ public:
     // ---- Confirm boxes and the working window -------------------------------------
     // With a file's name, the box names the file in its last line.
     void Confirm(Confirmable kind, const GString* fileName = nullptr);
+    // The report the player has not answered yet (a box that tells what
+    // happened, not a question about the game on the screen), or -1.
+    Confirmable UnansweredReport() const;
     void MakeProgressWindow(int32_t stringId);
     void UpdateProgressWindow() override;
     void DeleteProgressWindow();
@@ -515,6 +518,9 @@ public:
     // The file state a load is filling while the game file is read.
     const GameFileState* mReadingFile = nullptr;
     GView* mPendingModal = nullptr;
+    // What the box in mPendingModal says: its kind and the file it names.
+    Confirmable mPendingKind = -1;
+    GString255 mPendingFileName;
     ButtonFlybyView* mFlybyHelp = nullptr;
     GView* mSaveDialog = nullptr;
     GSoundStream* mTitleMusic = nullptr;

@@ -250,6 +250,9 @@ bool MVApplication::ReadsAsGame(GFile* file) {
 void MVApplication::HighLevelLoadGame(GFile* file) {
     bool loaded = LoadGame(file, nullptr);
     delete file;
+    // A refused file's box says why; the screen the file was chosen on (the
+    // list) stays under it, to choose another.
+    if (!loaded && UnansweredReport() >= 0) return;
     ScenarioCore* core = loaded ? Core() : nullptr;
     if (!core) {
         // The cleared screen took the menu frame with it, so the menu is

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/AppViews.h"
 #include "app/ButtonFlybyView.h"
 #include "app/ConfirmButton2D.h"
 #include "app/FadeInScreen.h"
@@ -403,7 +404,10 @@ TEST_F(FlowTest, FrontEndCommandsRoute) {
     EXPECT_NE(mApp->mMenuPicture, nullptr);
 }
 
-TEST_F(FlowTest, DamagedScenarioLeadsBackToTheMenu) {
+// Refused for its contents, the file's box stays over the list it was
+// chosen from until the player answers it; then the list is there to
+// choose another.
+TEST_F(FlowTest, DamagedScenarioIsRefusedInABoxOverTheList) {
     MakePictures();
     auto scenario = MakeTestBattle("Kaputt");
     WriteScenario(*mFolder, "kaputt", scenario.get());
@@ -424,9 +428,19 @@ TEST_F(FlowTest, DamagedScenarioLeadsBackToTheMenu) {
     ASSERT_EQ(mApp->mScenarioList->FileCount(0), 1);
     mApp->DoCommand(72);
     EXPECT_EQ(gBattle, nullptr);
-    ASSERT_NE(mApp->mMenuPicture, nullptr);
-    Click(400, 300); // the title overlay of a menu built anew
-    EXPECT_NE(FindButton(mApp->mMenuPicture, 67), nullptr);
+    Pass(3); // the screen's next passes
+    GString255 refused;
+    refused.IStringRez(kConfirmTextBase + 3 * kConfirmVersionTooNew);
+    ASSERT_NE(Alive(mApp->mPendingModal), nullptr) << "the box went with the screen";
+    EXPECT_TRUE(BoxSays(mApp->mPendingModal, refused.GetCString()));
+    EXPECT_TRUE(BoxSays(mApp->mPendingModal, "kaputt"));
+    ASSERT_NE(Alive(mApp->mScenarioList), nullptr);
+    ClickView(FindButton(mApp->mPendingModal, kCommandNothing));
+    Pass(2);
+    EXPECT_EQ(Alive(mApp->mPendingModal), nullptr);
+    EXPECT_EQ(mApp->mState, kStateNone);
+    ASSERT_NE(Alive(mApp->mScenarioList), nullptr);
+    EXPECT_EQ(mApp->mScenarioList->FileCount(0), 1);
 }
 
 TEST_F(FlowTest, MailBoxAtTheMenuLeadsToTheMailSaveDialog) {
