@@ -271,7 +271,9 @@ void MVApplication::OpenLoadedGame() {
     bool setup = gCampaign ? (!gBattle || gBattle->mSetupPhase) : (gBattle && gBattle->mSetupPhase);
     if (core->mBriefing[2] && setup) {
         ShowView(mRootView, false);
-        ShowTextFile(2, false, false, 85, false);
+        // A battle of an operation is headed with its number, as when the
+        // operation steps to it.
+        ShowTextFile(2, gCampaign != nullptr, false, 85, false);
         return;
     }
     if (gKernel) gKernel->ClearScreen(true);

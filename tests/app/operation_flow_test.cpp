@@ -406,7 +406,8 @@ TEST_F(OperationFlowTest, TheStepsTravelThroughTwoMailFiles) {
 }
 
 // On the screen: opened from the operation list, the first battle's
-// general briefing, and the next battle's briefing headed with its number.
+// general briefing, and the next battle's briefing headed with its number,
+// also when that battle is saved and loaded again.
 class OperationScreenTest : public AppTest {};
 
 TEST_F(OperationScreenTest, TheNextBattlesBriefingIsHeadedWithItsNumber) {
@@ -447,6 +448,15 @@ TEST_F(OperationScreenTest, TheNextBattlesBriefingIsHeadedWithItsNumber) {
     // Its button goes on to the sides.
     mApp->DoCommand(85);
     EXPECT_EQ(mApp->mScenarioText, nullptr);
+    // Saved in its set-up and loaded again, it opens with the same head.
+    mApp->AutoSave(false);
+    auto* file = new GFile;
+    ASSERT_TRUE(file->IFile(mFolder->Path("Savegames/Auto Speicherung.mvh").c_str(), kFileModeCompressedRead));
+    mApp->HighLevelLoadGame(file);
+    ASSERT_NE(gCampaign, nullptr);
+    ASSERT_NE(mApp->mScenarioText, nullptr);
+    ASSERT_FALSE(mApp->mScenarioText->GetLines().empty());
+    EXPECT_STREQ(mApp->mScenarioText->GetLines()[0].GetCString(), head.GetCString());
 }
 
 // An auto-save that fails as an operation ends: its box stays over the
