@@ -21,6 +21,7 @@
 #include "engine/GFileServices.h"
 #include "engine/GOLTA.h"
 #include "map/Map.h"
+#include "units/Names_VX.h"
 
 namespace {
 
@@ -198,6 +199,10 @@ bool MVApplication::LoadGame(GFile* file, ScenarioSnapshot* snap) {
     gBattle = battle;
     gCampaign = campaign;
     if (gBattle) mLastSaveName = mScenarioFileName;
+    // A game begins as in a program just started: what the last game left
+    // in the program's globals goes (docs/architecture.md, "What a game
+    // leaves set").
+    ForgetTakenNames();
     return true;
 }
 
