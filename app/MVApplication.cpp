@@ -160,9 +160,13 @@ void MVApplication::Intro(bool firstTime) {
     }
     // A report raised in the step that leads here (the auto-save at a
     // game's end that failed, say) stays until the player answers it: it is
-    // raised again over the menu.
-    const Confirmable unanswered = UnansweredReport();
-    const GString255 unansweredFile = mPendingFileName;
+    // raised again over the menu. What the menu's own steps close goes.
+    if (UnansweredReport() >= 0) {
+        mReportDue = mPendingKind;
+        mReportDueFile = mPendingFileName;
+    }
+    const Confirmable due = mReportDue;
+    const GString255 dueFile = mReportDueFile;
     CloseTCPIP();
     if (mPrefs[kPrefFireArcs] == 0) mPrefs[kPrefFireArcs] = 1;
     if (g3D) g3D->SetTextureDownsample(mTextureDownsample);
@@ -227,7 +231,9 @@ void MVApplication::Intro(bool firstTime) {
     }
     SettleGameMode();
     if (firstTime && !mTitleMusic) PlayAppSound(170);
-    if (unanswered >= 0) Confirm(unanswered, &unansweredFile);
+    mReportDue = due;
+    mReportDueFile = dueFile;
+    RaiseDueReport();
 }
 
 void MVApplication::BuildMenuButtons() {

@@ -129,6 +129,11 @@ public:
     // The report the player has not answered yet (a box that tells what
     // happened, not a question about the game on the screen), or -1.
     Confirmable UnansweredReport() const;
+    // A box's button answers it: the state it was raised in comes back.
+    void AnswerBox(State state);
+    // A report a step took off the screen before the player answered it
+    // comes back: at the end of the menu's building and at the idle pass.
+    void RaiseDueReport();
     void MakeProgressWindow(int32_t stringId);
     void UpdateProgressWindow() override;
     void DeleteProgressWindow();
@@ -521,6 +526,9 @@ public:
     // What the box in mPendingModal says: its kind and the file it names.
     Confirmable mPendingKind = -1;
     GString255 mPendingFileName;
+    // A report taken off the screen unanswered, to be raised again (-1: none).
+    Confirmable mReportDue = -1;
+    GString255 mReportDueFile;
     ButtonFlybyView* mFlybyHelp = nullptr;
     GView* mSaveDialog = nullptr;
     GSoundStream* mTitleMusic = nullptr;

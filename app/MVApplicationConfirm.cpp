@@ -158,6 +158,7 @@ void MVApplication::Confirm(Confirmable kind, const GString* fileName) {
     box->SetModal();
     mPendingModal = box;
     mPendingKind = kind;
+    if (kind == mReportDue) mReportDue = -1;
     if (fileName)
         mPendingFileName = *fileName;
     else
@@ -194,6 +195,19 @@ void MVApplication::Confirm(Confirmable kind, const GString* fileName) {
 
 Confirmable MVApplication::UnansweredReport() const {
     return Alive(mPendingModal) && IsReport(mPendingKind) ? mPendingKind : -1;
+}
+
+void MVApplication::AnswerBox(State state) {
+    mPendingKind = -1;
+    SetState(state);
+}
+
+void MVApplication::RaiseDueReport() {
+    if (mReportDue < 0 || Alive(mPendingModal)) return;
+    const Confirmable kind = mReportDue;
+    const GString255 file = mReportDueFile;
+    mReportDue = -1;
+    Confirm(kind, &file);
 }
 
 void MVApplication::MakeProgressWindow(int32_t stringId) {

@@ -20,6 +20,7 @@
 #include "engine/GOLTA.h"
 #include "engine/GRadioGroup.h"
 #include "engine/GTextView.h"
+#include "platform/FailingCalls.h"
 
 namespace {
 
@@ -441,6 +442,41 @@ TEST_F(FlowTest, DamagedScenarioIsRefusedInABoxOverTheList) {
     EXPECT_EQ(mApp->mState, kStateNone);
     ASSERT_NE(Alive(mApp->mScenarioList), nullptr);
     EXPECT_EQ(mApp->mScenarioList->FileCount(0), 1);
+}
+
+// The set-up's GO of an e-mail game auto-saves and hands the game over to
+// the menu's e-mail box: a save that fails there keeps its box over that
+// box until the player answers it; then the e-mail box leads on.
+TEST_F(FlowTest, AFailedSaveAtTheMailHandOverKeepsItsBoxOverTheMailBox) {
+    MakePictures();
+    MakePicture(11253, 600, 100);
+    Start();
+    ToMainMenu();
+    gBattle = MakeTestBattle("Post").release();
+    gBattle->mHost = mApp;
+    mApp->mScenarioFileName.IStringText("Post");
+    mApp->mPlayers = 2;
+    mApp->mConnectionType = 1;
+    mApp->mSide = 0;
+    mApp->SettleGameMode();
+    {
+        const FailingCalls::Scope failing(1); // the auto-save's first file call
+        mApp->DoCommand(9);
+    }
+    ASSERT_FALSE(mApp->mShowPBEMBox) << "the game was not handed over";
+    Pass(3);
+    GString255 saveFailed;
+    saveFailed.IStringRez(kConfirmTextBase + 3 * kConfirmSaveFailed);
+    ASSERT_NE(Alive(mApp->mPendingModal), nullptr) << "the box went with the screen";
+    EXPECT_TRUE(BoxSays(mApp->mPendingModal, saveFailed.GetCString()));
+    ClickView(FindButton(mApp->mPendingModal, 100));
+    Pass(2);
+    EXPECT_EQ(Alive(mApp->mPendingModal), nullptr);
+    Click(400, 300); // the title overlay
+    Click(400, 300); // the e-mail box
+    Pass(2);
+    EXPECT_NE(mApp->mSaveDialog, nullptr);
+    EXPECT_TRUE(mApp->mSaveForMail);
 }
 
 TEST_F(FlowTest, MailBoxAtTheMenuLeadsToTheMailSaveDialog) {
