@@ -136,9 +136,11 @@ bool ToTitleGone(PlayDriver& d) {
 std::vector<std::string> PlayInAFreshProgram(const std::string& name) {
     FileTestFolder folder("fresh-game");
     const std::string out = folder.File("digests.txt");
+    // The child runs its one test whole: no shard, filter or report file of
+    // this run's.
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
-        env.emplace_back(*e);
+        if (std::string(*e).rfind("GTEST_", 0) != 0) env.emplace_back(*e);
     env.push_back(std::string(kGameEnv) + "=" + name);
     env.push_back(std::string(kOutEnv) + "=" + out);
     std::vector<char*> envp;
