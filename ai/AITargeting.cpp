@@ -200,9 +200,9 @@ namespace {
             u->mAreaTarget = true;
             gPacket = true;
         } else if (u->mAmmoClassInUse == kAmmoSmoke && gBestTarget) {
-            u->mSmokeScreen = true;
             u->SetTarget(nullptr);
             u->mAreaTarget = true;
+            u->mSmokeScreen = true;
             changed = true;
             if (self && !self->mWeaponKnockedOut) self->mUseMainGun = true;
             SmokeScreenAt(u, gBestTarget);

@@ -11,12 +11,13 @@ void ConfirmButton2D::IConfirmButton2D(GView* parent, int32_t x, int32_t y, int3
 
 void ConfirmButton2D::DoCommand(int32_t command) {
     mPendingCommand = command;
-    if (MVApplication* app = TheApp()) app->SetState(mReturnState);
+    if (MVApplication* app = TheApp()) app->AnswerBox(mReturnState);
 }
 
 ConfirmButton2D::~ConfirmButton2D() {
     if (MVApplication* app = TheApp()) {
-        app->mPendingModal = nullptr;
+        // The box is the pending one unless another has taken its place.
+        if (app->mPendingModal == GetParent()) app->mPendingModal = nullptr;
         // Views are being deleted now: the command runs once that is over.
         app->QueueCommand(mPendingCommand);
     }

@@ -11,12 +11,13 @@ void ConfirmButton3D::IConfirmButton3D(GView* parent, int32_t x, int32_t y, int3
 
 void ConfirmButton3D::DoCommand(int32_t command) {
     mPendingCommand = command;
-    if (MVApplication* app = TheApp()) app->SetState(mReturnState);
+    if (MVApplication* app = TheApp()) app->AnswerBox(mReturnState);
 }
 
 ConfirmButton3D::~ConfirmButton3D() {
     if (MVApplication* app = TheApp()) {
-        app->mPendingModal = nullptr;
+        // The box is the pending one unless another has taken its place.
+        if (app->mPendingModal == GetParent()) app->mPendingModal = nullptr;
         app->QueueCommand(mPendingCommand);
     }
 }

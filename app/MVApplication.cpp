@@ -158,6 +158,15 @@ void MVApplication::Intro(bool firstTime) {
         warning->SetModal();
         return;
     }
+    // A report raised in the step that leads here (the auto-save at a
+    // game's end that failed, say) stays until the player answers it: it is
+    // raised again over the menu. What the menu's own steps close goes.
+    if (UnansweredReport() >= 0) {
+        mReportDue = mPendingKind;
+        mReportDueFile = mPendingFileName;
+    }
+    const Confirmable due = mReportDue;
+    const GString255 dueFile = mReportDueFile;
     CloseTCPIP();
     if (mPrefs[kPrefFireArcs] == 0) mPrefs[kPrefFireArcs] = 1;
     if (g3D) g3D->SetTextureDownsample(mTextureDownsample);
@@ -222,6 +231,9 @@ void MVApplication::Intro(bool firstTime) {
     }
     SettleGameMode();
     if (firstTime && !mTitleMusic) PlayAppSound(170);
+    mReportDue = due;
+    mReportDueFile = dueFile;
+    RaiseDueReport();
 }
 
 void MVApplication::BuildMenuButtons() {

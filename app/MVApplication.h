@@ -126,6 +126,14 @@ public:
     // ---- Confirm boxes and the working window -------------------------------------
     // With a file's name, the box names the file in its last line.
     void Confirm(Confirmable kind, const GString* fileName = nullptr);
+    // The report the player has not answered yet (a box that tells what
+    // happened, not a question about the game on the screen), or -1.
+    Confirmable UnansweredReport() const;
+    // A box's button answers it: the state it was raised in comes back.
+    void AnswerBox(State state);
+    // A report a step took off the screen before the player answered it
+    // comes back: at the end of the menu's building and at the idle pass.
+    void RaiseDueReport();
     void MakeProgressWindow(int32_t stringId);
     void UpdateProgressWindow() override;
     void DeleteProgressWindow();
@@ -515,6 +523,12 @@ public:
     // The file state a load is filling while the game file is read.
     const GameFileState* mReadingFile = nullptr;
     GView* mPendingModal = nullptr;
+    // What the box in mPendingModal says: its kind and the file it names.
+    Confirmable mPendingKind = -1;
+    GString255 mPendingFileName;
+    // A report taken off the screen unanswered, to be raised again (-1: none).
+    Confirmable mReportDue = -1;
+    GString255 mReportDueFile;
     ButtonFlybyView* mFlybyHelp = nullptr;
     GView* mSaveDialog = nullptr;
     GSoundStream* mTitleMusic = nullptr;

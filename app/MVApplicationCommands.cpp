@@ -50,6 +50,12 @@ bool IsEditorCommand(int32_t command) {
 
 void MVApplication::SetState(State state) {
     if (GView* modal = Alive(mPendingModal)) {
+        // A report only its button ends: taken off by another step, it
+        // comes back at the idle pass.
+        if (UnansweredReport() >= 0) {
+            mReportDue = mPendingKind;
+            mReportDueFile = mPendingFileName;
+        }
         // The box may be the caller's own ancestor: hide it now and let the
         // kernel delete it after the idle pass; the commands its buttons
         // send on deletion then run in order.
@@ -108,6 +114,7 @@ void MVApplication::DoStuffAfterIdle() {
     if (!Alive(mPendingModal)) mPendingModal = nullptr;
     if (!mPendingModal && mState == kStateConfirm)
         SetState(gBattle && PanelVisible(gBattle->mReplayControls) ? kStatePlayback : kStateNone);
+    RaiseDueReport();
     if (!mPendingModal && gBattle && PanelVisible(gBattle->mScreen)) {
         if (mIdleRequestB) {
             mIdleRequestB = false;

@@ -74,6 +74,31 @@ ConfirmCommands CommandsOf(Confirmable kind) {
     }
 }
 
+// A report outlives the screen of the step that raised it: a save that
+// failed, a file refused, a connection lost. The battle's notices and the
+// questions about the game on the screen do not.
+bool IsReport(Confirmable kind) {
+    switch (kind) {
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 9:
+    case 10:
+    case 11:
+    case 26:
+    case 27:
+    case 30:
+    case 31:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void AddLine(GView* box, int32_t y, const GString& text) {
     auto* view = new GTextView;
     view->ITextView(box, 32, y, box->GetWidth() - 64, &text);
@@ -133,6 +158,12 @@ void MVApplication::Confirm(Confirmable kind, const GString* fileName) {
     GView* box = MakeConfirmationBox(nullptr, &fill, true);
     box->SetModal();
     mPendingModal = box;
+    mPendingKind = kind;
+    if (kind == mReportDue) mReportDue = -1;
+    if (fileName)
+        mPendingFileName = *fileName;
+    else
+        mPendingFileName.IStringText("");
     AddLine(box, 28, lines[0]);
     if (lines[1].GetLength() > 0) AddLine(box, 48, lines[1]);
     if (lines[1].GetLength() > 0 && lines[2].GetLength() > 0) AddLine(box, 68, lines[2]);
@@ -161,6 +192,23 @@ void MVApplication::Confirm(Confirmable kind, const GString* fileName) {
     AddBevel(box, 29, 24, 1, 62, gKernel->MakeColor16(20, 0, 0));
     AddBevel(box, 29, 86, 566, 1, gKernel->MakeColor16(75, 35, 0));
     AddBevel(box, 595, 24, 1, 62, gKernel->MakeColor16(75, 35, 0));
+}
+
+Confirmable MVApplication::UnansweredReport() const {
+    return Alive(mPendingModal) && IsReport(mPendingKind) ? mPendingKind : -1;
+}
+
+void MVApplication::AnswerBox(State state) {
+    mPendingKind = -1;
+    SetState(state);
+}
+
+void MVApplication::RaiseDueReport() {
+    if (mReportDue < 0 || Alive(mPendingModal)) return;
+    const Confirmable kind = mReportDue;
+    const GString255 file = mReportDueFile;
+    mReportDue = -1;
+    Confirm(kind, &file);
 }
 
 void MVApplication::MakeProgressWindow(int32_t stringId) {

@@ -21,6 +21,7 @@
 #include "engine/GFileServices.h"
 #include "engine/GOLTA.h"
 #include "map/Map.h"
+#include "units/Names_VX.h"
 
 namespace {
 
@@ -198,6 +199,10 @@ bool MVApplication::LoadGame(GFile* file, ScenarioSnapshot* snap) {
     gBattle = battle;
     gCampaign = campaign;
     if (gBattle) mLastSaveName = mScenarioFileName;
+    // A game begins as in a program just started: what the last game left
+    // in the program's globals goes (docs/architecture.md, "What a game
+    // leaves set").
+    ForgetTakenNames();
     return true;
 }
 
@@ -250,6 +255,9 @@ bool MVApplication::ReadsAsGame(GFile* file) {
 void MVApplication::HighLevelLoadGame(GFile* file) {
     bool loaded = LoadGame(file, nullptr);
     delete file;
+    // A refused file's box says why; the screen the file was chosen on (the
+    // list) stays under it, to choose another.
+    if (!loaded && UnansweredReport() >= 0) return;
     ScenarioCore* core = loaded ? Core() : nullptr;
     if (!core) {
         // The cleared screen took the menu frame with it, so the menu is
@@ -268,7 +276,9 @@ void MVApplication::OpenLoadedGame() {
     bool setup = gCampaign ? (!gBattle || gBattle->mSetupPhase) : (gBattle && gBattle->mSetupPhase);
     if (core->mBriefing[2] && setup) {
         ShowView(mRootView, false);
-        ShowTextFile(2, false, false, 85, false);
+        // A battle of an operation is headed with its number, as when the
+        // operation steps to it.
+        ShowTextFile(2, gCampaign != nullptr, false, 85, false);
         return;
     }
     if (gKernel) gKernel->ClearScreen(true);

@@ -3,6 +3,8 @@
 
 #include "units/Names_VX.h"
 
+#include <cstring>
+
 #include "engine/GOLTA.h"
 #include "engine/GString.h"
 #include "units/DataTables.h"
@@ -76,6 +78,10 @@ const char* NameTableEntry(Nation nation, int32_t index) {
     int32_t i = index % t.size;
     if (i < 0) i += t.size;
     return t.entries + static_cast<size_t>(i) * static_cast<size_t>(t.width);
+}
+
+void ForgetTakenNames() {
+    std::memset(gSergeantNameTaken, 0, sizeof gSergeantNameTaken);
 }
 
 bool* NameFlagsRow(Nation nation) {

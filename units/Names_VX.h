@@ -18,9 +18,11 @@ extern const char gNamesAustralian[893][14]; // also New Zealand
 extern const char gNamesPolish[267][13];
 extern const char gNamesFrench[320][13];
 
-// One flag per table entry and nation row: a unit of the run bears the
-// name. Only the exhaustion of a row clears it.
+// One flag per table entry and nation row: a unit of the game bears the
+// name. The exhaustion of a row clears it, and every game begins with none
+// taken (ForgetTakenNames, when a game is loaded).
 extern bool gSergeantNameTaken[kNationCount][kNameFlagsPerNation];
+void ForgetTakenNames();
 
 // The nation's table: its entry count and the entry of an index taken
 // modulo that count. A nation outside 0..9 uses the first table.

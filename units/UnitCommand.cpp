@@ -285,8 +285,12 @@ bool Unit::AIWantsToFire(AmmoClass* out) {
         // fire: the area fire ends.
         if (mAreaFireFlag || (mAreaTarget && mTargetLocked)) {
             mAreaFireFlag = false;
-            mAreaTarget = false;
             mTargetLocked = false;
+            // The point goes with what belongs to it: its shot count and
+            // the ranging level the fire at it raised.
+            if (mAreaTarget && !mTarget) SetTarget(nullptr);
+            mAreaTarget = false;
+            mSmokeScreen = false;
             gPacket = true;
         }
         return false;

@@ -107,6 +107,8 @@ void Unit::SetTarget(Unit* target) {
     mTarget = target;
     mTargetDead = false;
     mShotsAtTarget = 0;
+    // A smoke screen is laid at a point held: any other target ends it.
+    mSmokeScreen = false;
     // Ranging on an old target again starts where it was left.
     mAcquisition = target && target == mPreviousTarget ? mLastAcquisition : 0;
 }
@@ -125,6 +127,7 @@ void Unit::CancelTarget(bool forget, bool force) {
     mTargetDead = false;
     mTargetChanged = true;
     mAreaFireFlag = false;
+    mSmokeScreen = false;
     mShotsAtTarget = 0;
     mExtraArtilleryMinutes = 0;
     mTargetFree = true;

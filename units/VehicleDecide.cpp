@@ -329,9 +329,10 @@ void Vehicle::ComputeAction() {
             if (!target->IsArmoredVehicle(kKnowEnemy, false) && !target->HasOrdnance(false, true) &&
                 HasOrdnance(true, true) && ChooseAmmo(target, false) != kAmmoCanister) {
                 // The search is asked afresh; kept, the target keeps its
-                // aim, ranging and hold count.
+                // aim, shot count, ranging and hold count.
                 const float aim = mAimTime;
                 const int16_t alert = mAlertCount; // drawn anew by the search
+                const auto shots = mShotsAtTarget;
                 const int16_t ranging = mAcquisition;
                 const bool dead = mTargetDead;
                 SetTarget(nullptr);
@@ -339,6 +340,7 @@ void Vehicle::ComputeAction() {
                 if (mTarget == target) {
                     mAimTime = aim;
                     mAlertCount = alert;
+                    mShotsAtTarget = shots;
                     mAcquisition = ranging;
                     mTargetDead = dead;
                 } else if (mTarget) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/AppViews.h"
 #include "app/ButtonFlybyView.h"
 #include "app/ConfirmButton2D.h"
 #include "app/FadeInScreen.h"
@@ -20,6 +21,7 @@
 #include "engine/GPopup.h"
 #include "engine/GRadioGroup.h"
 #include "engine/GTextView.h"
+#include "platform/FailingCalls.h"
 
 namespace {
 
@@ -433,7 +435,10 @@ TEST_F(FlowTest, FrontEndCommandsRoute) {
     EXPECT_NE(mApp->mMenuPicture, nullptr);
 }
 
-TEST_F(FlowTest, DamagedScenarioLeadsBackToTheMenu) {
+// Refused for its contents, the file's box stays over the list it was
+// chosen from until the player answers it; then the list is there to
+// choose another.
+TEST_F(FlowTest, DamagedScenarioIsRefusedInABoxOverTheList) {
     MakePictures();
     auto scenario = MakeTestBattle("Kaputt");
     WriteScenario(*mFolder, "kaputt", scenario.get());
@@ -454,9 +459,54 @@ TEST_F(FlowTest, DamagedScenarioLeadsBackToTheMenu) {
     ASSERT_EQ(mApp->mScenarioList->FileCount(0), 1);
     mApp->DoCommand(72);
     EXPECT_EQ(gBattle, nullptr);
-    ASSERT_NE(mApp->mMenuPicture, nullptr);
-    Click(400, 300); // the title overlay of a menu built anew
-    EXPECT_NE(FindButton(mApp->mMenuPicture, 67), nullptr);
+    Pass(3); // the screen's next passes
+    GString255 refused;
+    refused.IStringRez(kConfirmTextBase + 3 * kConfirmVersionTooNew);
+    ASSERT_NE(Alive(mApp->mPendingModal), nullptr) << "the box went with the screen";
+    EXPECT_TRUE(BoxSays(mApp->mPendingModal, refused.GetCString()));
+    EXPECT_TRUE(BoxSays(mApp->mPendingModal, "kaputt"));
+    ASSERT_NE(Alive(mApp->mScenarioList), nullptr);
+    ClickView(FindButton(mApp->mPendingModal, kCommandNothing));
+    Pass(2);
+    EXPECT_EQ(Alive(mApp->mPendingModal), nullptr);
+    EXPECT_EQ(mApp->mState, kStateNone);
+    ASSERT_NE(Alive(mApp->mScenarioList), nullptr);
+    EXPECT_EQ(mApp->mScenarioList->FileCount(0), 1);
+}
+
+// The set-up's GO of an e-mail game auto-saves and hands the game over to
+// the menu's e-mail box: a save that fails there keeps its box over that
+// box until the player answers it; then the e-mail box leads on.
+TEST_F(FlowTest, AFailedSaveAtTheMailHandOverKeepsItsBoxOverTheMailBox) {
+    MakePictures();
+    MakePicture(11253, 600, 100);
+    Start();
+    ToMainMenu();
+    gBattle = MakeTestBattle("Post").release();
+    gBattle->mHost = mApp;
+    mApp->mScenarioFileName.IStringText("Post");
+    mApp->mPlayers = 2;
+    mApp->mConnectionType = 1;
+    mApp->mSide = 0;
+    mApp->SettleGameMode();
+    {
+        const FailingCalls::Scope failing(1); // the auto-save's first file call
+        mApp->DoCommand(9);
+    }
+    ASSERT_FALSE(mApp->mShowPBEMBox) << "the game was not handed over";
+    Pass(3);
+    GString255 saveFailed;
+    saveFailed.IStringRez(kConfirmTextBase + 3 * kConfirmSaveFailed);
+    ASSERT_NE(Alive(mApp->mPendingModal), nullptr) << "the box went with the screen";
+    EXPECT_TRUE(BoxSays(mApp->mPendingModal, saveFailed.GetCString()));
+    ClickView(FindButton(mApp->mPendingModal, 100));
+    Pass(2);
+    EXPECT_EQ(Alive(mApp->mPendingModal), nullptr);
+    Click(400, 300); // the title overlay
+    Click(400, 300); // the e-mail box
+    Pass(2);
+    EXPECT_NE(mApp->mSaveDialog, nullptr);
+    EXPECT_TRUE(mApp->mSaveForMail);
 }
 
 TEST_F(FlowTest, MailBoxAtTheMenuLeadsToTheMailSaveDialog) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AppViews.h"
 #include "app/MVApplication.h"
 #include "app/ResultView.h"
 #include "app/ScenarioScroller.h"
@@ -27,6 +28,7 @@
 #include "engine/GKernel.h"
 #include "engine/GOLTA.h"
 #include "map/Map.h"
+#include "platform/FailingCalls.h"
 #include "play_through_driver.h"
 #include "scenarios/OperationFixture.h"
 #include "tools/scenarios/OperationRunner.h"
@@ -404,7 +406,8 @@ TEST_F(OperationFlowTest, TheStepsTravelThroughTwoMailFiles) {
 }
 
 // On the screen: opened from the operation list, the first battle's
-// general briefing, and the next battle's briefing headed with its number.
+// general briefing, and the next battle's briefing headed with its number,
+// also when that battle is saved and loaded again.
 class OperationScreenTest : public AppTest {};
 
 TEST_F(OperationScreenTest, TheNextBattlesBriefingIsHeadedWithItsNumber) {
@@ -445,4 +448,68 @@ TEST_F(OperationScreenTest, TheNextBattlesBriefingIsHeadedWithItsNumber) {
     // Its button goes on to the sides.
     mApp->DoCommand(85);
     EXPECT_EQ(mApp->mScenarioText, nullptr);
+    // Saved in its set-up and loaded again, it opens with the same head.
+    mApp->AutoSave(false);
+    auto* file = new GFile;
+    ASSERT_TRUE(file->IFile(mFolder->Path("Savegames/Auto Speicherung.mvh").c_str(), kFileModeCompressedRead));
+    mApp->HighLevelLoadGame(file);
+    ASSERT_NE(gCampaign, nullptr);
+    ASSERT_NE(mApp->mScenarioText, nullptr);
+    ASSERT_FALSE(mApp->mScenarioText->GetLines().empty());
+    EXPECT_STREQ(mApp->mScenarioText->GetLines()[0].GetCString(), head.GetCString());
+}
+
+// An auto-save that fails as an operation ends: its box stays over the
+// title until the player answers it, then the menu. The operation ends at
+// the last battle's result, or when the step to the next battle finds
+// nothing left to fight over.
+TEST_F(OperationScreenTest, TheBoxOfAFailedAutoSaveAtTheOperationsEndStaysUntilAnswered) {
+    MakePictures();
+    {
+        std::ifstream in(std::string(DM_SCENARIO_BUILT_DIR) + "/mortain.mvh", std::ios::binary);
+        mFolder->Write("Szenarien/mortain.mvh",
+                       {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
+    }
+    Start();
+    Key('x');
+    Pass(2);
+    GString255 saveFailed;
+    saveFailed.IStringRez(kConfirmTextBase + 3 * kConfirmSaveFailed);
+    for (const bool lastBattle : {false, true}) {
+        SCOPED_TRACE(lastBattle ? "the last battle's result" : "a step with nothing to fight over");
+        mApp->Intro(true);
+        Click(400, 300);
+        ClickView(FindButton(mApp->mMenuPicture, 67));
+        ASSERT_NE(mApp->mScenarioList, nullptr);
+        ClickView(FindButton(mApp->mScenarioList, 79));
+        ClickView(FindButton(mApp->mMenuPicture, 72));
+        ASSERT_NE(gCampaign, nullptr);
+        mApp->mPlayers = 1;
+        gBattle->mSetupPhase = false;
+        gBattle->mTurn = gBattle->mLastTurn + 1;
+        gBattle->BattleVictoryScreen(false, false);
+        {
+            // The auto-save's first file call is the first to come.
+            const FailingCalls::Scope failing(1);
+            if (lastBattle) {
+                gCampaign->mTurn = gCampaign->mLastTurn + 1;
+                ASSERT_TRUE(gCampaign->Over());
+                mApp->DoCommand(120);
+            } else {
+                // The front has moved past the start line's 70 %: the step ends it.
+                gCampaign->mStartLine = 1000000;
+                mApp->StartNextBattle(1);
+            }
+        }
+        EXPECT_EQ(gCampaign, nullptr);
+        Pass(3); // the menu's next passes
+        ASSERT_TRUE(Alive(mApp->mPendingModal)) << "the box went with the screen";
+        EXPECT_TRUE(BoxSays(mApp->mPendingModal, saveFailed.GetCString()));
+        ClickView(FindButton(mApp->mPendingModal, 100));
+        Pass(2);
+        EXPECT_EQ(Alive(mApp->mPendingModal), nullptr);
+        Click(400, 300); // the title's overlay
+        ASSERT_NE(Alive(mApp->mMenuPicture), nullptr);
+        EXPECT_NE(FindButton(mApp->mMenuPicture, 67), nullptr);
+    }
 }

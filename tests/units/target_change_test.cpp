@@ -25,11 +25,12 @@ struct Companions {
     int16_t level = 0;
     float aim = 0.0f;
     float load = 0.0f;
+    bool smoke = false; // the computer's smoke screen at the point
 };
 
 Companions Of(const Unit& u) {
     return {u.mTarget,      u.mAreaTarget, u.mTargetDead, u.mShotsAtTarget,
-            u.mAcquisition, u.mAimTime,    u.mLoadTime};
+            u.mAcquisition, u.mAimTime,    u.mLoadTime,   u.mSmokeScreen};
 }
 
 constexpr float kAimLeft = 7.5f;   // an aim clock no rule sets: "kept" when it is still there
@@ -38,7 +39,7 @@ constexpr float kLoadLeft = 2.25f; // a load timer part run: the weapon's, which
 
 // What a unit holds before its target changes: a target it has fired 5
 // shots at, ranged in to 2, marked dead, with 7.5 s still to aim and the
-// weapon loaded.
+// weapon loaded; a point is the computer's smoke screen.
 Companions Hold(Unit* u, Unit* target, bool area = false) {
     u->mTarget = target;
     u->mAreaTarget = area;
@@ -49,12 +50,13 @@ Companions Hold(Unit* u, Unit* target, bool area = false) {
     u->mAcquisition = 2;
     u->mAimTime = kAimLeft;
     u->mLoadTime = 0.0f;
+    u->mSmokeScreen = area;
     return Of(*u);
 }
 
 // A new target: no shots, no dead mark, the level kept for it or none.
-Companions Fresh(Unit* target, bool area, int16_t level, float aim) {
-    return {target, area, false, 0, level, aim, 0.0f};
+Companions Fresh(Unit* target, bool area, int16_t level, float aim, bool smoke = false) {
+    return {target, area, false, 0, level, aim, 0.0f, smoke};
 }
 constexpr float kReset = -1.0f; // expected aim: anything but kAimLeft
 
@@ -126,6 +128,7 @@ void Expect(const Unit& u, const Companions& want) {
     else
         EXPECT_EQ(got.aim, want.aim);
     EXPECT_EQ(got.load, want.load);
+    EXPECT_EQ(got.smoke, want.smoke);
 }
 
 } // namespace
@@ -289,6 +292,41 @@ TEST(TargetChange, EveryWayATargetChangesCarriesWhatBelongsToIt) {
              w.tank->AIMaySwitchToNewTarget(true);
              Expect(*w.tank, Fresh(nullptr, false, 0, kAimLeft));
          }},
+        {"the computer's smoke at a point with no smoke left",
+         [] {
+             TankWorld w;
+             Hold(w.tank, nullptr, true);
+             w.tank->mAreaFireFlag = true;
+             w.tank->mTargetLocked = true;
+             w.tank->mAmmo[kAmmoSmoke] = 0;
+             AmmoClass chosen = 0;
+             EXPECT_FALSE(w.tank->AIWantsToFire(&chosen));
+             ASSERT_EQ(chosen, kAmmoNone) << "a round was left: the rule is not reached";
+             EXPECT_FALSE(w.tank->mAreaFireFlag);
+             EXPECT_FALSE(w.tank->mTargetLocked);
+             Expect(*w.tank, Fresh(nullptr, false, 0, kAimLeft));
+         }},
+        {"the computer's locked point with nothing left to fire",
+         [] {
+             TankWorld w;
+             Hold(w.tank, nullptr, true);
+             w.tank->mTargetLocked = true;
+             w.tank->mMGRounds[GetMGAmmoType(kTestMG)] = 0;
+             for (uint16_t& rounds : w.tank->mAmmo)
+                 rounds = 0;
+             AmmoClass chosen = 0;
+             EXPECT_FALSE(w.tank->AIWantsToFire(&chosen));
+             ASSERT_EQ(chosen, kAmmoNone) << "a round was left: the rule is not reached";
+             EXPECT_FALSE(w.tank->mTargetLocked);
+             Expect(*w.tank, Fresh(nullptr, false, 0, kAimLeft));
+         }},
+        {"a point given up by CancelTarget",
+         [] {
+             TankWorld w;
+             Hold(w.tank, nullptr, true);
+             w.tank->CancelTarget(false, true);
+             Expect(*w.tank, Fresh(nullptr, false, 0, kReset));
+         }},
         {"smoke laid in front of the best target while firing at a point",
          [] {
              TankWorld w;
@@ -298,7 +336,7 @@ TEST(TargetChange, EveryWayATargetChangesCarriesWhatBelongsToIt) {
              w.Enemy(120, 50);
              w.tank->AIMaySwitchToNewTarget(true);
              ASSERT_TRUE(w.tank->mSmokeScreen);
-             Expect(*w.tank, Fresh(nullptr, true, 0, kReset));
+             Expect(*w.tank, Fresh(nullptr, true, 0, kReset, true));
          }},
         {"the machine guns' target taken by a vehicle without a gun",
          [] {

@@ -299,8 +299,8 @@ TEST_F(VehicleRulesKept, BetweenBattlesTheOperationsRaritySettingCounts) {
 }
 
 // The search asked afresh keeps what the gun had on the target it stays
-// on: its hold count, its ranging level and its mark to fire on though the
-// target seem dead.
+// on: its hold count, its shot count, its ranging level and its mark to
+// fire on though the target seem dead.
 TEST_F(VehicleRulesKept, AGunStayingOnItsSoftTargetKeepsItsShortTargetCount) {
     VehicleData& t = battle.mTables.vehicles[kTestTank];
     t.mMainWeapon = kTestGun;
@@ -321,12 +321,13 @@ TEST_F(VehicleRulesKept, AGunStayingOnItsSoftTargetKeepsItsShortTargetCount) {
         tank->mAimTime = 0.21f;
         tank->mAlertCount = 7;
         tank->mAcquisition = 2;
+        tank->mShotsAtTarget = 3;
         tank->mTargetDead = true;
         tank->mSliceCount = 1;
         tank->ComputeAction();
         if (tank->mTarget != lorry) continue;
         ++tried;
-        kept += tank->mAlertCount == 7 && tank->mAcquisition == 2 && tank->mTargetDead;
+        kept += tank->mAlertCount == 7 && tank->mAcquisition == 2 && tank->mShotsAtTarget == 3 && tank->mTargetDead;
     }
     if (tried == 0) GTEST_SKIP() << "the search never stays on the lorry here";
     EXPECT_EQ(kept, tried);
