@@ -154,3 +154,15 @@ TEST_F(InfantryDrawing, TheShadowLiesOnTheGroundWhereTheManIsDrawn) {
     unit->mContactLevel = kContactHeard;
     EXPECT_EQ(shadowCorners(), (std::vector<float>{0.0f, 0.0f, 0.0f, 0.0f}));
 }
+
+// The finest figure's legwear 19 adds a wrap over the ankle of each foot:
+// one more fan of 3 a leg, and the foot itself stays.
+TEST_F(InfantryDrawing, TheFinestFiguresAnkleWrapComesOnTopOfTheFoot) {
+    auto primitives = [&](int16_t legwear) {
+        for (int period = 0; period < 3; ++period)
+            uniforms[1].mTextureNumbers[(1 + 4 * period) * 8 + 7] = legwear;
+        Draw(0.02f);
+        return Primitives(f.recorder);
+    };
+    EXPECT_EQ(primitives(19), primitives(0) + 2);
+}
