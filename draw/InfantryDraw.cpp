@@ -74,6 +74,16 @@ void Infantry::DrawCode(bool needsClip, float scale, float factor) {
     bool detail = gAllowFaceSet && factor > 0.0065f && !passenger;
     const FogOfWarContact contact = VisibleToPlayer(false);
     const bool known = contact >= 4;
+    // The men stand where the squad is drawn: a heard enemy at its sound's
+    // offset, one shown by its marker at the marker. There the ground gives
+    // their heights, shadows, long grass and foxholes, not at their true
+    // place, which the viewer does not know.
+    float groundX = mX, groundY = mY, groundZ = 0.0f;
+    if (gAllowFaceSet)
+        GetApparentLocation(&groundX, &groundY, &groundZ);
+    else
+        groundZ = GetZ();
+    const bool drawnElsewhere = groundX != mX || groundY != mY;
 
     // Uniform, texture set and rank.
     FigureStatics& s = gFigureStatics;
@@ -116,16 +126,16 @@ void Infantry::DrawCode(bool needsClip, float scale, float factor) {
     // Ground: tall grass hides the feet, a foxhole lowers the men.
     float sink = 0.0f, grass = 0.0f, shadowOpacity = 0.0f;
     if (detail) {
-        const Terrain terrain = GetOccupiedTerrain();
+        const Terrain terrain = drawnElsewhere ? map->GetTerrain(groundX, groundY, false) : GetOccupiedTerrain();
         if (!ShadowGround(terrain)) {
             detail = false;
         } else {
-            grass = TallGrass(terrain) ? map->GetGap(mX, mY) * 0.5f : 0.0f;
+            grass = TallGrass(terrain) ? map->GetGap(groundX, groundY) * 0.5f : 0.0f;
             sink = grass;
             const int32_t w = gBattle->mWeather;
             shadowOpacity = 1.35f * (w == 0 ? 0.2f : (w == 1 || w == 2 || w == 6) ? 0.1f : 0.05f);
         }
-        if ((terrain >= 5 && terrain <= 8) || WillDigFoxhole()) sink += 10.0f;
+        if ((terrain >= 5 && terrain <= 8) || (!drawnElsewhere && WillDigFoxhole())) sink += 10.0f;
     }
 
     Infantry* const outer = gWeaponStatics.unit;
@@ -145,7 +155,7 @@ void Infantry::DrawCode(bool needsClip, float scale, float factor) {
         }
         s.face = map->mSpecialPriorityTextures[gFaceTextureIndex];
         d3::Push();
-        float px = mX, py = mY;
+        float px = groundX, py = groundY;
         if (n > 1) {
             static constexpr float kRings[2][3] = {{90.0f, -90.0f, 0.0f}, {0.0f, 120.0f, -120.0f}};
             const float* ring = kRings[thirdMan ? 1 : 0];
@@ -159,7 +169,7 @@ void Infantry::DrawCode(bool needsClip, float scale, float factor) {
             }
             d3::Translate(dx / unit, dy / unit, 0.0f);
             px += dx, py += dy;
-            if (detail) d3::Translate(0.0f, 0.0f, (map->GetZCoord(px, py) - GetZ()) / unit);
+            if (detail) d3::Translate(0.0f, 0.0f, (map->GetZCoord(px, py) - groundZ) / unit);
             const float k = mFigureScale[i];
             d3::Scale(k, k, k);
         }

@@ -334,7 +334,8 @@ void Shin(FigureDetail d, bool needsClip) {
                                   : "SoldierShinBest",
                   needsClip);
         }
-        Piece(legwear == 19 ? "SoldierFootBestL19" : "SoldierFootBest", needsClip);
+        Piece("SoldierFootBest", needsClip);
+        if (legwear == 19) Piece("SoldierFootBestL19", needsClip); // the ankle wrap over the foot
         break;
     case kFigureGood:
         Piece("SoldierKneeGood", needsClip);

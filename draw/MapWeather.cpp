@@ -116,9 +116,11 @@ void Map::DrawWeather() {
     }
     const float d = Gust() * static_cast<float>(now - sWeatherLast) * wind * fall * (rain ? 0.6f : 0.7f);
     sWeatherLast = now;
-    const uint32_t T =
-        static_cast<uint32_t>(static_cast<float>(now - sWeatherStart) * (rain ? 10.0f : 1.0f) * fall) %
-        12000u;
+    // In double and whole steps of 64 bits: after a few hours a float would
+    // hold the steps since the drops were made only to the tens.
+    const double steps = static_cast<double>(now - sWeatherStart) * (rain ? 10.0 : 1.0) * 30.0 /
+                         static_cast<double>(std::max(sWeatherHeight, 30.0f));
+    const uint32_t T = static_cast<uint32_t>(static_cast<uint64_t>(steps) % 12000u);
     const int32_t ci = static_cast<int32_t>(mCameraX[side] * 0.0125f),
                   cj = static_cast<int32_t>(mCameraY[side] * 0.0125f);
     const double wr = (gBattle->mWindDirection + 180.0) * 0.017453292519943295;

@@ -79,9 +79,11 @@ void DrawNearTree(int32_t index, GObject* member, void*) {
         float q = t->mX + t->mY;
         q -= std::trunc(q);
         const float period = q * 4.0f + 2.0f;
-        const float tt = static_cast<float>(DrawLastFrameTime()) * 0.001f / period;
+        // In double: the clock counts from the machine's start, and a float
+        // would hold its seconds to a few thousandths after a day.
+        const double tt = static_cast<double>(DrawLastFrameTime()) * 0.001 / period;
         const int64_t k = static_cast<int64_t>(tt);
-        float u = tt - static_cast<float>(k);
+        float u = static_cast<float>(tt - static_cast<double>(k));
         if (k % 2 == 0) u = 1.0f - u;
         const float amount = (0.7f * (u - 0.5f) + 0.7f) * sGustForce * std::fabs(sGustSideSin);
         dip = amount * 0.007f;

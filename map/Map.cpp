@@ -457,8 +457,11 @@ int32_t Map::ViewingSide() const
 float Map::GetRoughResolution(float x, float y, float z) const
 {
     int32_t side = ViewingSide();
-    float c = static_cast<float>(std::cos(-mCameraHeading[side]));
-    float s = static_cast<float>(std::sin(-mCameraHeading[side]));
+    // The exact cosine and sine, rounded to float (a float's own can be a
+    // step off).
+    const double h = -static_cast<double>(mCameraHeading[side]);
+    float c = static_cast<float>(std::cos(h));
+    float s = static_cast<float>(std::sin(h));
     float f = (x - mCameraX[side]) * c - (y - mCameraY[side]) * s;
     float d = std::max(std::fabs(f), std::fabs(mCameraHeight - z));
     float big = d * mFieldOfView;

@@ -45,6 +45,10 @@ TEST(RoughResolution, WidthOverTheLargerOfDistanceAheadAndHeightTimesTheView) {
     EXPECT_NEAR(m->GetRoughResolution(0.0f, 100.0f, 0.0f), 0.16f, 1e-5f);
     // Straight below the eye the measure is held at width / 0.0001.
     EXPECT_FLOAT_EQ(m->GetRoughResolution(0.0f, 0.0f, 0.0f), 800.0f / 0.0001f);
+    // The heading's cosine and sine are the exact ones rounded to float: at
+    // this heading a float sine is one step off and the measure with it.
+    m->mCameraHeading[0] = 0.0593610033f;
+    EXPECT_EQ(m->GetRoughResolution(100.0f, 37.0f, 0.0f), 0.156833649f);
 }
 
 TEST(OverlayDetail, TreeCodesDropJustBelowEachLevelsDetailDistanceAndStayJustAbove) {

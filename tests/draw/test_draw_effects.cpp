@@ -61,6 +61,33 @@ TEST(DrawWeather, RainIsQuadsAndSnowTrianglesAndParticlesAreMadeOnce) {
     EXPECT_EQ(m->mWeatherParticles.size(), 1800u);
 }
 
+// Rain falls ten steps of its 12000-step cycle a millisecond, a fall of 30 m
+// a cycle: one millisecond lowers a drop by 2.5 cm, also hours after the
+// drops were made.
+TEST(DrawWeather, RainFallsEveryMillisecondHoursAfterTheDropsWereMade) {
+    DrawFixture f;
+    BattleScope b;
+    b.battle.mWeather = 2;
+    static uint32_t clock = 1000;
+    f.settings.mClock = [] { return clock; };
+    auto m = FlatMap(4, 4);
+    Aim(*m, 40, 40, 0, 1);
+    SeedRandomGenerator(5);
+    auto firstDropTop = [&](uint32_t now) {
+        clock = now;
+        f.recorder.mCalls.clear();
+        m->DrawWeather();
+        const auto quads = CallsOf(f.recorder, DrawOp::kQuad);
+        return quads.empty() ? 0.0f : quads[0]->mArgs[5];
+    };
+    firstDropTop(1000); // the drops are made
+    for (uint32_t later : {1000u + 60000u, 1000u + 20000000u}) {
+        const float a = firstDropTop(later), b1 = firstDropTop(later + 1);
+        EXPECT_NEAR(a - b1, 0.025f, 0.002f) << "after " << later - 1000 << " ms";
+    }
+    clock = 1000;
+}
+
 TEST(DrawTrees, DensityChoosesListsAndFarTreesThinOut) {
     DrawFixture f;
     auto m = FlatMap(40, 40);
@@ -113,6 +140,41 @@ TEST(DrawTrees, TheGustAdvancesEvenWithoutTrees) {
     EXPECT_LE(std::fabs(sWindSway), 1.0f);
     m->PrecomputeSuperTiles(); // a new map starts in still air
     EXPECT_EQ(sGustForce, 0.0f);
+}
+
+// A near tree's top swings with the frame clock (a 3 s period for a tree at
+// x + y = 200.25): one 16 ms frame moves it as far after the machine has run
+// for ten days as after a quarter of an hour.
+TEST(DrawTrees, TheSwayMovesEveryFrameHoweverLongTheClockHasRun) {
+    DrawFixture f;
+    BattleScope b;
+    b.battle.mWindStrength = 3; // the gust is held at its floor, 2 x 0.35 - 0.05
+    b.battle.mWindDirection = 90.0f;
+    auto m = FlatMap(12, 12);
+    for (auto& list : m->mTrees)
+        list->EmptyOut(true);
+    auto* t = new Tree;
+    t->mX = 100.25f;
+    t->mY = 100.0f;
+    m->mTrees[0]->Add(t);
+    Aim(*m, 110.0f, 100.0f, 0.0f, 1);
+    m->mEyeX = 110.0f;
+    m->mEyeY = 100.0f;
+    f.settings.mFrameMs = 0; // the gust stands still
+    auto topLeft = [&](int32_t clock) {
+        f.recorder.mCalls.clear();
+        f.settings.mLastFrameTime = clock;
+        m->DrawTrees();
+        const auto quads = CallsOf(f.recorder, DrawOp::kTexturedQuad);
+        return quads.empty() ? 0.0f : quads[0]->mArgs[5];
+    };
+    // Between the two frames the swing's fraction falls by 0.016 / 3, which
+    // moves the top by 0.7 x that x 0.65 x 0.07 of the tree's width.
+    const float step = 0.7f * (0.016f / 3.0f) * 0.65f * 0.07f;
+    for (int32_t start : {900000, 864000000}) {
+        const float a = topLeft(start), later = topLeft(start + 16);
+        EXPECT_NEAR(later - a, step, step * 0.05f) << "clock " << start;
+    }
 }
 
 TEST(DrawDoodads, RowedSquaresGetFifteenSpotsWithoutPositionDraws) {

@@ -2,6 +2,7 @@
 // distance, the uniform's headgear by date and rank, the shadow only near.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "DrawTestUtil.h"
@@ -122,4 +123,46 @@ TEST_F(InfantryDrawing, AFaceOutsideTheTableDrawsFaceTwo) {
     unit->mFaceIndex[0] = 7;
     Draw(0.01f);
     EXPECT_EQ(gFaceTextureIndex, 7);
+}
+
+// The ground under a man's shadow is the ground where he is drawn: a seen
+// squad's shadow lies on the slope it stands on; a heard one, drawn 60 m
+// away at its sound offset on the flat, lies flat there.
+TEST_F(InfantryDrawing, TheShadowLiesOnTheGroundWhereTheManIsDrawn) {
+    Map& m = *battle.mMap;
+    for (int32_t i = 0; i < m.mPointsX; ++i) // rising along x up to x = 130
+        for (int32_t j = 0; j < m.mPointsY; ++j)
+            m.SetPoint(i, j, EncodePoint(100 + std::min(i, 65), 0));
+    m.RecomputeHeights();
+    unit->mSide = 0; // the viewing side's enemy
+    unit->mSoundOffsetX = 60.0f;
+    auto shadowCorners = [&] {
+        Draw(0.01f);
+        for (const auto* c : CallsOf(f.recorder, DrawOp::kTexturedQuad))
+            if (c->mArgs[0] == 25.0f && c->mArgs[1] == 25.0f)
+                return std::vector<float>{c->mArgs[2], c->mArgs[7], c->mArgs[12], c->mArgs[17]};
+        return std::vector<float>{};
+    };
+    unit->mContactLevel = kContactFull;
+    const std::vector<float> seen = shadowCorners();
+    ASSERT_EQ(seen.size(), 4u);
+    // Facing 0: the first corner lies 0.6 m towards -45 degrees, up the slope.
+    const float d = 0.6f * std::cos(0.7853982f);
+    const float rise = m.GetZCoord(100.0f + d, 100.0f - d) - m.GetZCoord(100.0f, 100.0f);
+    EXPECT_GT(rise, 0.01f);
+    EXPECT_NEAR(seen[0], rise / 0.0125f, 0.01f);
+    unit->mContactLevel = kContactHeard;
+    EXPECT_EQ(shadowCorners(), (std::vector<float>{0.0f, 0.0f, 0.0f, 0.0f}));
+}
+
+// The finest figure's legwear 19 adds a wrap over the ankle of each foot:
+// one more fan of 3 a leg, and the foot itself stays.
+TEST_F(InfantryDrawing, TheFinestFiguresAnkleWrapComesOnTopOfTheFoot) {
+    auto primitives = [&](int16_t legwear) {
+        for (int period = 0; period < 3; ++period)
+            uniforms[1].mTextureNumbers[(1 + 4 * period) * 8 + 7] = legwear;
+        Draw(0.02f);
+        return Primitives(f.recorder);
+    };
+    EXPECT_EQ(primitives(19), primitives(0) + 2);
 }
