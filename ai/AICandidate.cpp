@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "ai/AIFacts.h"
+#include "ai/AIGeometry.h"
 #include "ai/AITargetState.h"
 #include "battle/Battle.h"
 #include "battle/BattleHost.h"
@@ -29,9 +30,9 @@ ScoringMemo sMemo;
 
 namespace {
 
+// The distance between two units, summed in full and rounded once.
 float Dist3(Unit* a, Unit* b) {
-    const float dx = a->mX - b->mX, dy = a->mY - b->mY, dz = a->GetZ() - b->GetZ();
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
+    return Distance(a->mX, a->mY, a->GetZ(), b->mX, b->mY, b->GetZ());
 }
 
 // Suppression bands 0..7, cut at 10, 30, 60, 100, 350, 600 and 1200.

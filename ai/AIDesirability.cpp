@@ -27,9 +27,9 @@ void LeftShoulder(GFuzzySet* s, int8_t label, float x, float c, float d) {
 void RightShoulder(GFuzzySet* s, int8_t label, float x, float a, float b) {
     s->AddTrapezoid(label, x, a, b, kHigh, kHigh2);
 }
+// The distance between two units, summed in full and rounded once.
 float Dist3(Unit* a, Unit* b) {
-    const float dx = a->mX - b->mX, dy = a->mY - b->mY, dz = a->GetZ() - b->GetZ();
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
+    return Distance(a->mX, a->mY, a->GetZ(), b->mX, b->mY, b->GetZ());
 }
 // The candidate carries an anti-armour weapon that reaches this unit.
 bool AntiArmourInReach(Unit* self, Unit* candidate) {

@@ -112,6 +112,22 @@ TEST_F(AIChoice, AircraftAreRangedBeyond900Metres) {
     EXPECT_FLOAT_EQ(me->ai.lastRange, 1.0f);
 }
 
+// The distance a candidate is judged at is summed in full and rounded
+// once: a tired squad still fires at a squad 100 m away, which a sum rounded
+// at each step would put a hair beyond its reach.
+TEST_F(AIChoice, ATiredSquadReachesACandidateMeasuredAtExactly100Metres) {
+    Squad* me = Rifles(kAxis, 1000, 1000);
+    Squad* it = Rifles(kAllies, 0x1.090534p+10f, 0x1.0dfc18p+10f);
+    ASSERT_EQ(me->GetZ(), it->GetZ());
+    const long double dx = static_cast<long double>(it->mX) - me->mX;
+    const long double dy = static_cast<long double>(it->mY) - me->mY;
+    ASSERT_EQ(static_cast<float>(std::sqrt(dx * dx + dy * dy)), 100.0f);
+    me->mFatigueState = 2;
+    Score(me, it, false);
+    EXPECT_EQ(me->ai.lastRange, 100.0f);
+    EXPECT_EQ(gBestTarget, it);
+}
+
 TEST_F(AIChoice, TheTankTakesItsBestAmmunitionAndEveryEstimateLeavesUnitsAsTheyWere) {
     Tank* me = Armour(kAxis, 1000, 1000);
     Tank* it = Armour(kAllies, 1600, 1000);

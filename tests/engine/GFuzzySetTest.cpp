@@ -92,6 +92,23 @@ TEST(FuzzySet, AddAndSetFullRespectTheElevenMemberLimit) {
     EXPECT_FLOAT_EQ(s.GetMembershipOf(21), 0.0f);
 }
 
+// A membership on a slope is the distance into it divided by the slope's
+// width, rounded once: 0.75 into a rise of 15 is 0.75 / 15, not 0.75 times
+// a factor 1/15 rounded first, which differs in its last bit.
+TEST(FuzzySet, TrapezoidSlopesDivideByTheirWidth) {
+    struct Case {
+        float x, a, b, c, d, expected;
+    };
+    for (const Case& k : {Case{0.75f, 0.0f, 15.0f, 15.0f, 35.0f, 0.75f / 15.0f},
+                          Case{5.25f, 3.0f, 50.0f, 50.0f, 200.0f, 2.25f / 47.0f},
+                          Case{83.75f, 3.0f, 50.0f, 50.0f, 200.0f, 1.0f - 33.75f / 150.0f}}) {
+        GFuzzySet s;
+        ASSERT_TRUE(s.AddTrapezoid(0, k.x, k.a, k.b, k.c, k.d));
+        EXPECT_EQ(s.GetMembership(0), k.expected) << k.x;
+    }
+    EXPECT_NE(0.75f * (1.0f / 15.0f), 0.75f / 15.0f); // the case tells the two apart
+}
+
 TEST(FuzzySet, TrapezoidTermsAreStrictAtTheOuterCorners) {
     GFuzzySet s;
     EXPECT_FALSE(s.AddTrapezoid(0, 0.0f, 0.0f, 2.0f, 4.0f, 6.0f)); // x == a
