@@ -395,3 +395,24 @@ TEST_F(VehicleRulesKept, ANewActionPhaseStartsWithNoMachineGunTypeInUse) {
     tank->PrepareForAction();
     EXPECT_EQ(tank->mMGTypeInUse, kSmallArmsNone);
 }
+
+// The hull's tilt that the rules read (the gun's elevation) is that of the
+// ground where the vehicle stands, whichever side sits at the screen; only
+// the drawing tilts it where its viewer believes it to be.
+TEST_F(VehicleRulesKept, TheRulesTiltAVehicleWhereItStandsWhoeverWatches) {
+    for (int32_t i = 0; i < 100; ++i)
+        for (int32_t j = 0; j < 100; ++j)
+            battle.map().SetPoint(i, j, EncodePoint(i, kTerrainOpen));
+    battle.Paint(60.0f, 20.0f, 100.0f, 60.0f, 50); // a building where the enemy hears it
+    Vehicle* tank = battle.AddVehicle(kTestTank, kAllies, 40, 40);
+    tank->mContactLevel = kContactHeard;
+    tank->mSoundOffsetX = 40; // the Axis screen places it at (80, 40)
+    for (const Affiliation screen : {kAxis, kAllies}) {
+        host.SetViewingSide(screen);
+        tank->Tilt(false);
+        EXPECT_GT(tank->mHullPitch, 0.0f) << "screen " << screen;
+    }
+    host.SetViewingSide(kAxis);
+    tank->Tilt(true);
+    EXPECT_EQ(tank->mDrawnPitch, 0.0f);
+}
