@@ -404,6 +404,10 @@ const std::set<std::string> kNotCompared = {
     "Unit::mRecordDamaged", // set only by a read that met a damaged record, which the operation refuses
 };
 
+std::string DemoOperationFile() {
+    return std::string(DM_SCENARIO_BUILT_DIR) + "/mortain.mvh";
+}
+
 std::string Key(const Unit* u) {
     return std::to_string(u->mUnitType) + "/" + std::to_string(u->mSubtype) + "/" + std::to_string(u->mSide) +
            "/" + std::to_string(u->mPackedID) + "/" + std::to_string(u->mNameIndex);
@@ -464,13 +468,10 @@ TEST(NextBattleFields, ACarriedUnitDiffersFromItsRecordOnlyInCarriedFields) {
     ASSERT_TRUE(DecryptData());
     const std::set<std::string> carried = ListedFields("Carried into the next battle");
     ASSERT_FALSE(carried.empty());
-    const std::string file = std::string(DM_SCENARIO_BUILT_DIR) + "/mortain.mvh";
     std::string error;
-    OperationRunner fresh;
-    ASSERT_TRUE(fresh.Load(file, &error)) << error;
+    OperationRunner fresh, runner;
+    ASSERT_TRUE(fresh.Load(DemoOperationFile(), &error) && runner.Load(DemoOperationFile(), &error)) << error;
     const std::map<std::string, Unit*> records = OperationUnits(fresh.GetCampaign(), fresh.CurrentBattle());
-    OperationRunner runner;
-    ASSERT_TRUE(runner.Load(file, &error)) << error;
     std::map<std::string, int32_t> differing; // field -> units
     int32_t units = 0;
     for (int32_t battle = 2; battle <= 3; ++battle) {
@@ -503,13 +504,10 @@ TEST(NextBattleFields, EveryFieldBegunAfreshIsResetFromAValueNoNewUnitHas) {
     ASSERT_TRUE(DecryptData());
     const std::set<std::string> afresh = ListedFields("Begun afresh");
     ASSERT_GT(afresh.size(), 100u);
-    const std::string file = std::string(DM_SCENARIO_BUILT_DIR) + "/mortain.mvh";
     std::string error;
-    OperationRunner fresh;
-    ASSERT_TRUE(fresh.Load(file, &error)) << error;
+    OperationRunner fresh, runner;
+    ASSERT_TRUE(fresh.Load(DemoOperationFile(), &error) && runner.Load(DemoOperationFile(), &error)) << error;
     const std::map<std::string, Unit*> records = OperationUnits(fresh.GetCampaign(), fresh.CurrentBattle());
-    OperationRunner runner;
-    ASSERT_TRUE(runner.Load(file, &error)) << error;
     OperationBattle report;
     ASSERT_TRUE(runner.OpenBattle(&report, &error)) << error;
     ASSERT_TRUE(runner.PlayTurns(1, &report, &error)) << error;

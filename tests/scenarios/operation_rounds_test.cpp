@@ -39,16 +39,23 @@ std::vector<int32_t> FullLoad(const Unit* u) {
     return full;
 }
 
+// The demo operation opened at its first battle.
+bool LoadDemoOperation(OperationRunner* runner) {
+    std::string error;
+    if (!DecryptData() || !runner->Load(std::string(DM_SCENARIO_BUILT_DIR) + "/mortain.mvh", &error)) {
+        ADD_FAILURE() << "the demo operation does not open: " << error;
+        return false;
+    }
+    return runner->CurrentBattle() != nullptr;
+}
+
 } // namespace
 
 TEST(OperationRounds, AGunsAndATanksMainRoundsComeBackByTheSupplyLevel) {
-    ASSERT_TRUE(DecryptData());
     OperationRunner runner;
-    std::string error;
-    ASSERT_TRUE(runner.Load(std::string(DM_SCENARIO_BUILT_DIR) + "/mortain.mvh", &error)) << error;
+    ASSERT_TRUE(LoadDemoOperation(&runner));
     Campaign* op = runner.GetCampaign();
     Battle* b = runner.CurrentBattle();
-    ASSERT_NE(b, nullptr);
     // The first battle's units as the scenario loaded them: one vehicle and
     // one infantry gun, each with rounds of two classes or more.
     std::vector<Unit*> armed;
@@ -118,13 +125,10 @@ TEST(OperationRounds, EachSupplyLevelGivesItsGainAndCapCutToWholeRounds) {
 // by the gain to the cap of its own full load; tungsten rounds left count
 // with the armour-piercing ones and none are added.
 TEST(OperationRounds, EveryClassHalfSpentComesUpByItsOwnShare) {
-    ASSERT_TRUE(DecryptData());
     OperationRunner runner;
-    std::string error;
-    ASSERT_TRUE(runner.Load(std::string(DM_SCENARIO_BUILT_DIR) + "/mortain.mvh", &error)) << error;
+    ASSERT_TRUE(LoadDemoOperation(&runner));
     Campaign* op = runner.GetCampaign();
     Battle* b = runner.CurrentBattle();
-    ASSERT_NE(b, nullptr);
     int32_t tried = 0;
     bool withTungsten = false;
     for (int32_t i = 0; i < b->mUnits->GetCount(); ++i) {
