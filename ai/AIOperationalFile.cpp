@@ -114,8 +114,11 @@ int8_t NodeBits(const FlagsNode* node) {
 } // namespace
 
 void Battle::WriteAIGraph(GFile* file) {
+    WriteAIGraphOf(file, mObjectiveGraph);
+}
+
+void Battle::WriteAIGraphOf(GFile* file, GList* graph) {
     if (!file) return;
-    GList* graph = mObjectiveGraph;
     const int32_t count = graph ? graph->GetCount() : 0;
     file->WriteLong(count);
     for (int32_t i = 0; i < count; ++i) {
@@ -175,7 +178,14 @@ bool ReadAIGraph(GFile* file, GList** graph) {
 }
 
 void Battle::TakeAIGraph(GList* graph) {
-    if (!graph) return;
+    GList* resolved = ResolveAIGraph(graph);
+    if (!resolved) return;
+    delete mObjectiveGraph;
+    mObjectiveGraph = resolved;
+}
+
+GList* Battle::ResolveAIGraph(GList* graph) {
+    if (!graph) return nullptr;
     for (int32_t i = 0; i < graph->GetCount(); ++i) {
         auto* node = static_cast<FlagsNode*>(graph->GetObjectA(i));
         for (int32_t k = 0; k < node->GetCount(); ++k) {
@@ -186,11 +196,10 @@ void Battle::TakeAIGraph(GList* graph) {
                 for (int32_t n = 0; n < graph->GetCount(); ++n)
                     static_cast<FlagsNode*>(graph->GetObjectA(n))->EmptyOut(false);
                 delete graph;
-                return;
+                return nullptr;
             }
             node->ReplaceIndex(k, flag, false);
         }
     }
-    delete mObjectiveGraph;
-    mObjectiveGraph = graph;
+    return graph;
 }

@@ -335,9 +335,15 @@ public:
     // The computer opponent's objective graph, behind its groups in a saved
     // game: what it drew when it built the graph stays what it drew.
     void WriteAIGraph(GFile* file);
+    // The same record of another graph over this battle's flags (a second
+    // planned side's).
+    void WriteAIGraphOf(GFile* file, GList* graph);
     // Takes a graph ReadAIGraph made (flags by their place in mFlags); one
     // that names no flag of this battle is dropped and built again at need.
     void TakeAIGraph(GList* graph);
+    // The graph ReadAIGraph made with its flags resolved, or null (the graph
+    // deleted) when it names a flag this battle does not have.
+    GList* ResolveAIGraph(GList* graph);
 
     // Settings and working fields that the unit rules and the screens read.
     int32_t mRegion = 2;             // 1 turns uniform 16 into 33 for infantry

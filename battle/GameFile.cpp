@@ -165,6 +165,42 @@ constexpr int8_t kCarriedVehicleFlags = kCarriedBailOutAfterHit | kCarriedKnocke
 // listed.
 constexpr int8_t kExtrasShotsAtTarget = 3;
 
+// What units carry from turn to turn besides: whether the computer chose a
+// smoke screen for the unit's area fire (0x01 in a flag byte), how long a
+// squad's throw still holds it from throwing again (a float, seconds), and
+// the offsets at which the enemy hears it when he sees it now (two chars;
+// the record keeps them only while he hears it alone, and the unit is
+// heard there again when he loses sight of it). Only units with one of them
+// set are listed.
+constexpr int8_t kExtrasCarriedMore = 4;
+constexpr int8_t kCarriedSmokeScreen = 0x01;
+// The objective graph of a second side the computer plans (the headless
+// runner plans both; the battle holds the first side's): as the graph
+// behind the AI groups. A reader that is not asked for it reads past it.
+constexpr int8_t kExtrasSecondGraph = 5;
+
+struct CarriedMore {
+    int32_t id;
+    int8_t flags;
+    float throwTime;
+    int8_t offsetX, offsetY;
+};
+
+CarriedMore CarriedMoreOf(int32_t id, const Unit* unit) {
+    CarriedMore c{id, 0, 0.0f, 0, 0};
+    if (unit->mSmokeScreen) c.flags |= kCarriedSmokeScreen;
+    if (const auto* infantry = dynamic_cast<const Infantry*>(unit)) c.throwTime = infantry->mFiringAnimTime;
+    if (unit->mContactLevel >= 2) {
+        c.offsetX = unit->mSoundOffsetX;
+        c.offsetY = unit->mSoundOffsetY;
+    }
+    return c;
+}
+
+bool Listed(const CarriedMore& c) {
+    return c.flags != 0 || c.throwTime != 0.0f || c.offsetX != 0 || c.offsetY != 0;
+}
+
 struct CarriedState {
     int32_t id;
     int8_t flags;
@@ -182,11 +218,12 @@ CarriedState CarriedStateOf(int32_t id, const Unit* unit) {
 
 } // namespace
 
-void WriteUnitExtras(GFile* file, Battle* battle) {
+void WriteUnitExtras(GFile* file, Battle* battle, GList* secondGraph) {
     if (!battle || !battle->mUnits) return;
     std::vector<std::pair<int32_t, MovementSpeedType>> paces;
     std::vector<CarriedState> carried;
     std::vector<std::pair<int32_t, int16_t>> shots;
+    std::vector<CarriedMore> more;
     const int32_t count = battle->mUnits->GetCount();
     for (int32_t k = 0; k < count && k < kMaxMapUnitID; ++k) {
         const Unit* unit = battle->mUnits->GetUnit(k);
@@ -196,8 +233,10 @@ void WriteUnitExtras(GFile* file, Battle* battle) {
         const CarriedState c = CarriedStateOf(k + 1, unit);
         if (c.flags != 0) carried.push_back(c);
         if (unit->mShotsAtTarget > 0) shots.emplace_back(k + 1, unit->mShotsAtTarget);
+        const CarriedMore m = CarriedMoreOf(k + 1, unit);
+        if (Listed(m)) more.push_back(m);
     }
-    if (paces.empty() && carried.empty() && shots.empty()) return;
+    if (paces.empty() && carried.empty() && shots.empty() && more.empty() && !secondGraph) return;
     if (!paces.empty()) {
         file->WriteChar(kExtrasInfantryPaces);
         file->WriteShort(static_cast<int16_t>(paces.size()));
@@ -222,6 +261,21 @@ void WriteUnitExtras(GFile* file, Battle* battle) {
             file->WriteShort(static_cast<int16_t>(id));
             file->WriteShort(count);
         }
+    }
+    if (!more.empty()) {
+        file->WriteChar(kExtrasCarriedMore);
+        file->WriteShort(static_cast<int16_t>(more.size()));
+        for (const CarriedMore& m : more) {
+            file->WriteShort(static_cast<int16_t>(m.id));
+            file->WriteChar(m.flags);
+            file->WriteFloat(m.throwTime);
+            file->WriteChar(m.offsetX);
+            file->WriteChar(m.offsetY);
+        }
+    }
+    if (secondGraph) {
+        file->WriteChar(kExtrasSecondGraph);
+        battle->WriteAIGraphOf(file, secondGraph);
     }
     file->WriteChar(kExtrasEnd);
 }
@@ -304,10 +358,60 @@ bool ReadShotsAtTarget(GFile* file, Battle* battle) {
     return true;
 }
 
+// The further carried state: false when the part is damaged (a unit the
+// battle does not have, a flag this build does not know, a throw time on a
+// unit that is no infantry or outside 0..10 s, or the data ends inside).
+// Nothing is applied unless the whole part reads.
+bool ReadCarriedMore(GFile* file, Battle* battle) {
+    const int32_t units = battle->mUnits ? battle->mUnits->GetCount() : 0;
+    const int32_t count = file->ReadShort();
+    if (file->HasFailed() || count < 0 || count > units) return false;
+    std::vector<std::pair<Unit*, CarriedMore>> more;
+    for (int32_t i = 0; i < count; ++i) {
+        CarriedMore m{};
+        m.id = file->ReadShort();
+        m.flags = file->ReadChar();
+        m.throwTime = file->ReadFloat();
+        m.offsetX = file->ReadChar();
+        m.offsetY = file->ReadChar();
+        if (file->HasFailed() || m.id < 1 || m.id > units) return false;
+        if ((m.flags & ~kCarriedSmokeScreen) != 0) return false;
+        if (!(m.throwTime >= 0.0f && m.throwTime <= 10.0f)) return false;
+        Unit* unit = battle->mUnits->GetUnit(m.id - 1);
+        if (!unit || (m.throwTime != 0.0f && !dynamic_cast<Infantry*>(unit))) return false;
+        more.emplace_back(unit, m);
+    }
+    for (const auto& [unit, m] : more) {
+        unit->mSmokeScreen = (m.flags & kCarriedSmokeScreen) != 0;
+        if (auto* infantry = dynamic_cast<Infantry*>(unit)) infantry->mFiringAnimTime = m.throwTime;
+        // The record's own offsets stand while the enemy only hears it.
+        if (unit->mContactLevel >= 2) {
+            unit->mSoundOffsetX = m.offsetX;
+            unit->mSoundOffsetY = m.offsetY;
+        }
+    }
+    return true;
+}
+
+// The second side's graph: false when damaged; a graph naming a flag the
+// battle does not have is dropped.
+bool ReadSecondGraph(GFile* file, Battle* battle, GList** secondGraph) {
+    GList* read = nullptr;
+    if (!ReadAIGraph(file, &read)) return false;
+    GList* graph = battle->ResolveAIGraph(read);
+    if (secondGraph) {
+        delete *secondGraph;
+        *secondGraph = graph;
+    } else {
+        delete graph;
+    }
+    return true;
+}
+
 } // namespace
 
 // False when a part this build knows is damaged.
-bool ReadUnitExtras(GFile* file, Battle* battle) {
+bool ReadUnitExtras(GFile* file, Battle* battle, GList** secondGraph) {
     if (!battle) return true;
     while (file->GetRemaining() > 0) {
         const int8_t kind = file->ReadChar();
@@ -317,6 +421,10 @@ bool ReadUnitExtras(GFile* file, Battle* battle) {
             if (!ReadCarriedState(file, battle)) return false;
         } else if (kind == kExtrasShotsAtTarget) {
             if (!ReadShotsAtTarget(file, battle)) return false;
+        } else if (kind == kExtrasCarriedMore) {
+            if (!ReadCarriedMore(file, battle)) return false;
+        } else if (kind == kExtrasSecondGraph) {
+            if (!ReadSecondGraph(file, battle, secondGraph)) return false;
         } else {
             return true; // the end, or nothing more this build knows
         }
@@ -344,6 +452,7 @@ GameFileResult ReadHeaderFields(GFile* file, GameFileHeader* header) {
 struct Loading {
     GList* ai[2] = {nullptr, nullptr};
     GList* graph = nullptr; // nodes holding flag places, until the battle takes it
+    GList* secondGraph = nullptr; // the second planned side's, resolved
     char* text[3] = {nullptr, nullptr, nullptr};
     int32_t length[3] = {0, 0, 0};
     Battle* battle = nullptr;
@@ -353,6 +462,7 @@ struct Loading {
         for (GList* list : ai)
             DeleteAIList(list);
         delete graph; // its nodes own no flags
+        delete secondGraph;
         for (char* t : text)
             delete[] t;
         delete battle;
@@ -458,7 +568,8 @@ GameFileResult ReadBody(GFile* file, GameFileState* state, Loading* loading,
         if (!read) return kGameFileDamaged;
     }
     if (file->HasFailed()) return kGameFileDamaged;
-    if (!ReadUnitExtras(file, loading->battle)) return kGameFileDamaged;
+    if (!ReadUnitExtras(file, loading->battle, loading->battle ? &loading->secondGraph : nullptr))
+        return kGameFileDamaged;
     Battle* battle = loading->battle;
     if (battle && (!battle->mSetupPhase || battle->mTurn >= 2)) {
         state->passwordSet[0] = true;
@@ -510,12 +621,16 @@ void WriteGameFile(GFile* file, GameFileState* state, Battle* battle, Campaign* 
         if (packets && battle->mMap) battle->mMap->SaveOldMutables();
         battle->Write(file);
     }
-    file->WriteChar(state->passwordSet[1] ? 1 : 0);
+    // Past its set-up a battle's passwords count as given, as a read of the
+    // file takes them: the file says so, and a game read and saved again
+    // writes the same bytes.
+    const bool given = battle && (!battle->mSetupPhase || battle->mTurn >= 2);
+    file->WriteChar(state->passwordSet[1] || given ? 1 : 0);
     if (campaign) campaign->Write(file);
-    file->WriteChar(state->passwordSet[0] ? 1 : 0);
+    file->WriteChar(state->passwordSet[0] || given ? 1 : 0);
     file->WriteChar(packets ? 1 : 0);
     if (packets) battle->WriteActionPackets(file);
-    if (!scenario) WriteUnitExtras(file, battle);
+    if (!scenario) WriteUnitExtras(file, battle, options.secondGraph);
 }
 
 GameFileResult ReadGameFileHeader(GFile* file, GameFileHeader* header) {
@@ -552,6 +667,10 @@ GameFileResult ReadGameFile(GFile* file, GameFileState* state, GameFileContents*
     *state = read;
     contents->battle = loading.battle;
     contents->campaign = loading.campaign;
+    if (options.secondGraph) {
+        *options.secondGraph = loading.secondGraph;
+        loading.secondGraph = nullptr;
+    }
     loading.battle = nullptr;
     loading.campaign = nullptr;
     return kGameFileLoaded;

@@ -57,6 +57,9 @@ struct GameFileWriteOptions {
     // The scenario form: field 3 is 0, the rounds are the last turn, the
     // hand-over flag is 0 and action packets are never saved.
     bool scenario = false;
+    // The objective graph of a second side the computer plans (the headless
+    // runner's), kept behind the units' extras; null for none.
+    GList* secondGraph = nullptr;
 };
 
 enum GameFileResult : int32_t {
@@ -82,6 +85,9 @@ struct GameFileReadOptions {
     // byte among the first things read), so that the host can answer the
     // file's version to the unit records; set back when the read ends.
     const GameFileState** reading = nullptr;
+    // Where a second planned side's objective graph goes (the caller owns
+    // it, null when the file holds none); without it the graph is dropped.
+    GList** secondGraph = nullptr;
 };
 
 // What a whole read makes; the caller owns it.
@@ -102,8 +108,10 @@ GameFileResult ReadGameFile(GFile* file, GameFileState* state, GameFileContents*
 // Units are named by their place in the battle's list, from 1. The reader
 // goes on to the end of the data or a kind it does not know; false when a
 // part it knows is damaged.
-void WriteUnitExtras(GFile* file, Battle* battle);
-bool ReadUnitExtras(GFile* file, Battle* battle);
+// A second planned side's objective graph goes behind them when given, and
+// is read into *secondGraph when that is given (dropped otherwise).
+void WriteUnitExtras(GFile* file, Battle* battle, GList* secondGraph = nullptr);
+bool ReadUnitExtras(GFile* file, Battle* battle, GList** secondGraph = nullptr);
 
 // The computer opponent's groups of both sides: its writer and reader.
 // Without a writer no groups are saved; a file that holds groups is refused

@@ -30,7 +30,10 @@ void SmokeShell::Write(GFile* file) {
     file->WriteLong(mDuration);
     file->WriteFloat(mRadius);
     file->WriteChar(static_cast<int8_t>(mKind));
-    file->WriteFloat(mDensity);
+    // A cloud thinned to nothing keeps its density of 0 as -0.0: files from
+    // before the density was kept hold +0.0 there, which reads as a full
+    // cloud.
+    file->WriteFloat(mDensity == 0.0f ? -0.0f : mDensity);
 }
 
 void SmokeShell::Read(GFile* file) {
@@ -45,12 +48,12 @@ void SmokeShell::Read(GFile* file) {
     mRadius = file->ReadFloat();
     mKind = file->ReadChar();
     mDensity = file->ReadFloat();
-    if (mDensity == 0.0f) mDensity = 1.0f;
+    if (mDensity == 0.0f && !std::signbit(mDensity)) mDensity = 1.0f;
 }
 
 bool SmokeShell::IsValid() const {
     return std::isfinite(mX) && std::isfinite(mY) && std::fabs(mX) < kMaxCoordinate &&
            std::fabs(mY) < kMaxCoordinate && std::isfinite(mRadius) && mRadius >= 0.0f &&
-           mRadius < kMaxCoordinate && std::isfinite(mDensity) && mDensity > 0.0f && mDensity <= 1.0f &&
+           mRadius < kMaxCoordinate && std::isfinite(mDensity) && mDensity >= 0.0f && mDensity <= 1.0f &&
            mKind >= 0 && mKind <= 2 && mDuration >= 0;
 }

@@ -741,7 +741,9 @@ public:
     bool mPacketDirty = false;
     int32_t mFanatic = 0; // 0 not drawn, 1 ordinary, 2 fanatic
     bool mSkipSetup = false;
-    int32_t mSetupZone = 0; // 0 any zone of its side, 1-6 that zone, 7 fixed
+    // The set-up zone, kept in the unit record (value F of its flag bytes):
+    // 0 any zone of its side, 1-6 that zone, 7 fixed where the scenario put it.
+    int32_t mSetupZone = 0;
     int32_t mSelectionMark = 0; // 0, 1 inside the box, 2 multi-selected
     bool mMineNew = false;
     bool mHidden = false; // the unit core's hidden field
@@ -752,7 +754,6 @@ public:
     // balloon and the computer opponent.
     bool mExitMark = false;
     bool mUnitFlagH = false;
-    int32_t mUnitValueF = 0; // 3 bits kept for the edge and set-up rules
     int32_t mUnitValueG = 0; // 2 bits kept for the point adjustment
 
     // Losses and morale

@@ -97,9 +97,9 @@ void Unit::WriteUnitPart(GFile* file) {
         static_cast<int8_t>(Field(casualties, 4, 0xF) | Bits(mTargetDead, 3) | Field(mQueuedDelay, 0, 7)));
     file->NameField("experience, ammunition class");
     file->WriteChar(static_cast<int8_t>(Field(mExperience, 4, 0xF) | Field(mAmmoClassInUse, 0, 0xF)));
-    file->NameField("spot marker, side, value F, contact level");
+    file->NameField("spot marker, side, set-up zone, contact level");
     file->WriteChar(static_cast<int8_t>(Bits(mSpotMarker, 7) | Bits(mSide != 0, 6) |
-                                        Field(mUnitValueF, 3, 7) | Field(mContactLevel, 0, 7)));
+                                        Field(mSetupZone < 0 || mSetupZone > 7 ? 7 : mSetupZone, 3, 7) | Field(mContactLevel, 0, 7)));
     file->NameField("off-map state, fatigue state, acquisition");
     file->WriteChar(static_cast<int8_t>(Field(mOffMapState, 6, 3) | Field(mFatigueState, 3, 7) |
                                         Field(mAcquisition, 0, 7)));
@@ -290,7 +290,7 @@ bool Unit::ReadUnitPart(GFile* file) {
     b = static_cast<uint8_t>(file->ReadChar());
     mSpotMarker = b & 0x80;
     mSide = (b & 0x40) ? 1 : 0;
-    mUnitValueF = Take(b, 3, 7);
+    mSetupZone = Take(b, 3, 7);
     mContactLevel = Take(b, 0, 7);
     b = static_cast<uint8_t>(file->ReadChar());
     mOffMapState = Take(b, 6, 3);

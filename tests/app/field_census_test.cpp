@@ -171,9 +171,9 @@ const Listed kUnread[] = {
 const Listed kIdle[] = {
     // The record's bytes of another writer, kept and written back as read.
     {"Unit:mArcD", "the fourth arc value of the unit record"},
-    {"Unit:mUnitFlagH", "a flag byte of the unit record"},
-    {"Unit:mUnitValueF", "a value of the unit record's flag bytes"},
-    {"Unit:mUnitValueG", "two bits of the unit record kept for the point adjustment"},
+    {"Unit:mUnitFlagH", "a flag byte of the unit record; no rule reads it"},
+    {"Unit:mUnitValueG", "two bits of the unit record; the point adjustment weighs experience and nation "
+                         "only"},
     {"ActionPacket:mAirplaneByte", "an aircraft packet's byte"},
     {"Battle:mSideScore", "the sides' scores of the battle record (the operation keeps its own)"},
     {"Battle:mCustomA", "the custom-force block of the battle record"},

@@ -13,6 +13,8 @@
 #include "battle/Campaign.h"
 #include "battle/GameFile.h"
 #include "battle/Reinforcement.h"
+#include "battle/SmokeShell.h"
+#include "engine/GGroup.h"
 #include "battle/battle_fixtures.h"
 #include "engine/FileTestFolder.h"
 #include "map/Map.h"
@@ -627,4 +629,62 @@ TEST_F(GameFileTest, ShotsAtTheTargetTravelBehindEverythingElse) {
         Loaded refused;
         EXPECT_EQ(ReadBytes(file, &state, &refused.contents), kGameFileDamaged);
     }
+}
+
+// What a turn carries that the records lack travels behind the rest: the
+// computer's smoke-screen choice, a squad's wait after a throw, the place a
+// seen unit is heard at, and the second planned side's objective graph for
+// a reader that asks for it; a cloud thinned to nothing stays so. A throw's
+// wait on a unit that is no infantry refuses the file.
+TEST_F(GameFileTest, WhatATurnCarriesTravelsBehindEverythingElse) {
+    ASSERT_TRUE(DecryptData());
+    auto battle = MakeBattle();
+    Unit* wire = battle->mUnits->GetUnit(0);
+    wire->mSmokeScreen = true;
+    wire->mContactLevel = 2;
+    wire->mSoundOffsetX = 5;
+    wire->mSoundOffsetY = -3;
+    auto* squad = new Infantry;
+    squad->IInfantry(250, kForceDefaultAxis, kExperienceVeteran, 40.0f, 40.0f, 0.0f);
+    squad->mFiringAnimTime = 1.25f;
+    battle->mUnits->Add(squad);
+    auto* cloud = new SmokeShell;
+    cloud->mX = 50.0f;
+    cloud->mY = 50.0f;
+    cloud->mRadius = 10.0f;
+    cloud->mDuration = 400;
+    cloud->mDensity = 0.0f;
+    battle->mMap->mSmokeShells->Add(cloud);
+    auto* graph = new GList;
+    GameFileState playing = PlayingState();
+    playing.passwordSet[0] = playing.passwordSet[1] = true;
+    const std::vector<uint8_t> bytes =
+        Write(kFileModePlainWrite, playing, battle.get(), nullptr, {.secondGraph = graph});
+    GameFileState state;
+    Loaded loaded;
+    GList* second = nullptr;
+    {
+        std::unique_ptr<GFile> file(FileWithBytes(bytes));
+        ASSERT_EQ(ReadGameFile(file.get(), &state, &loaded.contents, {.secondGraph = &second}), kGameFileLoaded);
+    }
+    ASSERT_NE(second, nullptr);
+    delete second;
+    delete graph;
+    Battle* read = loaded.contents.battle;
+    EXPECT_TRUE(read->mUnits->GetUnit(0)->mSmokeScreen);
+    EXPECT_EQ(read->mUnits->GetUnit(0)->mSoundOffsetX * 100 + read->mUnits->GetUnit(0)->mSoundOffsetY, 497);
+    EXPECT_FALSE(read->mUnits->GetUnit(1)->mSmokeScreen);
+    EXPECT_EQ(static_cast<Infantry*>(read->mUnits->GetUnit(2))->mFiringAnimTime, 1.25f);
+    ASSERT_EQ(read->mMap->mSmokeShells->GetCount(), 1);
+    EXPECT_EQ(static_cast<SmokeShell*>(static_cast<GList*>(read->mMap->mSmokeShells)->GetObjectA(0))->mDensity, 0.0f);
+    state.randomSeed = playing.randomSeed;
+    EXPECT_EQ(FirstDifference(Write(kFileModePlainWrite, state, read), Write(kFileModePlainWrite, playing, battle.get())),
+              -1);
+    // The part's wait moved onto the first wire.
+    std::vector<uint8_t> damaged = Write(kFileModePlainWrite, playing, battle.get());
+    const std::vector<uint8_t> tail = {4, 0, 1, 0, 1, 0, 0x3f, 0xa0, 0, 0, 0, 0, 0};
+    damaged.resize(damaged.size() - 1);
+    damaged.insert(damaged.end(), tail.begin(), tail.end());
+    Loaded refused;
+    EXPECT_EQ(ReadBytes(damaged, &state, &refused.contents), kGameFileDamaged);
 }

@@ -132,9 +132,17 @@ TEST(TurnSmoke, RecordIsItsSevenFields) {
     EXPECT_EQ(back.mDriftX, 0);
     EXPECT_EQ(back.mStartTime, 4811);
     EXPECT_EQ(back.mKind, 2);
-    EXPECT_FLOAT_EQ(back.mDensity, 1.0f); // a record without density is full
+    EXPECT_EQ(back.mDensity, 0.0f); // a cloud thinned to nothing stays so
     std::unique_ptr<SmokeShell> copy(static_cast<SmokeShell*>(back.CopyItself()));
     EXPECT_EQ(copy->mDuration, 900);
+    // A record without density (older files hold +0.0 there) is full.
+    std::fill(bytes.begin() + 21, bytes.end(), 0);
+    std::unique_ptr<GFile> older(NewScratchFile());
+    older->WriteBytes(bytes.data(), static_cast<int32_t>(bytes.size()));
+    older->Rewind();
+    SmokeShell full;
+    full.Read(older.get());
+    EXPECT_FLOAT_EQ(full.mDensity, 1.0f);
 }
 
 TEST(TurnSmoke, MapRecordKeepsCloudsAndTheKeptCopy) {

@@ -196,7 +196,6 @@ const Field kFields[] = {
     F(Unit, mLoadNumber),
     F(Unit, mExitMark),
     F(Unit, mUnitFlagH),
-    F(Unit, mUnitValueF),
     F(Unit, mUnitValueG),
     F(Unit, mCasualties),
     F(Unit, mOldCasualties),

@@ -520,7 +520,7 @@ TEST(OperationSteps, TheRunnerPlaysTheOperationFileToItsEnd) {
     EXPECT_EQ(battles[0].stepDigest, "093708caad5e62cac77e29f60a221cec2be66d5b040f6036fb73563a647560cb");
     EXPECT_EQ(battles[1].stepDigest, "c54804279cdcf36b463280bc059c6e590640b4eac2baaa8c25460cc8638edec1");
     EXPECT_EQ(battles[0].turns.back().battleDigest,
-              "a81e850d53d6a1acccaed3f006b625156bdbafc44e6cd0ca373cae7d7e9c1c6d");
+              "3dd7f3ba9f43c844af8163e5eee52c5fb44e8bc63068ccb49b901f4c018f50dd");
     EXPECT_EQ(battles[1].turns.back().battleDigest,
               "4fcd3c9016f31d38736ecb04b15b070d1c0b4efe8bb3ca719a6dc45506d74437");
     // The front moved forward twice and the night kept it.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ScenarioPaths.h"
+#include "app/MVApplication.h"
 #include "battle/Battle.h"
 #include "battle/UnitList.h"
 #include "engine/GFile.h"
@@ -152,3 +153,134 @@ INSTANTIATE_TEST_SUITE_P(DemoScenarios, SavedBattle,
                              return std::string(std::get<0>(info.param)) + "_saved_at_turn_" +
                                     std::to_string(std::get<1>(info.param));
                          });
+
+namespace {
+
+// How a game is carried from one turn to the next.
+enum class Carried { kUnsaved, kRunnerSave, kProgramSave };
+
+struct EveryTurnRow {
+    const char* scenario;
+    bool bothPlanned; // else the Allies alone, as GO plans them
+    Carried way;
+};
+
+std::string RowName(const EveryTurnRow& row) {
+    return std::string(row.scenario) + (row.bothPlanned ? "_both_planned" : "_allies_planned") +
+           (row.way == Carried::kProgramSave ? "_program_save" : "_runner_save");
+}
+
+std::vector<uint8_t> FileBytes(const std::string& path) {
+    GFile file;
+    if (!file.IFile(path.c_str(), kFileModeCompressedRead)) return {};
+    std::vector<uint8_t> bytes(static_cast<size_t>(file.GetFileLength()));
+    if (!bytes.empty()) file.ReadBytes(bytes.data(), static_cast<int32_t>(bytes.size()));
+    return bytes;
+}
+
+// Saves the game the program's way and loads it back into the runner; the
+// file's bytes, and those of the game loaded and saved again at once.
+bool ProgramSaveAndLoad(MVApplication* app, BattleRunner* runner, const std::string& path,
+                        std::vector<uint8_t> written[2]) {
+    const uint16_t seed = runner->Seed();
+    gBattle = runner->TakeBattle();
+    for (int32_t k = 0; k < 2; ++k) {
+        GFile out;
+        if (!out.IFile(path.c_str(), kFileModeCompressedWrite)) return false;
+        app->SaveGame(&out);
+        if (!out.Commit()) return false;
+        written[k] = FileBytes(path);
+        GFile in;
+        if (!in.IFile(path.c_str(), kFileModeCompressedRead) || !app->LoadGame(&in, nullptr)) return false;
+    }
+    Battle* loaded = gBattle;
+    gBattle = nullptr;
+    runner->Adopt(loaded, seed);
+    return app->mRandomSeed == seed;
+}
+
+// The game played to its end, carried between turns as `way` says: each
+// computed turn (its number, packets and battle), and each turn after which
+// the game read back wrote other bytes than the game saved.
+struct WholeGame {
+    std::vector<std::string> turns;
+    std::vector<int32_t> rewrittenOtherwise;
+};
+
+WholeGame PlayToTheEnd(const EveryTurnRow& row, const std::string& path) {
+    WholeGame game;
+    MVApplication app; // the program, for its save and load
+    app.mPlayers = 1;
+    app.mSide = kAxis;
+    BattleRunner runner;
+    if (row.bothPlanned) runner.PlanSides(true, true);
+    std::string error;
+    EXPECT_TRUE(runner.Load(std::string(DM_SCENARIO_BUILT_DIR) + "/" + row.scenario + ".mvg", &error)) << error;
+    app.mRandomSeed = runner.Seed();
+    app.mScenarioFileName = runner.FileState().scenarioName;
+    const int32_t last = runner.GetBattle() ? runner.GetBattle()->mLastTurn : 0;
+    while (!runner.Over() && static_cast<int32_t>(game.turns.size()) <= last) {
+        RunnerTurn turn;
+        if (!runner.RunTurn(&turn, &error)) {
+            ADD_FAILURE() << error;
+            break;
+        }
+        game.turns.push_back(std::to_string(turn.turn) + " " + turn.packetDigest + " " + turn.battleDigest);
+        if (row.way == Carried::kUnsaved || runner.Over()) continue;
+        std::vector<uint8_t> written[2];
+        if (row.way == Carried::kProgramSave) {
+            if (!ProgramSaveAndLoad(&app, &runner, path, written)) {
+                ADD_FAILURE() << "the program's save or load failed after turn " << turn.turn;
+                break;
+            }
+        } else {
+            for (int32_t k = 0; k < 2; ++k) {
+                if (!runner.Save(path, &error) || !runner.Resume(path, &error)) {
+                    ADD_FAILURE() << error;
+                    return game;
+                }
+                written[k] = FileBytes(path);
+            }
+        }
+        if (written[0].empty() || written[0] != written[1]) game.rewrittenOtherwise.push_back(turn.turn);
+    }
+    if (gBattle == runner.GetBattle()) gBattle = nullptr;
+    return game;
+}
+
+} // namespace
+
+// Every demo battle to its end, saved and resumed after every turn, through
+// the runner's save and through the program's: the turns are the unsaved
+// game's, and the game read back writes the bytes it was read from.
+class SavedEveryTurn : public ::testing::TestWithParam<EveryTurnRow> {};
+
+TEST_P(SavedEveryTurn, PlaysAsTheUnsavedGameToItsEnd) {
+    ASSERT_TRUE(DecryptData());
+    FileTestFolder folder("resume_every_");
+    const EveryTurnRow row = GetParam();
+    const WholeGame unsaved = PlayToTheEnd({row.scenario, row.bothPlanned, Carried::kUnsaved}, "");
+    ASSERT_TRUE(DecryptData());
+    const WholeGame saved = PlayToTheEnd(row, folder.File("saved.mvg"));
+    ASSERT_FALSE(unsaved.turns.empty());
+    EXPECT_EQ(saved.turns.size(), unsaved.turns.size());
+    for (size_t k = 0; k < saved.turns.size() && k < unsaved.turns.size(); ++k) {
+        if (saved.turns[k] == unsaved.turns[k]) continue;
+        ADD_FAILURE() << "the resumed game departs at turn " << k + 1;
+        break;
+    }
+    EXPECT_EQ(saved.rewrittenOtherwise, std::vector<int32_t>{});
+}
+
+// The battles a game saved every turn plays to their end as unsaved
+// (docs/file-formats.md lists what the others still lose).
+constexpr EveryTurnRow kEveryTurn[] = {
+    {"hecken", false, Carried::kRunnerSave},   {"hecken", false, Carried::kProgramSave},
+    {"hecken", true, Carried::kRunnerSave},    {"panzer", false, Carried::kRunnerSave},
+    {"panzer", false, Carried::kProgramSave},  {"hatten", false, Carried::kRunnerSave},
+    {"hatten", false, Carried::kProgramSave},  {"hatten", true, Carried::kRunnerSave},
+    {"ausbruch", false, Carried::kRunnerSave}, {"ausbruch", false, Carried::kProgramSave},
+};
+
+INSTANTIATE_TEST_SUITE_P(DemoBattles, SavedEveryTurn, ::testing::ValuesIn(kEveryTurn),
+                         [](const auto& info) { return RowName(info.param); });

@@ -193,6 +193,94 @@ TEST_F(DescriptionTest, FortificationsLandmarksAndSetupReadBack) {
     EXPECT_STREQ(name.GetCString(), "");
 }
 
+// Each unit's set-up zone lives in its record: the built file, a game saved
+// in set-up after the computer fixed its side's units, and that game read
+// back each keep it, and the set-up refuses a place outside it.
+TEST_F(DescriptionTest, SetupZonesSurviveTheFileAndHoldInTheSetup) {
+    const std::string text = R"(title "Zonen"
+map 20 20 1.0 60
+date 4406
+turns 10
+seed 7
+attacker axis
+briefing general "Lage."
+zone 1 0 0 100 200
+zone 2 0 200 100 400
+zone 4 300 0 400 200
+zone 5 300 200 400 400
+flag large 200 200
+force allies 30 regular
+company A
+platoon 1 zone 1
+inf 4 0 40 100 0 leader
+platoon 2 zone 2
+inf 1 1 40 300 0
+force axis 0 regular
+company B
+platoon 1 zone 4
+inf 252 1 340 100 180
+platoon 2 zone 5
+inf 252 2 340 300 180
+platoon 3
+inf 252 3 360 260 180
+)";
+    FileTestFolder folder;
+    ScenarioDescription d;
+    ScenarioFault fault;
+    ASSERT_TRUE(ParseScenarioText(text, "probe.txt", &d, &fault)) << fault.Text();
+    ASSERT_TRUE(WriteScenarioFile(d, folder.File("z.mvg"), &fault)) << fault.Text();
+    auto zones = [](Battle* battle) {
+        std::vector<int32_t> z;
+        for (int32_t i = 0; i < battle->mUnits->GetCount(); ++i)
+            z.push_back(battle->mUnits->GetUnit(i)->mSetupZone);
+        return z;
+    };
+    LoadedGameFile built;
+    ASSERT_TRUE(LoadGameFile(folder.File("z.mvg"), &built));
+    EXPECT_EQ(zones(built.battle.get()), (std::vector<int32_t>{1, 2, 4, 5, 0}));
+
+    // The computer sets the defending Allies up where the scenario put them
+    // (fixed), as GO does before the battle's first turn; the game is saved
+    // still in its set-up.
+    Battle* old = gBattle;
+    RunnerHost host;
+    Battle* battle = built.battle.get();
+    battle->mHost = &host;
+    gBattle = battle;
+    battle->BeginBattle(false, false);
+    battle->AIOperational(kAllies);
+    ASSERT_TRUE(battle->mSetupPhase);
+    {
+        GFile out;
+        ASSERT_TRUE(out.IFile(folder.File("s.mvg").c_str(), kFileModeCompressedWrite));
+        GameFileState state;
+        state.players = 1;
+        state.side = kAxis;
+        WriteGameFile(&out, &state, battle, nullptr);
+        ASSERT_TRUE(out.Commit());
+    }
+    LoadedGameFile saved;
+    ASSERT_TRUE(LoadGameFile(folder.File("s.mvg"), &saved));
+    Battle* loaded = saved.battle.get();
+    EXPECT_TRUE(loaded->mSetupPhase);
+    EXPECT_EQ(zones(loaded), (std::vector<int32_t>{7, 7, 4, 5, 0}));
+
+    // Zone 4's squad stays in zone 4, zone 5's in zone 5, the squad of no
+    // zone goes to either Axis zone but not to the Allies'; a fixed unit
+    // stays where it stands, in its own zone too.
+    gBattle = loaded;
+    UnitList* u = loaded->mUnits;
+    EXPECT_FALSE(u->GetUnit(2)->ChangeSetup(340.0f, 260.0f, true, nullptr, false));
+    EXPECT_TRUE(u->GetUnit(2)->ChangeSetup(380.0f, 60.0f, true, nullptr, false));
+    EXPECT_FALSE(u->GetUnit(3)->ChangeSetup(340.0f, 140.0f, true, nullptr, false));
+    EXPECT_TRUE(u->GetUnit(3)->ChangeSetup(380.0f, 340.0f, true, nullptr, false));
+    EXPECT_TRUE(u->GetUnit(4)->ChangeSetup(320.0f, 40.0f, true, nullptr, false));
+    EXPECT_TRUE(u->GetUnit(4)->ChangeSetup(320.0f, 360.0f, true, nullptr, false));
+    EXPECT_FALSE(u->GetUnit(4)->ChangeSetup(60.0f, 60.0f, true, nullptr, false));
+    EXPECT_FALSE(u->GetUnit(0)->ChangeSetup(60.0f, 60.0f, true, nullptr, false));
+    gBattle = old;
+}
+
 TEST_F(DescriptionTest, FortificationAndLandmarkFaultsNameTheLine) {
     const std::string axis = std::string(kBase);
     ExpectRefused(axis + "wire 5 900 100\n", 21, "x 900 is out of range");

@@ -168,7 +168,7 @@ TEST(UnitRecordBytes, TheFlagBytesAndFirstFieldsLieWhereTheFileKeepsThem) {
     u.mExperience = 2;       // 0x20
     u.mAmmoClassInUse = 7;   // 0x07 -> 0x27
     u.mSide = 1;             // 0x40
-    u.mUnitValueF = 5;       // 0x28
+    u.mSetupZone = 5;        // 0x28
     u.mContactLevel = 2;     // 0x02 -> 0x6A (no sound offsets at contact 2)
     u.mOffMapState = 1;      // 0x40
     u.mFatigueState = 6;     // 0x30

@@ -324,7 +324,7 @@ TEST_F(Packets, EveryFieldOfTheRecordWritesReadsAndWritesAlike) {
     u.mKillRecords[0].AddVehicleKill(33);
     u.mKillRecords[1].mGuns = 2;
     u.mExitMark = u.mUnitFlagH = true;
-    u.mUnitValueF = 5;
+    u.mSetupZone = 5;
     u.mUnitValueG = 2;
     u.mLastAcquisition = 3;
     u.mContactLevel = kContactNone;
@@ -346,7 +346,7 @@ TEST_F(Packets, EveryFieldOfTheRecordWritesReadsAndWritesAlike) {
     EXPECT_EQ(back->mKillRecords[0].VehicleKillsOfType(33), 1);
     EXPECT_EQ(back->mArcC, 250.0f);
     EXPECT_EQ(back->mWaypoints[2].mX, 20.0f);
-    EXPECT_EQ(back->mUnitValueF, 5);
+    EXPECT_EQ(back->mSetupZone, 5);
     EXPECT_EQ(Record(back.get()), first);
 }
 

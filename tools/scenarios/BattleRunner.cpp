@@ -123,6 +123,7 @@ bool BattleRunner::Load(const std::string& scenarioPath, std::string* error) {
         }
         delete contents.campaign;
         mSeed = mSeedOverridden ? mSeedOverride : state.randomSeed;
+        mFileState = state;
         if (pass == 0) {
             delete contents.battle;
             continue;
@@ -182,11 +183,14 @@ bool BattleRunner::Save(const std::string& gamePath, std::string* error) {
         *error = gamePath + ": cannot be written";
         return false;
     }
-    GameFileState state;
+    // What the program keeps of the file it loaded (the scenario's name, its
+    // time limit), as one player at the Axis's screen; the Axis's objective
+    // graph when the runner plans that side too.
+    GameFileState state = mFileState;
     state.players = 1;
     state.side = kAxis;
     state.randomSeed = mSeed;
-    WriteGameFile(&file, &state, mBattle, nullptr);
+    WriteGameFile(&file, &state, mBattle, nullptr, {.secondGraph = mAxisGraph});
     // The file reaches the disk here, whole or not at all.
     if (!file.Commit()) {
         *error = gamePath + ": cannot be written";
@@ -204,16 +208,21 @@ bool BattleRunner::Resume(const std::string& gamePath, std::string* error) {
     }
     GameFileState state;
     GameFileContents contents;
-    const GameFileResult result = ReadGameFile(&file, &state, &contents, {.takeSeed = true, .host = &mHost});
+    GList* axisGraph = nullptr;
+    const GameFileResult result = ReadGameFile(&file, &state, &contents,
+                                               {.takeSeed = true, .host = &mHost, .secondGraph = &axisGraph});
     delete contents.campaign;
     if (result != kGameFileLoaded || !contents.battle || contents.battle->mSetupPhase) {
         delete contents.battle;
+        delete axisGraph;
         *error =
             gamePath + ": " + (result == kGameFileLoaded ? "holds no battle under way" : ResultText(result));
         return false;
     }
     mSeed = state.randomSeed;
+    mFileState = state;
     mBattle = contents.battle;
+    mAxisGraph = axisGraph;
     mOldBattle = gBattle;
     gBattle = mBattle;
     mBattle->BeginBattle(false, false);

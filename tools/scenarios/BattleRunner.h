@@ -12,6 +12,7 @@
 #include <string>
 
 #include "battle/BattleHost.h"
+#include "battle/GameFile.h"
 #include "tools/scenarios/OrderScript.h"
 
 class Battle;
@@ -102,6 +103,8 @@ public:
 
     Battle* GetBattle() const { return mBattle; }
     uint16_t Seed() const { return mSeed; }
+    // The program's state as the file loaded or resumed gave it.
+    const GameFileState& FileState() const { return mFileState; }
     // Called with the battle after each computed turn, its action packets
     // still in place, before the next turn begins.
     void OnComputed(std::function<void(const Battle&)> f) { mOnComputed = std::move(f); }
@@ -126,6 +129,7 @@ private:
     bool mSeedOverridden = false;
     uint16_t mSeedOverride = 0;
     GList* mAxisGraph = nullptr; // owned
+    GameFileState mFileState;    // the program's state from the file loaded
     OrderScript mScript;
     std::function<void(const Battle&)> mOnComputed;
 };
