@@ -81,6 +81,24 @@ TEST(TurnPlayback, ClockGivesFortySlicesASecond) {
     EXPECT_EQ(t.battle.PlaybackTimeSlice(), 79);
 }
 
+// The unit panel is drawn afresh by playback only when the screen has not
+// been updated for more than 250 ms; otherwise the frames redraw it anyway.
+TEST(TurnPlayback, PanelRefreshedOnlyAfterAQuarterSecondWithoutAScreenUpdate) {
+    TurnBattle t;
+    ScriptUnit* u = t.Add(kUnitInfantry, kAxis, 20, 20);
+    t.battle.mSelectedUnit = u;
+    t.battle.mPlayState = 15;
+    t.battle.BeginPlayback();
+    for (uint32_t age : {250u, 251u}) {
+        t.host.mClock += 100;
+        t.host.mLastScreenUpdate = t.host.mClock - age;
+        const int32_t before = t.host.mPanelRefreshes;
+        t.battle.Playback();
+        ASSERT_EQ(t.battle.mSelectedUnit, u);
+        EXPECT_EQ(t.host.mPanelRefreshes - before, age > 250 ? 1 : 0) << age;
+    }
+}
+
 TEST(TurnPlayback, PacketDispatchedOnceInItsInterval) {
     TurnBattle t;
     ScriptUnit* u = t.Add(kUnitInfantry, kAxis, 20, 20);
