@@ -399,3 +399,26 @@ TEST(TurnPlayback, EachFireCracklesFromItsOwnMomentNeverBeforeSliceMinusOne) {
     t.battle.PlaySoundQueue();
     EXPECT_EQ(t.host.mPlayed.size(), 2u);
 }
+
+// A fire packet read from a file starts the fire it recorded: a large fire
+// stays large on the machine that reads the turn.
+TEST(TurnPlayback, AFirePacketReadFromAFileKeepsItsSize) {
+    for (bool large : {true, false}) {
+        TurnBattle t;
+        t.battle.mTimeSlice = 10;
+        t.battle.mMap->GetBattleLink()->RecordFireStart(10, 50.0f, 70.0f, large);
+        std::unique_ptr<GFile> file(NewScratchFile());
+        t.battle.WriteActionPackets(file.get());
+        file->Rewind();
+        ASSERT_TRUE(t.battle.ReadActionPackets(file.get()));
+        ASSERT_EQ(t.battle.mMap->GetFireState(50.0f, 70.0f), 0);
+        t.battle.mPlayState = 15;
+        t.battle.BeginPlayback();
+        t.host.mClock += 1000;
+        t.battle.Playback();
+        t.battle.Playback();
+        const int32_t state = t.battle.mMap->GetFireState(50.0f, 70.0f);
+        EXPECT_GT(state, 0) << large;
+        EXPECT_EQ(state > 4, large);
+    }
+}
