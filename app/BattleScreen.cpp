@@ -136,6 +136,9 @@ void PlayPauseButton::DoMouseUp(int32_t x, int32_t y, bool rightButton) {
 void PlayPauseButton::DoIdle() {
     mBlink = !mBlink;
     Refresh();
+    // While playing, the lit half of the blink leaves the button's spot
+    // empty: the panel picture under it is drawn again.
+    if (PlayState() == 15 && mBlink && GetParent()) GetParent()->Refresh();
 }
 
 void ActionBar::Draw() {

@@ -200,6 +200,7 @@ public:
     void CreateGunChoiceMenu(Unit* vehicle) override;
     // The unit panel and the unit balloon follow the battle.
     void RefreshInfoPanel() override;
+    uint32_t LastScreenUpdateTime() override;
     void SelectionChanged(Unit* unit) override;
     void ReportVP(float axisShare, float alliesShare) override;
     void ToggleKillsPage() override;

@@ -103,6 +103,10 @@ void MVApplication::RefreshInfoPanel() {
     if (gBattle && gBattle->mInfoPanel) gBattle->mInfoPanel->Refresh();
 }
 
+uint32_t MVApplication::LastScreenUpdateTime() {
+    return gKernel ? gKernel->mLastUpdateTime : 0;
+}
+
 void MVApplication::SelectionChanged(Unit* unit) {
     (void)unit;
     if (Map* map = ShownMap()) map->UpdateInfoBalloon();

@@ -147,6 +147,8 @@ public:
     virtual bool SlowRedraw() { return false; }
     // The clock playback runs by, in ms.
     virtual uint32_t ClockTime();
+    // When the screen was last drawn (the clock's ms); headless, never.
+    virtual uint32_t LastScreenUpdateTime() { return 0; }
     // Sounds: preload, play one packet's sound, a fixed sound.
     virtual void PreloadSounds(int32_t count, const int32_t* numbers, const bool* flags) {}
     virtual void PlayPacketSound(ActionPacket* packet) {}

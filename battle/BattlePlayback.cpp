@@ -30,6 +30,7 @@ constexpr int32_t kEndSoundPriority = 28;
 constexpr int32_t kWindows = 160;
 constexpr int32_t kKinds = 29;
 constexpr uint8_t kEngineSound = 0x04;
+constexpr uint32_t kPanelStaleMs = 250;
 
 bool IsEngineSound(const ActionPacket* p) {
     return (p->mSoundFlags & kEngineSound) != 0;
@@ -189,7 +190,9 @@ void Battle::Playback() {
     }
     if (!mSilent) host->PlaybackPanelChanged(mPlayState, mPlayNow / 40);
     VerifySelectedUnit();
-    if (mSelectedUnit) RefreshInfoPanel();
+    // The frames draw the unit panel with the rest of the screen; it is
+    // drawn afresh here only when no frame came for a quarter second.
+    if (mSelectedUnit && host->ClockTime() - host->LastScreenUpdateTime() > kPanelStaleMs) RefreshInfoPanel();
 }
 
 void Battle::SetPlaypoint(int32_t slice) {

@@ -225,7 +225,7 @@ void Vehicle::PrepareForAction() {
         d.mZ = first.mZ;
         d.mOrder = first.mOrder;
         d.mOnBuildingLevel = first.mOnBuildingLevel;
-        d.mKind = kWaypointPathPoint;
+        d.mKind = 0; // neither a leg's end nor a path point
         d.mHide = 0;
     }
 }

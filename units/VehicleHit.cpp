@@ -142,8 +142,10 @@ void Vehicle::HitStageTwo(PendingAttack* a, VehicleHitLocation loc, VehicleAspec
         const float tx = a->mAttacker ? a->mAttacker->mX : a->mOriginX;
         const float ty = a->mAttacker ? a->mAttacker->mY : a->mOriginY;
         p->mHeading = Clamp360(GetHeadingFromXY(tx - mX, ty - mY));
+        // Its own side sees the sparks on it; the enemy only while it sees
+        // the vehicle (0x02 side 0, the Axis; 0x01 side 1).
         const bool seen = IsSpottedNow();
         p->mSparkFlags =
-            static_cast<uint8_t>(((IsAxis() || seen) ? 0x01 : 0) | ((!IsAxis() || seen) ? 0x02 : 0));
+            static_cast<uint8_t>(((IsAxis() || seen) ? 0x02 : 0) | ((!IsAxis() || seen) ? 0x01 : 0));
     }
 }

@@ -23,6 +23,8 @@ public:
     void PlayPacketSound(ActionPacket* p) override { mPlayed.push_back(p); }
     void PreloadSounds(int32_t count, const int32_t*, const bool*) override { mPreloaded = count; }
     void ShowCursor(bool show) override { mCursorShown = show; }
+    void RefreshInfoPanel() override { ++mPanelRefreshes; }
+    uint32_t LastScreenUpdateTime() override { return mLastScreenUpdate; }
     // The computer's planning opens its box: whether the pointer showed then.
     GView* MakeAIBox(int16_t*) override {
         mCursorWhilePlanning.push_back(mCursorShown);
@@ -30,6 +32,8 @@ public:
     }
 
     uint32_t mClock = 100000;
+    uint32_t mLastScreenUpdate = 0;
+    int32_t mPanelRefreshes = 0;
     Affiliation mViewingSide = kAxis;
     int32_t mHumans = 1;
     int32_t mTransferPhase = 0;

@@ -81,6 +81,24 @@ TEST(TurnPlayback, ClockGivesFortySlicesASecond) {
     EXPECT_EQ(t.battle.PlaybackTimeSlice(), 79);
 }
 
+// The unit panel is drawn afresh by playback only when the screen has not
+// been updated for more than 250 ms; otherwise the frames redraw it anyway.
+TEST(TurnPlayback, PanelRefreshedOnlyAfterAQuarterSecondWithoutAScreenUpdate) {
+    TurnBattle t;
+    ScriptUnit* u = t.Add(kUnitInfantry, kAxis, 20, 20);
+    t.battle.mSelectedUnit = u;
+    t.battle.mPlayState = 15;
+    t.battle.BeginPlayback();
+    for (uint32_t age : {250u, 251u}) {
+        t.host.mClock += 100;
+        t.host.mLastScreenUpdate = t.host.mClock - age;
+        const int32_t before = t.host.mPanelRefreshes;
+        t.battle.Playback();
+        ASSERT_EQ(t.battle.mSelectedUnit, u);
+        EXPECT_EQ(t.host.mPanelRefreshes - before, age > 250 ? 1 : 0) << age;
+    }
+}
+
 TEST(TurnPlayback, PacketDispatchedOnceInItsInterval) {
     TurnBattle t;
     ScriptUnit* u = t.Add(kUnitInfantry, kAxis, 20, 20);
@@ -380,4 +398,27 @@ TEST(TurnPlayback, EachFireCracklesFromItsOwnMomentNeverBeforeSliceMinusOne) {
     t.battle.Playback();
     t.battle.PlaySoundQueue();
     EXPECT_EQ(t.host.mPlayed.size(), 2u);
+}
+
+// A fire packet read from a file starts the fire it recorded: a large fire
+// stays large on the machine that reads the turn.
+TEST(TurnPlayback, AFirePacketReadFromAFileKeepsItsSize) {
+    for (bool large : {true, false}) {
+        TurnBattle t;
+        t.battle.mTimeSlice = 10;
+        t.battle.mMap->GetBattleLink()->RecordFireStart(10, 50.0f, 70.0f, large);
+        std::unique_ptr<GFile> file(NewScratchFile());
+        t.battle.WriteActionPackets(file.get());
+        file->Rewind();
+        ASSERT_TRUE(t.battle.ReadActionPackets(file.get()));
+        ASSERT_EQ(t.battle.mMap->GetFireState(50.0f, 70.0f), 0);
+        t.battle.mPlayState = 15;
+        t.battle.BeginPlayback();
+        t.host.mClock += 1000;
+        t.battle.Playback();
+        t.battle.Playback();
+        const int32_t state = t.battle.mMap->GetFireState(50.0f, 70.0f);
+        EXPECT_GT(state, 0) << large;
+        EXPECT_EQ(state > 4, large);
+    }
 }

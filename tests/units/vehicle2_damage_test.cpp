@@ -393,3 +393,33 @@ TEST_F(VehicleDamage, ShownArmourHitRecord) {
 }
 
 } // namespace
+
+// The sparks of a shot on a vehicle are shown to its own side always and to
+// the enemy only while the enemy sees the vehicle.
+TEST_F(VehicleDamage, SparksShowToTheOwnSideAndToAnEnemyThatSeesTheVehicle) {
+    struct Case {
+        Affiliation side;
+        FogOfWarContact contact;
+        uint8_t flags; // 0x02 side 0 (Axis) sees them, 0x01 side 1
+    };
+    const Case cases[] = {{kAxis, kContactNone, 0x02},
+                          {kAxis, kContactFull, 0x03},
+                          {kAllies, kContactNone, 0x01},
+                          {kAllies, kContactFull, 0x03}};
+    for (const Case& c : cases) {
+        battle.mTables.vehicles[kTestTank].mArmorPlates[kAspectFront * 3 + kHitUpperHull] = {300, 0};
+        Vehicle* v = battle.AddVehicle(kTestTank, c.side, 50, 50, 0);
+        v->mContactLevel = c.contact;
+        battle.mBattle.mPackets.EmptyOut(true);
+        PendingAttack a = MakeAttack(300, 50, 1);
+        SeedRandomGenerator(7);
+        v->HitStageTwo(&a, kHitUpperHull, kAspectFront);
+        const ActionPacket* sparks = nullptr;
+        for (int32_t i = 0; i < battle.mBattle.mPackets.GetCount(); ++i) {
+            auto* p = static_cast<ActionPacket*>(battle.mBattle.mPackets.GetObjectA(i));
+            if (p->mType == kPacketSparks) sparks = p;
+        }
+        ASSERT_NE(sparks, nullptr) << c.side << " " << c.contact;
+        EXPECT_EQ(sparks->mSparkFlags, c.flags) << "side " << c.side << ", contact " << c.contact;
+    }
+}

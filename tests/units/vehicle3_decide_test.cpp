@@ -160,6 +160,7 @@ TEST(VehicleDecide, AVehicleUnderWayGetsAStubWaypointAhead) {
     VehicleBattle::Order(tank, 50, 100, kPaceReverse);
     tank->mWaypoints[0].mZ = 2.0f;
     tank->mWaypoints[0].mHide = 1;
+    tank->mWaypoints[0].mKind = 3;
     tank->mPlaybackSpeed = -0.2f;
     tank->mMovingAtFlush = false;
     tank->PrepareForAction();
@@ -169,6 +170,7 @@ TEST(VehicleDecide, AVehicleUnderWayGetsAStubWaypointAhead) {
     EXPECT_EQ(tank->mWaypoints[0].mOrder, kPaceReverse);
     EXPECT_EQ(tank->mWaypoints[0].mZ, 2.0f);
     EXPECT_EQ(tank->mWaypoints[0].mHide, 0);
+    EXPECT_EQ(tank->mWaypoints[0].mKind, 0); // no leg's end, no path point: a stub
     EXPECT_EQ(tank->mWaypoints[1].mX, 50.0f);
 
     // A full list loses its last waypoint, never runs past its end.

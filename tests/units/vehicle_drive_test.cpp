@@ -522,3 +522,34 @@ TEST(VehicleDrive, TheLookAheadForFoundFieldsRunsEveryFortiethSliceOutsideAField
     EXPECT_TRUE(moves(95.0f, 0));
     EXPECT_TRUE(moves(95.0f, 40));
 }
+
+// The mount's limits hold the gun whatever sign the table gives them: a gun
+// facing the rear keeps within 180 - |L2| .. 180 and -180 .. -180 + |L1|; a
+// hull gun with no left limit keeps to the arc its gun sight covers, and a
+// limit of 0 holds the gun as any other does.
+TEST(VehicleTurret, LimitsOfEitherSignAndOfZeroHoldTheGun) {
+    struct Case {
+        const char* mount;
+        int16_t l1, l2;
+        int32_t turretKind;
+        float bearing, held;
+    };
+    const Case cases[] = {{"rear gun, right limit given positive", -20, 20, 0, 100.0f, 160.0f},
+                          {"rear gun, right limit given negative", -20, -20, 0, 100.0f, 160.0f},
+                          {"rear gun, left side", -20, 20, 0, -100.0f, -160.0f},
+                          {"hull gun without a left limit", 0, 10, 5, 30.0f, 0.0f},
+                          {"hull gun without a left limit, to the right", 0, 10, 5, -30.0f, -10.0f},
+                          {"turret without a right arc", 20, 0, 0, -5.0f, 0.0f},
+                          {"turret all round", 0, 0, 0, 120.0f, 120.0f}};
+    for (const Case& c : cases) {
+        VehicleBattle b;
+        b.mTables.vehicles[kTestTank].mGunArc = c.l1;
+        b.mTables.vehicles[kTestTank].mGunArcClockwise = c.l2;
+        b.mTables.vehicles[kTestTank].mTurretKind = c.turretKind;
+        Vehicle* v = b.AddVehicle(kTestTank, kAxis, 50, 50, 0);
+        v->mTurretBearing = c.bearing;
+        v->mTurretRate = 0.0f;
+        v->KeepTurretInBounds();
+        EXPECT_FLOAT_EQ(v->mTurretBearing, c.held) << c.mount;
+    }
+}
