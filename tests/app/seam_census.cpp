@@ -154,6 +154,7 @@ constexpr HostQuestion kHostQuestions[] = {
     ANSWERED(TakeAutoSaveReloading),
     ANSWERED(UpdateProgressWindow),
     ANSWERED(UpdateScreenForProgress),
+    ANSWERED(LastScreenUpdateTime),
 };
 
 #undef ANSWERED
