@@ -391,3 +391,22 @@ TEST(TurnAttack, AShellLandsOnTheGroundTheRoofOrAtItsAirplane) {
     }
     t.battle.mPendingAttacks.EmptyOut(true);
 }
+
+TEST(TurnAttack, ATreeBurstRaisesTheDrawnShellButBlastsFromTheGround) {
+    TurnBattle t;
+    ScriptUnit* mortar = t.Add(kUnitInfantry, kAxis, 10, 10);
+    const float ground = t.battle.mMap->GetZCoord(55, 70);
+    PendingAttack* a = t.Attack(mortar, kWClassMortar, 55, 70, 0);
+    ActionPacket* p = t.Packet(kPacketShell, 0);
+    p->mFirer = mortar;
+    p->mEndX = 55, p->mEndY = 70, p->mEndZ = ground;
+    a->mPacket = p;
+    a->mImpactZ = ground;
+    a->mAboveGround = true;
+    t.battle.mTimeSlice = 0;
+    t.battle.ResolveAttack(a);
+    EXPECT_FLOAT_EQ(p->mEndZ, ground + 6.0f);
+    EXPECT_NE(p->mShellFlags & 0x08, 0);
+    EXPECT_FLOAT_EQ(a->mImpactZ, ground);
+    t.battle.mPendingAttacks.EmptyOut(true);
+}
