@@ -410,3 +410,20 @@ TEST(TurnAttack, ATreeBurstRaisesTheDrawnShellButBlastsFromTheGround) {
     EXPECT_FLOAT_EQ(a->mImpactZ, ground);
     t.battle.mPendingAttacks.EmptyOut(true);
 }
+
+TEST(TurnAttack, ASmokeRoundLeavesNoCreditForKillsBehind) {
+    TurnBattle t;
+    ScriptUnit* gun = t.Add(kUnitVehicle, kAxis, 10, 10);
+    PendingAttack* a = t.Attack(gun, kWClassGun, 55, 70, 0);
+    a->mAmmoClass = kAmmoSmoke;
+    ActionPacket* p = t.Packet(kPacketShell, 0);
+    p->mFirer = gun;
+    p->mEndX = 55, p->mEndY = 70, p->mEndZ = t.battle.mMap->GetZCoord(55, 70);
+    a->mPacket = p;
+    t.battle.mTimeSlice = 0;
+    t.battle.ResolveAttack(a);
+    EXPECT_EQ(gCreditKiller, nullptr);
+    EXPECT_GT(t.battle.mMap->mSmokeShells->GetCount(), 0);
+    t.battle.mPendingAttacks.EmptyOut(true);
+    t.battle.mNewAttacks.EmptyOut(true);
+}
