@@ -251,7 +251,8 @@ void Battle::ResolveAttack(PendingAttack* a) {
                 p->mEndZ += 6.0f;
                 p->mShellFlags |= 0x08;
             }
-            a->mImpactZ += 6.0f;
+            // The drawn shell bursts up in the branches; the blast is still
+            // measured from where it landed.
             a->mAboveGround = true;
         }
     }

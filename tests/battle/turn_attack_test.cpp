@@ -391,3 +391,39 @@ TEST(TurnAttack, AShellLandsOnTheGroundTheRoofOrAtItsAirplane) {
     }
     t.battle.mPendingAttacks.EmptyOut(true);
 }
+
+TEST(TurnAttack, ATreeBurstRaisesTheDrawnShellButBlastsFromTheGround) {
+    TurnBattle t;
+    ScriptUnit* mortar = t.Add(kUnitInfantry, kAxis, 10, 10);
+    const float ground = t.battle.mMap->GetZCoord(55, 70);
+    PendingAttack* a = t.Attack(mortar, kWClassMortar, 55, 70, 0);
+    ActionPacket* p = t.Packet(kPacketShell, 0);
+    p->mFirer = mortar;
+    p->mEndX = 55, p->mEndY = 70, p->mEndZ = ground;
+    a->mPacket = p;
+    a->mImpactZ = ground;
+    a->mAboveGround = true;
+    t.battle.mTimeSlice = 0;
+    t.battle.ResolveAttack(a);
+    EXPECT_FLOAT_EQ(p->mEndZ, ground + 6.0f);
+    EXPECT_NE(p->mShellFlags & 0x08, 0);
+    EXPECT_FLOAT_EQ(a->mImpactZ, ground);
+    t.battle.mPendingAttacks.EmptyOut(true);
+}
+
+TEST(TurnAttack, ASmokeRoundLeavesNoCreditForKillsBehind) {
+    TurnBattle t;
+    ScriptUnit* gun = t.Add(kUnitVehicle, kAxis, 10, 10);
+    PendingAttack* a = t.Attack(gun, kWClassGun, 55, 70, 0);
+    a->mAmmoClass = kAmmoSmoke;
+    ActionPacket* p = t.Packet(kPacketShell, 0);
+    p->mFirer = gun;
+    p->mEndX = 55, p->mEndY = 70, p->mEndZ = t.battle.mMap->GetZCoord(55, 70);
+    a->mPacket = p;
+    t.battle.mTimeSlice = 0;
+    t.battle.ResolveAttack(a);
+    EXPECT_EQ(gCreditKiller, nullptr);
+    EXPECT_GT(t.battle.mMap->mSmokeShells->GetCount(), 0);
+    t.battle.mPendingAttacks.EmptyOut(true);
+    t.battle.mNewAttacks.EmptyOut(true);
+}
