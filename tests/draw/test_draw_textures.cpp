@@ -76,7 +76,9 @@ TEST(DrawTextures, EveryMadeTextureIsFreedAndRemakingLeaksNothing) {
     EXPECT_EQ(f.shop.Count(1905), 1);
     m->MakeTextures(false);
     m->MakeTextures(false); // a second call makes nothing new
-    EXPECT_EQ(f.shop.Count(440), 1);
+    // The Axis, nobody's, the Allied and the decoy's cloth.
+    for (int32_t cloth : {440, 450, 442, 451})
+        EXPECT_TRUE(Made(f.shop, cloth)) << cloth;
     EXPECT_EQ(f.shop.Count(1700), 1);
     EXPECT_TRUE(Made(f.shop, 1222) && Made(f.shop, 1223));
     m->DeleteTextures();

@@ -218,6 +218,25 @@ TEST(AntitankRifle, HeldWhileMovingSetDownOtherwiseSizedByItsData) {
     EXPECT_FLOAT_EQ(quads[0]->mArgs[6] - quads[0]->mArgs[1], 120.0f);
 }
 
+// The squad's set-down weapon by its draw code: the antitank rifle and the
+// light machine gun lie on the ground, the two mounted guns stand on their
+// mounts; each code is drawn.
+TEST(SetDownWeapon, EachCodeDrawsItsOwnKind) {
+    WeaponFixture w;
+    w.infantry[0].mHeavyWeapon = 3; // the antitank rifle's data
+    w.Group(3);
+    const struct { WeaponDrawCode code; bool mounted; } rows[] = {
+        {kWeaponDrawATR, false}, {kWeaponDrawLMG, false}, {kWeaponDrawMountA, true}, {kWeaponDrawMountB, true}};
+    for (const auto& r : rows) {
+        gWeaponStatics.weaponCode = r.code;
+        w.Clear();
+        DrawSquadWeapons(*w.unit);
+        EXPECT_EQ(Depth(w.f.recorder), 0) << r.code;
+        EXPECT_GT(Geometry(w.f.recorder), 0) << r.code;
+        EXPECT_EQ(w.f.recorder.Count(DrawOp::kStrip) > 0, r.mounted) << r.code;
+    }
+}
+
 TEST(FlameTank, OnlyAFlameSquadSeenClosely) {
     WeaponFixture w;
     DrawFlameTank(*w.unit, false);

@@ -129,6 +129,45 @@ TEST_F(InfantryCombat, AUnitOutOfPlayStillRecordsItsStateButNotItsVoices) {
     EXPECT_TRUE(gPacket);
 }
 
+// A pinned squad at rest now and then cries out, and what it cries is
+// panic: its pace's own voice is only for a squad not pinned.
+TEST_F(InfantryCombat, APinnedSquadCriesOutInPanic) {
+    Infantry* u = Place(kGermanSquad, kGerman, 100.0f, 100.0f);
+    u->mSuppression = 700.0f; // band 6
+    int32_t panic = 0, other = 0;
+    for (int32_t s = 0; s < 20000; ++s) {
+        const int32_t before = mBattle.mBattle.mPackets.GetCount();
+        u->ComputeAction();
+        for (int32_t i = before; i < mBattle.mBattle.mPackets.GetCount(); ++i) {
+            auto* p = static_cast<ActionPacket*>(mBattle.mBattle.mPackets.GetObjectA(i));
+            if (p->mType != kPacketSound || p->mSoundNumber < 30000) continue;
+            ((p->mSoundNumber / 100) % 100 == kVoicePanic ? panic : other) += 1;
+        }
+    }
+    EXPECT_GT(panic, 0);
+    EXPECT_EQ(other, 0);
+}
+
+// A squad at rest, or whose only order is to turn where it stands, now and
+// then makes room for a friend crowding its spot; one with a way to go
+// does not stop for it.
+TEST_F(InfantryCombat, ASquadOnlyTurningMakesRoomForAFriendOnItsSpot) {
+    Infantry* a = Place(kGermanSquad, kGerman, 100.0f, 100.0f);
+    Infantry* b = Place(kGermanSquad, kGerman, 101.0f, 100.0f);
+    a->mNrWaypoints = 1;
+    a->mWaypoints[0] = Destination{};
+    a->mWaypoints[0].mX = 100.0f;
+    a->mWaypoints[0].mY = 120.0f;
+    a->mWaypoints[0].mOrder = kPaceTurn;
+    a->mAimPause = 1.0f; // the turn waits while the squad aims
+    bool roomMade = false;
+    for (int32_t s = 0; s < 3000 && !roomMade; ++s) {
+        a->ComputeAction();
+        roomMade = b->mNrWaypoints > 0 || a->mNrWaypoints != 1 || a->mWaypoints[0].mOrder != kPaceTurn;
+    }
+    EXPECT_TRUE(roomMade);
+}
+
 TEST_F(InfantryCombat, ARocketFliesAtMostOnceInEightySlices) {
     Infantry* u = Place(kGermanTankHunters, kGerman, 100.0f, 100.0f);
     Infantry* foe = Place(kUSSquad, kAmerican, 130.0f, 100.0f);

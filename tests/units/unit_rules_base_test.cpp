@@ -127,6 +127,7 @@ TEST(UnitGround, UnderABridgeTheWaterFreezesFromFrostyWeather) {
     // The point grid has a point every 2 m.
     map.mPoints[static_cast<size_t>(5) * map.mPointsY + 5] = EncodePoint(10, 56);
     map.mPoints[static_cast<size_t>(6) * map.mPointsY + 5] = EncodePoint(10, 58);
+    map.mPoints[static_cast<size_t>(4) * map.mPointsY + 5] = EncodePoint(10, kTerrainUpperHeavyClosed);
     Battle* old = gBattle;
     gBattle = &battle;
     Inanimate u;
@@ -140,6 +141,8 @@ TEST(UnitGround, UnderABridgeTheWaterFreezesFromFrostyWeather) {
     EXPECT_EQ(u.GetOccupiedTerrain(), kTerrainIce);
     u.mX = 12.0f;
     EXPECT_EQ(u.GetOccupiedTerrain(), kTerrainRoad2);
+    u.mX = 8.0f; // the code below the first bridge is no bridge
+    EXPECT_EQ(u.GetOccupiedTerrain(), kTerrainUpperHeavyClosed);
     gBattle = old;
 }
 

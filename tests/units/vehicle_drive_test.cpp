@@ -131,6 +131,11 @@ TEST(VehicleObstacles, AVehicleOnItsWayLetsOthersPassOnlyWhileTheTurnRuns) {
     gBattle->mPlaybackPaused = false;
     gBattle->mSetupPhase = true;
     EXPECT_EQ(lorry->IsObstacleTo(tank), kObstaclePush);
+    // Only turning in place it stays where it is, also while the turn runs.
+    gBattle->mSetupPhase = false;
+    lorry->mNrWaypoints = 0;
+    VehicleBattle::Order(lorry, 102, 120, kPaceRotate, kWaypointPathEnd);
+    EXPECT_EQ(lorry->IsObstacleTo(tank), kObstaclePush);
 }
 
 TEST(VehicleDrive, DrivesWaypointsAndTakesThemInOrder) {
