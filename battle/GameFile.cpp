@@ -179,6 +179,15 @@ constexpr int8_t kCarriedSmokeScreen = 0x01;
 // behind the AI groups. A reader that is not asked for it reads past it.
 constexpr int8_t kExtrasSecondGraph = 5;
 
+// What units carry from the turn before into the planning and the poses
+// between turns, which the next turn draws anew when it starts: each
+// unit's random stamp (a long; a squad's pace under fire reads it) and its
+// deafness (a short; what it hears reads it). Only units with one of them
+// set are listed.
+constexpr int8_t kExtrasStampAndDeafness = 6;
+// The highest stamp a turn draws.
+constexpr int32_t kHighestStamp = 99999999;
+
 struct CarriedMore {
     int32_t id;
     int8_t flags;
@@ -224,6 +233,7 @@ void WriteUnitExtras(GFile* file, Battle* battle, GList* secondGraph) {
     std::vector<CarriedState> carried;
     std::vector<std::pair<int32_t, int16_t>> shots;
     std::vector<CarriedMore> more;
+    std::vector<std::pair<int32_t, const Unit*>> stamped;
     const int32_t count = battle->mUnits->GetCount();
     for (int32_t k = 0; k < count && k < kMaxMapUnitID; ++k) {
         const Unit* unit = battle->mUnits->GetUnit(k);
@@ -235,8 +245,10 @@ void WriteUnitExtras(GFile* file, Battle* battle, GList* secondGraph) {
         if (unit->mShotsAtTarget > 0) shots.emplace_back(k + 1, unit->mShotsAtTarget);
         const CarriedMore m = CarriedMoreOf(k + 1, unit);
         if (Listed(m)) more.push_back(m);
+        if (unit->mRandomStamp != 0 || unit->mDeafness != 0) stamped.emplace_back(k + 1, unit);
     }
-    if (paces.empty() && carried.empty() && shots.empty() && more.empty() && !secondGraph) return;
+    if (paces.empty() && carried.empty() && shots.empty() && more.empty() && stamped.empty() && !secondGraph)
+        return;
     if (!paces.empty()) {
         file->WriteChar(kExtrasInfantryPaces);
         file->WriteShort(static_cast<int16_t>(paces.size()));
@@ -271,6 +283,15 @@ void WriteUnitExtras(GFile* file, Battle* battle, GList* secondGraph) {
             file->WriteFloat(m.throwTime);
             file->WriteChar(m.offsetX);
             file->WriteChar(m.offsetY);
+        }
+    }
+    if (!stamped.empty()) {
+        file->WriteChar(kExtrasStampAndDeafness);
+        file->WriteShort(static_cast<int16_t>(stamped.size()));
+        for (const auto& [id, unit] : stamped) {
+            file->WriteShort(static_cast<int16_t>(id));
+            file->WriteLong(unit->mRandomStamp);
+            file->WriteShort(unit->mDeafness);
         }
     }
     if (secondGraph) {
@@ -393,6 +414,36 @@ bool ReadCarriedMore(GFile* file, Battle* battle) {
     return true;
 }
 
+// The stamps and deafness: false when the part is damaged (a unit the
+// battle does not have, a stamp a turn does not draw, a negative deafness,
+// or the data ends inside). Nothing is applied unless the whole part reads.
+bool ReadStampAndDeafness(GFile* file, Battle* battle) {
+    const int32_t units = battle->mUnits ? battle->mUnits->GetCount() : 0;
+    const int32_t count = file->ReadShort();
+    if (file->HasFailed() || count < 0 || count > units) return false;
+    struct Read {
+        Unit* unit;
+        int32_t stamp;
+        int16_t deafness;
+    };
+    std::vector<Read> read;
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t id = file->ReadShort();
+        const int32_t stamp = file->ReadLong();
+        const int16_t deafness = file->ReadShort();
+        if (file->HasFailed() || id < 1 || id > units || stamp < 0 || stamp > kHighestStamp || deafness < 0)
+            return false;
+        Unit* unit = battle->mUnits->GetUnit(id - 1);
+        if (!unit) return false;
+        read.push_back({unit, stamp, deafness});
+    }
+    for (const Read& r : read) {
+        r.unit->mRandomStamp = r.stamp;
+        r.unit->mDeafness = r.deafness;
+    }
+    return true;
+}
+
 // The second side's graph: false when damaged; a graph naming a flag the
 // battle does not have is dropped.
 bool ReadSecondGraph(GFile* file, Battle* battle, GList** secondGraph) {
@@ -423,6 +474,8 @@ bool ReadUnitExtras(GFile* file, Battle* battle, GList** secondGraph) {
             if (!ReadShotsAtTarget(file, battle)) return false;
         } else if (kind == kExtrasCarriedMore) {
             if (!ReadCarriedMore(file, battle)) return false;
+        } else if (kind == kExtrasStampAndDeafness) {
+            if (!ReadStampAndDeafness(file, battle)) return false;
         } else if (kind == kExtrasSecondGraph) {
             if (!ReadSecondGraph(file, battle, secondGraph)) return false;
         } else {
@@ -571,6 +624,16 @@ GameFileResult ReadBody(GFile* file, GameFileState* state, Loading* loading,
     if (!ReadUnitExtras(file, loading->battle, loading->battle ? &loading->secondGraph : nullptr))
         return kGameFileDamaged;
     Battle* battle = loading->battle;
+    // The read posed each squad before what the file keeps behind the battle
+    // (its pace, its stamp) was read; posed again from all of it, it stands
+    // as the game never saved settled it between turns.
+    if (battle && battle->mUnits && !battle->mSetupPhase) {
+        Battle* previous = gBattle;
+        gBattle = battle;
+        for (int32_t i = 0; i < battle->mUnits->GetCount(); ++i)
+            if (auto* infantry = dynamic_cast<Infantry*>(battle->mUnits->GetUnit(i))) infantry->SettleInfantryPart();
+        gBattle = previous;
+    }
     if (battle && (!battle->mSetupPhase || battle->mTurn >= 2)) {
         state->passwordSet[0] = true;
         state->passwordSet[1] = true;

@@ -280,6 +280,8 @@ constexpr EveryTurnRow kEveryTurn[] = {
     {"panzer", false, Carried::kProgramSave},  {"hatten", false, Carried::kRunnerSave},
     {"hatten", false, Carried::kProgramSave},  {"hatten", true, Carried::kRunnerSave},
     {"ausbruch", false, Carried::kRunnerSave}, {"ausbruch", false, Carried::kProgramSave},
+    {"ausbruch", true, Carried::kRunnerSave},  {"bruecke", false, Carried::kRunnerSave},
+    {"bruecke", false, Carried::kProgramSave},
 };
 
 INSTANTIATE_TEST_SUITE_P(DemoBattles, SavedEveryTurn, ::testing::ValuesIn(kEveryTurn),
