@@ -88,11 +88,7 @@ void WriteSideAndFlag(GFile* file, const GameFileState& state, Battle* battle, b
 bool SavesPackets(Battle* battle, bool mail, bool scenario) {
     if (!mail || scenario || !battle || battle->mPackets.GetCount() <= 0) return false;
     if (battle->mSurrenderState[0] == 1 && battle->mSurrenderState[1] == 1) return false;
-    for (int32_t i = 0; i < battle->mPackets.GetCount(); ++i) {
-        auto* packet = static_cast<ActionPacket*>(battle->mPackets.GetObjectA(i));
-        if (packet && packet->mType != 2) return true;
-    }
-    return false;
+    return battle->PacketsHoldATurn();
 }
 
 void WriteBriefings(GFile* file, ScenarioCore* core) {
@@ -185,6 +181,11 @@ constexpr int8_t kExtrasSecondGraph = 5;
 // deafness (a short; what it hears reads it). Only units with one of them
 // set are listed.
 constexpr int8_t kExtrasStampAndDeafness = 6;
+// The packets made between turns (the sounds of engines heard anew once the
+// turn has ended), in the form of the packet block: the next turn's replay
+// opens with them. Only a save outside an e-mail game writes them (an
+// e-mail file keeps the turn's packets in its own block).
+constexpr int8_t kExtrasPacketsBetweenTurns = 7;
 // The highest stamp a turn draws.
 constexpr int32_t kHighestStamp = 99999999;
 
@@ -227,7 +228,7 @@ CarriedState CarriedStateOf(int32_t id, const Unit* unit) {
 
 } // namespace
 
-void WriteUnitExtras(GFile* file, Battle* battle, GList* secondGraph) {
+void WriteUnitExtras(GFile* file, Battle* battle, GList* secondGraph, bool packetsBetweenTurns) {
     if (!battle || !battle->mUnits) return;
     std::vector<std::pair<int32_t, MovementSpeedType>> paces;
     std::vector<CarriedState> carried;
@@ -247,7 +248,9 @@ void WriteUnitExtras(GFile* file, Battle* battle, GList* secondGraph) {
         if (Listed(m)) more.push_back(m);
         if (unit->mRandomStamp != 0 || unit->mDeafness != 0) stamped.emplace_back(k + 1, unit);
     }
-    if (paces.empty() && carried.empty() && shots.empty() && more.empty() && stamped.empty() && !secondGraph)
+    const bool packets = packetsBetweenTurns && battle->mPackets.GetCount() > 0;
+    if (paces.empty() && carried.empty() && shots.empty() && more.empty() && stamped.empty() && !secondGraph &&
+        !packets)
         return;
     if (!paces.empty()) {
         file->WriteChar(kExtrasInfantryPaces);
@@ -297,6 +300,10 @@ void WriteUnitExtras(GFile* file, Battle* battle, GList* secondGraph) {
     if (secondGraph) {
         file->WriteChar(kExtrasSecondGraph);
         battle->WriteAIGraphOf(file, secondGraph);
+    }
+    if (packets) {
+        file->WriteChar(kExtrasPacketsBetweenTurns);
+        battle->WriteActionPackets(file);
     }
     file->WriteChar(kExtrasEnd);
 }
@@ -478,6 +485,14 @@ bool ReadUnitExtras(GFile* file, Battle* battle, GList** secondGraph) {
             if (!ReadStampAndDeafness(file, battle)) return false;
         } else if (kind == kExtrasSecondGraph) {
             if (!ReadSecondGraph(file, battle, secondGraph)) return false;
+        } else if (kind == kExtrasPacketsBetweenTurns) {
+            // Packets refer to the battle's units: it is the current battle
+            // while they are read.
+            Battle* previous = gBattle;
+            gBattle = battle;
+            const bool read = battle->ReadActionPackets(file);
+            gBattle = previous;
+            if (!read) return false;
         } else {
             return true; // the end, or nothing more this build knows
         }
@@ -693,7 +708,7 @@ void WriteGameFile(GFile* file, GameFileState* state, Battle* battle, Campaign* 
     file->WriteChar(state->passwordSet[0] || given ? 1 : 0);
     file->WriteChar(packets ? 1 : 0);
     if (packets) battle->WriteActionPackets(file);
-    if (!scenario) WriteUnitExtras(file, battle, options.secondGraph);
+    if (!scenario) WriteUnitExtras(file, battle, options.secondGraph, !mail && battle && !packets);
 }
 
 GameFileResult ReadGameFileHeader(GFile* file, GameFileHeader* header) {
