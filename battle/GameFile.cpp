@@ -183,8 +183,8 @@ constexpr int8_t kExtrasSecondGraph = 5;
 constexpr int8_t kExtrasStampAndDeafness = 6;
 // The packets made between turns (the sounds of engines heard anew once the
 // turn has ended), in the form of the packet block: the next turn's replay
-// opens with them. Only a save outside an e-mail game writes them (an
-// e-mail file keeps the turn's packets in its own block).
+// opens with them. Only a save outside an e-mail game writes them, and only
+// sounds (an e-mail file keeps the turn's packets in its own block).
 constexpr int8_t kExtrasPacketsBetweenTurns = 7;
 // The highest stamp a turn draws.
 constexpr int32_t kHighestStamp = 99999999;
@@ -708,7 +708,11 @@ void WriteGameFile(GFile* file, GameFileState* state, Battle* battle, Campaign* 
     file->WriteChar(state->passwordSet[0] || given ? 1 : 0);
     file->WriteChar(packets ? 1 : 0);
     if (packets) battle->WriteActionPackets(file);
-    if (!scenario) WriteUnitExtras(file, battle, options.secondGraph, !mail && battle && !packets);
+    // Between turns the packets hold at most the sounds made since the turn
+    // ended; a turn's packets (a save during its replay) stay unwritten, as
+    // before, outside an e-mail file.
+    const bool soundsBetweenTurns = !mail && battle && !battle->PacketsHoldATurn();
+    if (!scenario) WriteUnitExtras(file, battle, options.secondGraph, soundsBetweenTurns);
 }
 
 GameFileResult ReadGameFileHeader(GFile* file, GameFileHeader* header) {
