@@ -291,8 +291,8 @@ void MVApplication::DoFlowCommand(int32_t command) {
             PasswordScreen();
             break;
         }
-        gBattle->BeginBattle(true, gBattle->mPackets.GetCount() == 0);
-        if (gBattle->mPackets.GetCount() > 0 && !gBattle->Over() &&
+        gBattle->BeginBattle(true, !gBattle->PacketsHoldATurn());
+        if (gBattle->PacketsHoldATurn() && !gBattle->Over() &&
             !(gBattle->mSurrenderState[0] == 1 && gBattle->mSurrenderState[1] == 1))
             gBattle->ActionPhase(false, false);
         PasswordScreen();

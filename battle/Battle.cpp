@@ -486,6 +486,14 @@ void Battle::WriteActionPackets(GFile* file) {
     WritePacketList(file, &mPackets);
 }
 
+bool Battle::PacketsHoldATurn() const {
+    for (int32_t i = 0; i < mPackets.GetCount(); ++i) {
+        auto* packet = static_cast<ActionPacket*>(mPackets.GetObjectA(i));
+        if (packet && packet->mType != kPacketSound) return true;
+    }
+    return false;
+}
+
 bool Battle::ReadActionPackets(GFile* file) {
     mPacketsSorted = false;
     return ReadPacketList(file, &mPackets, this);

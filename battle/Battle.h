@@ -87,6 +87,9 @@ public:
     void WriteActionPackets(GFile* file);
     // False, with an empty packet list, on a damaged packet block.
     bool ReadActionPackets(GFile* file);
+    // Whether the packets hold a turn to replay: between turns they hold at
+    // most the sounds made since the turn's end (engines heard anew).
+    bool PacketsHoldATurn() const;
 
     Unit* GetUnitFromUniqueID(uint32_t id) const;
     void AddNewUnit(Unit* unit);

@@ -54,7 +54,7 @@ void Battle::PickOneRealFlag() {
 void Battle::BeginBattleLogic() {
     if (mPickRealFlag && mSetupPhase) PickOneRealFlag();
     ColorVictoryFlags(true, false);
-    if (mPackets.GetCount() == 0) {
+    if (!PacketsHoldATurn()) {
         if (mMap) mMap->StartFireSoundEffects();
         mPlayNow = -1;
         mPlayPrevious = -1;

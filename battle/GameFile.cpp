@@ -88,11 +88,7 @@ void WriteSideAndFlag(GFile* file, const GameFileState& state, Battle* battle, b
 bool SavesPackets(Battle* battle, bool mail, bool scenario) {
     if (!mail || scenario || !battle || battle->mPackets.GetCount() <= 0) return false;
     if (battle->mSurrenderState[0] == 1 && battle->mSurrenderState[1] == 1) return false;
-    for (int32_t i = 0; i < battle->mPackets.GetCount(); ++i) {
-        auto* packet = static_cast<ActionPacket*>(battle->mPackets.GetObjectA(i));
-        if (packet && packet->mType != 2) return true;
-    }
-    return false;
+    return battle->PacketsHoldATurn();
 }
 
 void WriteBriefings(GFile* file, ScenarioCore* core) {
@@ -179,6 +175,20 @@ constexpr int8_t kCarriedSmokeScreen = 0x01;
 // behind the AI groups. A reader that is not asked for it reads past it.
 constexpr int8_t kExtrasSecondGraph = 5;
 
+// What units carry from the turn before into the planning and the poses
+// between turns, which the next turn draws anew when it starts: each
+// unit's random stamp (a long; a squad's pace under fire reads it) and its
+// deafness (a short; what it hears reads it). Only units with one of them
+// set are listed.
+constexpr int8_t kExtrasStampAndDeafness = 6;
+// The packets made between turns (the sounds of engines heard anew once the
+// turn has ended), in the form of the packet block: the next turn's replay
+// opens with them. Only a save outside an e-mail game writes them, and only
+// sounds (an e-mail file keeps the turn's packets in its own block).
+constexpr int8_t kExtrasPacketsBetweenTurns = 7;
+// The highest stamp a turn draws.
+constexpr int32_t kHighestStamp = 99999999;
+
 struct CarriedMore {
     int32_t id;
     int8_t flags;
@@ -218,12 +228,13 @@ CarriedState CarriedStateOf(int32_t id, const Unit* unit) {
 
 } // namespace
 
-void WriteUnitExtras(GFile* file, Battle* battle, GList* secondGraph) {
+void WriteUnitExtras(GFile* file, Battle* battle, GList* secondGraph, bool packetsBetweenTurns) {
     if (!battle || !battle->mUnits) return;
     std::vector<std::pair<int32_t, MovementSpeedType>> paces;
     std::vector<CarriedState> carried;
     std::vector<std::pair<int32_t, int16_t>> shots;
     std::vector<CarriedMore> more;
+    std::vector<std::pair<int32_t, const Unit*>> stamped;
     const int32_t count = battle->mUnits->GetCount();
     for (int32_t k = 0; k < count && k < kMaxMapUnitID; ++k) {
         const Unit* unit = battle->mUnits->GetUnit(k);
@@ -235,8 +246,12 @@ void WriteUnitExtras(GFile* file, Battle* battle, GList* secondGraph) {
         if (unit->mShotsAtTarget > 0) shots.emplace_back(k + 1, unit->mShotsAtTarget);
         const CarriedMore m = CarriedMoreOf(k + 1, unit);
         if (Listed(m)) more.push_back(m);
+        if (unit->mRandomStamp != 0 || unit->mDeafness != 0) stamped.emplace_back(k + 1, unit);
     }
-    if (paces.empty() && carried.empty() && shots.empty() && more.empty() && !secondGraph) return;
+    const bool packets = packetsBetweenTurns && battle->mPackets.GetCount() > 0;
+    if (paces.empty() && carried.empty() && shots.empty() && more.empty() && stamped.empty() && !secondGraph &&
+        !packets)
+        return;
     if (!paces.empty()) {
         file->WriteChar(kExtrasInfantryPaces);
         file->WriteShort(static_cast<int16_t>(paces.size()));
@@ -273,9 +288,22 @@ void WriteUnitExtras(GFile* file, Battle* battle, GList* secondGraph) {
             file->WriteChar(m.offsetY);
         }
     }
+    if (!stamped.empty()) {
+        file->WriteChar(kExtrasStampAndDeafness);
+        file->WriteShort(static_cast<int16_t>(stamped.size()));
+        for (const auto& [id, unit] : stamped) {
+            file->WriteShort(static_cast<int16_t>(id));
+            file->WriteLong(unit->mRandomStamp);
+            file->WriteShort(unit->mDeafness);
+        }
+    }
     if (secondGraph) {
         file->WriteChar(kExtrasSecondGraph);
         battle->WriteAIGraphOf(file, secondGraph);
+    }
+    if (packets) {
+        file->WriteChar(kExtrasPacketsBetweenTurns);
+        battle->WriteActionPackets(file);
     }
     file->WriteChar(kExtrasEnd);
 }
@@ -393,6 +421,36 @@ bool ReadCarriedMore(GFile* file, Battle* battle) {
     return true;
 }
 
+// The stamps and deafness: false when the part is damaged (a unit the
+// battle does not have, a stamp a turn does not draw, a negative deafness,
+// or the data ends inside). Nothing is applied unless the whole part reads.
+bool ReadStampAndDeafness(GFile* file, Battle* battle) {
+    const int32_t units = battle->mUnits ? battle->mUnits->GetCount() : 0;
+    const int32_t count = file->ReadShort();
+    if (file->HasFailed() || count < 0 || count > units) return false;
+    struct Read {
+        Unit* unit;
+        int32_t stamp;
+        int16_t deafness;
+    };
+    std::vector<Read> read;
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t id = file->ReadShort();
+        const int32_t stamp = file->ReadLong();
+        const int16_t deafness = file->ReadShort();
+        if (file->HasFailed() || id < 1 || id > units || stamp < 0 || stamp > kHighestStamp || deafness < 0)
+            return false;
+        Unit* unit = battle->mUnits->GetUnit(id - 1);
+        if (!unit) return false;
+        read.push_back({unit, stamp, deafness});
+    }
+    for (const Read& r : read) {
+        r.unit->mRandomStamp = r.stamp;
+        r.unit->mDeafness = r.deafness;
+    }
+    return true;
+}
+
 // The second side's graph: false when damaged; a graph naming a flag the
 // battle does not have is dropped.
 bool ReadSecondGraph(GFile* file, Battle* battle, GList** secondGraph) {
@@ -423,8 +481,18 @@ bool ReadUnitExtras(GFile* file, Battle* battle, GList** secondGraph) {
             if (!ReadShotsAtTarget(file, battle)) return false;
         } else if (kind == kExtrasCarriedMore) {
             if (!ReadCarriedMore(file, battle)) return false;
+        } else if (kind == kExtrasStampAndDeafness) {
+            if (!ReadStampAndDeafness(file, battle)) return false;
         } else if (kind == kExtrasSecondGraph) {
             if (!ReadSecondGraph(file, battle, secondGraph)) return false;
+        } else if (kind == kExtrasPacketsBetweenTurns) {
+            // Packets refer to the battle's units: it is the current battle
+            // while they are read.
+            Battle* previous = gBattle;
+            gBattle = battle;
+            const bool read = battle->ReadActionPackets(file);
+            gBattle = previous;
+            if (!read) return false;
         } else {
             return true; // the end, or nothing more this build knows
         }
@@ -571,6 +639,16 @@ GameFileResult ReadBody(GFile* file, GameFileState* state, Loading* loading,
     if (!ReadUnitExtras(file, loading->battle, loading->battle ? &loading->secondGraph : nullptr))
         return kGameFileDamaged;
     Battle* battle = loading->battle;
+    // The read posed each squad before what the file keeps behind the battle
+    // (its pace, its stamp) was read; posed again from all of it, it stands
+    // as the game never saved settled it between turns.
+    if (battle && battle->mUnits && !battle->mSetupPhase) {
+        Battle* previous = gBattle;
+        gBattle = battle;
+        for (int32_t i = 0; i < battle->mUnits->GetCount(); ++i)
+            if (auto* infantry = dynamic_cast<Infantry*>(battle->mUnits->GetUnit(i))) infantry->SettleInfantryPart();
+        gBattle = previous;
+    }
     if (battle && (!battle->mSetupPhase || battle->mTurn >= 2)) {
         state->passwordSet[0] = true;
         state->passwordSet[1] = true;
@@ -630,7 +708,11 @@ void WriteGameFile(GFile* file, GameFileState* state, Battle* battle, Campaign* 
     file->WriteChar(state->passwordSet[0] || given ? 1 : 0);
     file->WriteChar(packets ? 1 : 0);
     if (packets) battle->WriteActionPackets(file);
-    if (!scenario) WriteUnitExtras(file, battle, options.secondGraph);
+    // Between turns the packets hold at most the sounds made since the turn
+    // ended; a turn's packets (a save during its replay) stay unwritten, as
+    // before, outside an e-mail file.
+    const bool soundsBetweenTurns = !mail && battle && !battle->PacketsHoldATurn();
+    if (!scenario) WriteUnitExtras(file, battle, options.secondGraph, soundsBetweenTurns);
 }
 
 GameFileResult ReadGameFileHeader(GFile* file, GameFileHeader* header) {

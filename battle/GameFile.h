@@ -110,7 +110,7 @@ GameFileResult ReadGameFile(GFile* file, GameFileState* state, GameFileContents*
 // part it knows is damaged.
 // A second planned side's objective graph goes behind them when given, and
 // is read into *secondGraph when that is given (dropped otherwise).
-void WriteUnitExtras(GFile* file, Battle* battle, GList* secondGraph = nullptr);
+void WriteUnitExtras(GFile* file, Battle* battle, GList* secondGraph = nullptr, bool packetsBetweenTurns = false);
 bool ReadUnitExtras(GFile* file, Battle* battle, GList** secondGraph = nullptr);
 
 // The computer opponent's groups of both sides: its writer and reader.

@@ -147,6 +147,22 @@ TEST(SavedBattleAttitude, AVehiclesHullLiesAsItDidWhenSaved) {
     std::remove(saved.c_str());
 }
 
+// Between turns a vehicle the enemy now sees otherwise is heard anew: its
+// engine's sound is a packet made before the next turn is computed, which
+// that turn's replay opens with. A game saved then keeps it (grossangriff's
+// reinforcements arrive so after turn 10).
+TEST(SavedBattlePackets, TheSoundsMadeBetweenTurnsOpenTheNextTurnAfterALoad) {
+    ASSERT_TRUE(DecryptData());
+    FileTestFolder folder("resume_");
+    const std::string saved = folder.File("saved.mvg");
+    const std::string scenario = std::string(DM_SCENARIO_BUILT_DIR) + "/grossangriff.mvg";
+    const Played unsaved = Play(scenario, saved, 10, Way::kSavedHere);
+    const Played resumed = Play(scenario, saved, 10, Way::kResumed);
+    ASSERT_FALSE(unsaved.after.empty());
+    EXPECT_EQ(resumed.after, unsaved.after);
+    std::remove(saved.c_str());
+}
+
 INSTANTIATE_TEST_SUITE_P(DemoScenarios, SavedBattle,
                          ::testing::Combine(::testing::ValuesIn(kScenarios), ::testing::Values(1, 2)),
                          [](const auto& info) {
@@ -280,6 +296,8 @@ constexpr EveryTurnRow kEveryTurn[] = {
     {"panzer", false, Carried::kProgramSave},  {"hatten", false, Carried::kRunnerSave},
     {"hatten", false, Carried::kProgramSave},  {"hatten", true, Carried::kRunnerSave},
     {"ausbruch", false, Carried::kRunnerSave}, {"ausbruch", false, Carried::kProgramSave},
+    {"ausbruch", true, Carried::kRunnerSave},  {"bruecke", false, Carried::kRunnerSave},
+    {"bruecke", false, Carried::kProgramSave}, {"grossangriff", true, Carried::kRunnerSave},
 };
 
 INSTANTIATE_TEST_SUITE_P(DemoBattles, SavedEveryTurn, ::testing::ValuesIn(kEveryTurn),
