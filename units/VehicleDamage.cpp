@@ -240,10 +240,9 @@ void Vehicle::ResolveInternalDamage(PendingAttack* a, VehicleHitLocation loc, fl
         amount = 0.0f;
     } else {
         amount = casualty;
-        if (!special && !IsFixed()) {
-            if (turretHit) amount *= 1.5f;
-            if (OpenTopStatus(kKnowTruth) == 2) amount *= 1.5f;
-        }
+        if (turretHit && !special && !IsFixed()) amount *= 1.5f;
+        // An open top lets the blast at the crew, whatever struck.
+        if (OpenTopStatus(kKnowTruth) == 2) amount *= 1.5f;
     }
     if (IsFixed()) amount *= 0.667f;
 

@@ -372,6 +372,41 @@ TEST_F(VehicleDamage, CasualtyChanceOfABarePenetration) {
     EXPECT_EQ(SoundsNumbered(298, 299), 0);
 }
 
+TEST_F(VehicleDamage, AChargeThatWrecksAnOpenVehicleCostsHalfAsManyMenAgain) {
+    // A placed charge (weapon 265: kill chance 0.75) wrecks a vehicle with
+    // neither roof nor deck armour without setting it alight: each of its 5
+    // men is lost with 1/5, times 1.5 for the open top.
+    battle.mTables.vehicles[kTestTank].mRoofArmorA = 0;
+    battle.mTables.vehicles[kTestTank].mRoofArmorB = 0;
+    PendingAttack a = MakeAttack(300, 50, 1, 265, kAmmoHE, kWClassGun);
+    int32_t checked = 0;
+    for (uint32_t seed = 1; seed <= 300; ++seed) {
+        Vehicle* v = battle.AddVehicle(kTestTank, kAxis, 50, 50, 0);
+        ASSERT_EQ(v->OpenTopStatus(kKnowTruth), 2);
+        v->mButtoned = true;
+        SeedRandomGenerator(seed);
+        RandomPair(); // the loudness: a coin and a fraction
+        RandomPair();
+        if (static_cast<float>(RandomFraction()) >= 0.75f) continue; // not wrecked
+        RandomPick(3);                                                // the turret flag
+        float fire = std::sqrt(0.75f) * 0.5f;
+        if (!v->HasHeavyWeapon(kKnowTruth)) fire *= 0.5f;
+        if (static_cast<float>(RandomFraction()) < fire) continue; // alight
+        int32_t expected = 0;
+        for (int i = 0; i < 5; ++i)
+            expected += static_cast<float>(RandomFraction()) < 1.5f / 5.0f;
+        SeedRandomGenerator(seed);
+        v->ResolveInternalDamage(&a, kHitUpperHull, 2.0f, 800.0f, 300, false, 50.0f);
+        ASSERT_TRUE(v->mDestroyed);
+        ASSERT_FALSE(v->mBurning);
+        // The crew leaves the wreck at once; the men the blast took are
+        // those counted while nobody watched.
+        ASSERT_EQ(v->mHiddenCasualties, expected) << "seed " << seed;
+        ++checked;
+    }
+    EXPECT_GT(checked, 30);
+}
+
 TEST_F(VehicleDamage, ShownArmourHitRecord) {
     ActionPacket* p = battle.mBattle.CreateActionPacket(0);
     p->mType = kPacketArmorHit;
