@@ -401,7 +401,9 @@ TEST(TargetChange, DroppingOrTakingATargetResetsEachCompanionFromAPoisonedValue)
                 EXPECT_EQ(u->mExtraArtilleryMinutes, 0);
                 EXPECT_TRUE(u->mTargetFree);
                 EXPECT_TRUE(u->mTargetChanged);
-                if (load == 0.0f) EXPECT_NE(u->mAimTime, kAimLeft) << "the aim clock starts again";
+                if (load == 0.0f) {
+                    EXPECT_NE(u->mAimTime, kAimLeft) << "the aim clock starts again";
+                }
                 EXPECT_EQ(u->mOrderedTarget, r.forget ? nullptr : held);
             } else {
                 EXPECT_EQ(u->mTarget, other);
