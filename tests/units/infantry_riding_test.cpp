@@ -200,7 +200,9 @@ TEST_F(InfantryRiding, ClosingInOnAnEnemyVehicleFollowsWhatTheSquadsSideSees) {
         EXPECT_FALSE(u->Embark());
         EXPECT_EQ(u->mNrWaypoints, c.waypoints) << c.markerX;
         EXPECT_EQ(u->mEmbarkTarget != nullptr, c.keepsTarget) << c.markerX;
-        if (c.waypoints == 1) EXPECT_EQ(u->mWaypoints[0].mX, c.markerX);
+        if (c.waypoints == 1) {
+            EXPECT_EQ(u->mWaypoints[0].mX, c.markerX);
+        }
     }
 }
 
