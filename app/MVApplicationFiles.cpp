@@ -276,9 +276,10 @@ void MVApplication::OpenLoadedGame() {
     bool setup = gCampaign ? (!gBattle || gBattle->mSetupPhase) : (gBattle && gBattle->mSetupPhase);
     if (core->mBriefing[2] && setup) {
         ShowView(mRootView, false);
-        // A battle of an operation is headed with its number, as when the
-        // operation steps to it.
-        ShowTextFile(2, gCampaign != nullptr, false, 85, false);
+        // A later battle of an operation is headed with its number, as when
+        // the operation steps to it; the first opens on the general
+        // briefing, as the operation does when it begins.
+        ShowTextFile(2, gCampaign != nullptr && gCampaign->mTurn > 1, false, 85, false);
         return;
     }
     if (gKernel) gKernel->ClearScreen(true);
