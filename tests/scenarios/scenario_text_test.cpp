@@ -235,6 +235,8 @@ inf 252 3 360 260 180
             z.push_back(battle->mUnits->GetUnit(i)->mSetupZone);
         return z;
     };
+    // The host outlives every battle here: a begun battle tells it when it goes.
+    RunnerHost host;
     LoadedGameFile built;
     ASSERT_TRUE(LoadGameFile(folder.File("z.mvg"), &built));
     EXPECT_EQ(zones(built.battle.get()), (std::vector<int32_t>{1, 2, 4, 5, 0}));
@@ -243,7 +245,6 @@ inf 252 3 360 260 180
     // (fixed), as GO does before the battle's first turn; the game is saved
     // still in its set-up.
     Battle* old = gBattle;
-    RunnerHost host;
     Battle* battle = built.battle.get();
     battle->mHost = &host;
     gBattle = battle;
