@@ -294,8 +294,9 @@ TEST_F(BattleViewTest, ASeenEnemyVehicleIsSelectedByAClickButTakesNoOrders) {
     ASSERT_EQ(mBattle->mSelectedUnit, leader);
     EXPECT_FALSE(mBattle->mMultiSelection) << "a double click marks the enemy's platoon";
     for (int32_t i = 0; i < mBattle->mUnits->GetCount(); ++i)
-        if (Unit* u = mBattle->mUnits->GetUnit(i); !u->IsOwnUnit(mApp->ViewingSide()))
+        if (Unit* u = mBattle->mUnits->GetUnit(i); !u->IsOwnUnit(mApp->ViewingSide())) {
             EXPECT_EQ(u->mSelectionMark, 0) << "an enemy marked by a double click";
+        }
 }
 
 // ---- Fog of war ---------------------------------------------------------------

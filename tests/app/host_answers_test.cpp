@@ -276,7 +276,9 @@ TEST_F(HostAnswers, ASavedGameOfAnOlderVersionReadsInTheOlderFormOrIsRefused) {
         file.Rewind();
         MVApplication reader;
         const bool loaded = reader.LoadGame(&file, nullptr);
-        if (version >= 2) EXPECT_TRUE(loaded);
+        if (version >= 2) {
+            EXPECT_TRUE(loaded);
+        }
         EXPECT_EQ(loaded, gBattle != nullptr);
         EXPECT_EQ(reader.LoadingFileVersion(), loaded ? version : kGameFileVersion)
             << "version " << int(version);

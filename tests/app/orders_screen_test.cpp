@@ -620,7 +620,9 @@ TEST_F(OrdersScreen, MenusOfferWhatEachKindCanDoAndAVehicleKeepsItsMoveOnF) {
         EXPECT_TRUE(Offers(b, order)) << "order " << order << " not offered to a vehicle";
     std::set<char> keys;
     for (const Button& x : b)
-        if (x.key != 0) EXPECT_TRUE(keys.insert(x.key).second) << "key " << x.key << " twice";
+        if (x.key != 0) {
+            EXPECT_TRUE(keys.insert(x.key).second) << "key " << x.key << " twice";
+        }
 
     mBattle->SetSelectedUnit(squad);
     b = MenuButtons();

@@ -1524,7 +1524,9 @@ TEST(PlayThrough, HotseatHandOver) {
         int32_t x = 0, y = 0;
         Unit* axis = SelectOwnUnit(d, &x, &y);
         EXPECT_NE(axis, nullptr) << "a click selects one of the first player's units";
-        if (axis) EXPECT_EQ(axis->GetAffiliation(), kAxis);
+        if (axis) {
+            EXPECT_EQ(axis->GetAffiliation(), kAxis);
+        }
         d.AllowBeeps();
     }
     // The first player's GO hands the set-up over: the second player's

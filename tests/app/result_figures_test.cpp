@@ -142,7 +142,9 @@ TEST_P(ResultFigures, EveryCellIsTheCountOfTheFinalBattle) {
     const std::string orders = std::string(source) + "/data/scenarios/" + c.name + ".orders";
     std::ifstream in(orders);
     ScenarioFault fault;
-    if (in) ASSERT_TRUE(ParseOrderScript({std::istreambuf_iterator<char>(in), {}}, orders, &script, &fault));
+    if (in) {
+        ASSERT_TRUE(ParseOrderScript({std::istreambuf_iterator<char>(in), {}}, orders, &script, &fault));
+    }
     Battle* battle = gBattle;
     // Each GO from a seed of its own, as the runner seeds it: the same
     // battle every run.
@@ -151,7 +153,9 @@ TEST_P(ResultFigures, EveryCellIsTheCountOfTheFinalBattle) {
         app->DoCommand(9);
         d.Run(0);
         // The operation's night battle: the Germans fight on.
-        if (app->InteractionState() == kStateConfirm) ASSERT_TRUE(d.ClickCommand(17));
+        if (app->InteractionState() == kStateConfirm) {
+            ASSERT_TRUE(d.ClickCommand(17));
+        }
         ASSERT_TRUE(d.RunUntil([&] { return !battle->mSetupPhase && app->mState == kStateNone; }, 60000,
                                "the end of the set-up"));
     }
@@ -192,7 +196,9 @@ TEST_P(ResultFigures, EveryCellIsTheCountOfTheFinalBattle) {
                 << c.name << " side " << s << " row " << row;
             if (row != 1) losses += counted[s][row];
         }
-    if (c.fought) EXPECT_GT(losses, 0) << c.name;
+    if (c.fought) {
+        EXPECT_GT(losses, 0) << c.name;
+    }
     if (c.surrenderAfter) {
         // Every burnt-out vehicle of the side that gave up stays on the map
         // and counts.
@@ -200,7 +206,9 @@ TEST_P(ResultFigures, EveryCellIsTheCountOfTheFinalBattle) {
         EXPECT_EQ(counted[c.side][5] + counted[c.side][6], Wrecks(battle, c.side));
         for (int32_t i = 0; i < battle->mUnits->GetCount(); ++i) {
             Unit* u = battle->mUnits->GetUnit(i);
-            if (u->mUnitType == kUnitVehicle && !u->mActive) EXPECT_EQ(u->mOffMapState, 0);
+            if (u->mUnitType == kUnitVehicle && !u->mActive) {
+                EXPECT_EQ(u->mOffMapState, 0);
+            }
         }
     }
 }

@@ -325,10 +325,11 @@ void CheckSeamCensus(MVApplication* app) {
     }
     for (const Hook& h : kHooks) {
         listed.insert(h.seam);
-        if (h.state == HookState::kInstalled)
+        if (h.state == HookState::kInstalled) {
             EXPECT_TRUE(h.installed()) << h.seam << " is not installed";
-        else if (h.state == HookState::kKept)
+        } else if (h.state == HookState::kKept) {
             EXPECT_FALSE(h.installed()) << h.seam << " is installed now: take it off the kept defaults";
+        }
     }
 
     const std::vector<std::string> scanned = ScanSeams(CensusSourceDir());
@@ -339,14 +340,16 @@ void CheckSeamCensus(MVApplication* app) {
         listed.insert(p.seam);
         EXPECT_TRUE(present.count(p.seam))
             << p.seam << " is gone (" << p.closedBy << "): drop it from kPending";
-        if (p.filled)
+        if (p.filled) {
             EXPECT_FALSE(p.filled()) << p.seam << " is filled (" << p.closedBy << "): drop it from kPending";
+        }
     }
     for (const std::string& seam : scanned)
         EXPECT_TRUE(listed.count(seam)) << seam << " is a seam the census does not list";
     // A listed seam the headers no longer declare is stale, except the
     // census's own entries that are no pointer (the map's link, a flag).
     for (const std::string& seam : listed)
-        if (seam != "Map::SetBattleLink" && seam != "Vehicle::sDetailedSpotting")
+        if (seam != "Map::SetBattleLink" && seam != "Vehicle::sDetailedSpotting") {
             EXPECT_TRUE(present.count(seam)) << seam << " is listed but no header declares it";
+        }
 }

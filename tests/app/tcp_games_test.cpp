@@ -252,8 +252,12 @@ void PlaySide(PlayDriver& d, bool host, const TcpGame& game, SideResult* result)
         return;
     }
     // The host's level holds on both machines; the joining player's own stays.
-    if (game.hostFog >= 0) EXPECT_EQ(app->FogOfWarLevel(), game.hostFog) << game.Name();
-    if (!host && game.joinerFog >= 0) EXPECT_EQ(app->mPrefs[kPrefFogOfWar], game.joinerFog) << game.Name();
+    if (game.hostFog >= 0) {
+        EXPECT_EQ(app->FogOfWarLevel(), game.hostFog) << game.Name();
+    }
+    if (!host && game.joinerFog >= 0) {
+        EXPECT_EQ(app->mPrefs[kPrefFogOfWar], game.joinerFog) << game.Name();
+    }
     const bool fastForward = host == game.hostFastForwards;
     const bool first = host != game.joinerFirst;
     const int32_t wait = first ? 0 : game.laterMs;

@@ -250,7 +250,9 @@ TEST_P(TransferNotMade, BothAreToldNeitherGoesOnAloneAndTheSavedGameGoesOn) {
     EXPECT_EQ(joined.report, c.joinReport) << c.file << ": the joining side's box";
     EXPECT_EQ(hosted.phase, c.hostPhase) << c.file << ": the host's phase";
     EXPECT_EQ(joined.phase, c.joinPhase) << c.file << ": the joining side's phase";
-    if (c.joinPhase == 5) EXPECT_EQ(joined.hasBattle, 0) << c.file << ": the joining side kept a game";
+    if (c.joinPhase == 5) {
+        EXPECT_EQ(joined.hasBattle, 0) << c.file << ": the joining side kept a game";
+    }
     if (!c.resume) return;
     EXPECT_EQ(hosted.resumedReport, -1) << c.file;
     EXPECT_EQ(joined.resumedReport, -1) << c.file;

@@ -55,7 +55,9 @@ protected:
         MakePictures();
         Start(800, 600);
         ASSERT_TRUE(DecryptData());
-        if (!g3D) ASSERT_TRUE(Bridge3D::Create());
+        if (!g3D) {
+            ASSERT_TRUE(Bridge3D::Create());
+        }
         *battle = MakeTestBattle(title);
         gBattle = battle->get();
         (*battle)->mGroundCondition = 0;

@@ -103,9 +103,10 @@ TEST_F(UnitGraphicsTest, EveryVehicleWearsFourSetsADummyAndPortraitsAndDeletingF
                 const uint32_t slots = ModelTableSlots(*VehicleModelTableOf(model));
                 ASSERT_NE(slots, 0u);
                 for (int32_t s = 0; s < 17; ++s)
-                    if (slots & (1u << s))
+                    if (slots & (1u << s)) {
                         EXPECT_NE(v->mTextureSets[set][s], nullptr)
                             << "vehicle type " << v->mSubtype << " set " << set << " slot " << s;
+                    }
             }
             EXPECT_NE(map->mCrewDummies[v->mUniform], nullptr) << "uniform " << v->mUniform;
             if (v->Data().mKind != 5)
@@ -140,7 +141,9 @@ TEST_F(UnitGraphicsTest, EveryVehicleWearsFourSetsADummyAndPortraitsAndDeletingF
     ForUnits(battle.get(), [&](Unit* u) { EXPECT_EQ(Held(u), 0); });
     ASSERT_TRUE(battle->MakeBattleTextures(false));
     ForUnits(battle.get(), [&](Unit* u) {
-        if (u->mUnitType == kUnitVehicle) EXPECT_GT(Held(u), 4);
+        if (u->mUnitType == kUnitVehicle) {
+            EXPECT_GT(Held(u), 4);
+        }
     });
     app->ReleaseBattleScreen(battle.get());
     gBattle = nullptr;
@@ -250,8 +253,9 @@ TEST_F(UnitGraphicsTest, EveryVehicleWearsItsArmysPaintAndContactsBelowThreeTheP
                 const uint32_t slots =
                     ModelTableSlots(*VehicleModelTableOf(GetActualModelX(gVehicleData[types[set]].mModel)));
                 for (int32_t s = 0; s < 17; ++s)
-                    if (slots & (1u << s))
+                    if (slots & (1u << s)) {
                         ASSERT_NE(v->mTextureSets[set][s], nullptr) << "type " << types[set] << " slot " << s;
+                    }
             }
             const Nation n = v->GetNation();
             const int army = n < kNationAmerican ? 0 : n == kNationAmerican ? 1 : 2;

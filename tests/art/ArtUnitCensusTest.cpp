@@ -44,8 +44,9 @@ TEST_F(UnitArtCensus, EveryVehicleSetSlotInEveryLookAndEveryShadingIsInTheStore)
         }
         for (int32_t ground = 0; ground <= 8; ++ground) {
             const int32_t shading = VehicleShadingTexture(gVehicleModelData[m].mShadingClass, ground);
-            if (shading > 0)
+            if (shading > 0) {
                 EXPECT_TRUE(fs::exists(PicturePath(shading))) << "model " << m << ": " << shading;
+            }
         }
     }
 }

@@ -831,7 +831,9 @@ TEST(ModelTables, CrewStandInTheirHatchesWithTheHipsAtTheRim) {
             const bool turns = d.mCrewPose[i] == 0 || (d.mCrewPose[i] >= 2 && d.mCrewPose[i] <= 4) ||
                                d.mCrewPose[i] == 7 || d.mCrewPose[i] == 8 || d.mCrewPose[i] == 10;
             const bool onTurret = roof * t->unitMetres > 2.2f && m != 31 && m != 84 && m != 145 && m != 136;
-            if (onTurret) EXPECT_TRUE(turns) << "model " << m << " place " << i;
+            if (onTurret) {
+                EXPECT_TRUE(turns) << "model " << m << " place " << i;
+            }
             ++places;
         }
     }

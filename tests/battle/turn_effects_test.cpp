@@ -361,7 +361,9 @@ TEST(TurnEffects, BurstStrikesLandWithinWindowsOf12And27And44And55Slices) {
         }
         // The same draws in the same order as ever: the generator ends where
         // it always did.
-        if (seed == 1) EXPECT_EQ(GetRandomState(), 2026625433u);
+        if (seed == 1) {
+            EXPECT_EQ(GetRandomState(), 2026625433u);
+        }
         made.EmptyOut(true);
         t.battle.DeleteEffects();
     }

@@ -175,7 +175,9 @@ TEST_F(VehicleCrew, EachPoseTurnsAndDucksByItsOwnRule) {
         v.buttoned = true;
         Draw();
         ASSERT_EQ(gDrawn.size(), pose < 2 ? 0u : 1u) << pose;
-        if (pose >= 2) EXPECT_EQ(gDrawn[0].lowered, ducks) << pose;
+        if (pose >= 2) {
+            EXPECT_EQ(gDrawn[0].lowered, ducks) << pose;
+        }
         EXPECT_EQ(Depth(f.recorder), 0) << pose;
     }
 }

@@ -105,8 +105,9 @@ TEST(SightThreads, LogsReplayedInOrderLeaveTheCacheAsDirectQuestions) {
         if (round % 50 == 0)
             for (int i = 0; i < kUnits; ++i)
                 for (int j = 0; j < kUnits; ++j)
-                    if (i != j)
+                    if (i != j) {
                         ASSERT_EQ(Ask(direct, U(i), U(j)), Ask(logged, U(i), U(j))) << "round " << round;
+                    }
     }
 }
 

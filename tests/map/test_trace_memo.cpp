@@ -54,7 +54,9 @@ TEST(TraceMemo, AnswersAsAPlainMapOfKeysAlsoWhenItEmptiesItself)
                 const TraceMemo::Value* found = memo.Find(key, TraceMemo::Hash(key));
                 auto it = model.find(Words(key));
                 ASSERT_EQ(found != nullptr, it != model.end()) << "seed " << seed << " step " << step;
-                if (found) ASSERT_EQ(std::memcmp(found, &it->second, sizeof *found), 0);
+                if (found) {
+                    ASSERT_EQ(std::memcmp(found, &it->second, sizeof *found), 0);
+                }
             } else if (d.Next() % 50 == 0) {
                 memo.Forget();
                 model.clear();

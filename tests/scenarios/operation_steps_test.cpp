@@ -286,7 +286,7 @@ TEST(OperationSteps, ACrewTakesItsGunBackOutsideItsOwnZoneOrItIsLost) {
     // Two German units stand for a gun and the crew that left it: the gun
     // out of action, the crew still in being. A gun knocked out in the
     // battle stays lost wherever it lies.
-    for (const auto [gunX, knockedOut] : {std::pair{300.0f, false}, {600.0f, false}, {300.0f, true}}) {
+    for (const auto& [gunX, knockedOut] : {std::pair{300.0f, false}, {600.0f, false}, {300.0f, true}}) {
         Campaign* op = MakeTestOperation();
         ASSERT_NE(op, nullptr);
         gCampaign = op;
@@ -548,7 +548,9 @@ TEST(DemoOperation, TheRunnerPlaysItFromItsFirstBattleToItsGrade) {
         ASSERT_TRUE(runner.PlayBattle(&b, &error)) << error;
         battles.push_back(b);
         // Nothing goes missing; crews that bailed out are units of their own.
-        if (runner.CurrentBattle()) EXPECT_GE(CountUnits(op, runner.CurrentBattle()), units);
+        if (runner.CurrentBattle()) {
+            EXPECT_GE(CountUnits(op, runner.CurrentBattle()), units);
+        }
     }
     ASSERT_EQ(battles.size(), 3u);
     EXPECT_EQ(battles[0].timeOfDay, kNight);

@@ -231,7 +231,9 @@ TEST_P(ShippedScenarios, LoadTungstenByLevelSideAndDate) {
         ++loaded;
     }
     for (const Load& l : kLoads)
-        if (GetParam() == l.scenario) EXPECT_GT(loaded, 0);
+        if (GetParam() == l.scenario) {
+            EXPECT_GT(loaded, 0);
+        }
 }
 
 // A gun whose share of tungsten rounds to none still carries one: panzer's

@@ -356,8 +356,12 @@ TEST_F(ShippedBattle, MarkedUnitsLeavingByTheirExitEdgeScore) {
         if (u->GetAffiliation() != kAxis) continue;
         bool exited = false;
         const float stake = u->GetExitValue(&exited, true);
-        if (u == unmarked) EXPECT_EQ(stake, 0.0f);
-        if (u->MarkedForExit()) EXPECT_GT(stake, 0.0f);
+        if (u == unmarked) {
+            EXPECT_EQ(stake, 0.0f);
+        }
+        if (u->MarkedForExit()) {
+            EXPECT_GT(stake, 0.0f);
+        }
         A += stake;
         if (exited) E += u->GetExitValue(&exited, false);
     }

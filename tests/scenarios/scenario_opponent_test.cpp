@@ -142,7 +142,9 @@ TEST(ComputerOpponent, RidersOfUnarmedCarriersGetOutBeforeTheyFallBack) {
         EXPECT_FALSE(u->IsPassenger(false)) << u->mIndex;
         for (int32_t g = 0; g < groups->GetCount(); ++g) {
             auto* group = static_cast<AIGroup*>(groups->GetObjectA(g));
-            if (group->IsMember(u)) EXPECT_NE(group->mOrder, kAIOrderFallBack) << u->mIndex;
+            if (group->IsMember(u)) {
+                EXPECT_NE(group->mOrder, kAIOrderFallBack) << u->mIndex;
+            }
         }
     }
 }

@@ -80,8 +80,12 @@ TEST(ScenarioOverlays, BrueckeShowsItsStreamRoadsAndBridge) {
         SCOPED_TRACE(testing::Message() << "square " << e.column << ", " << e.row);
         for (int k = 0; k < 2; ++k) {
             EXPECT_EQ(sq->mOverlay[k], e.slot[k].code) << "slot " << k;
-            if (e.slot[k].mirror >= 0) EXPECT_EQ(sq->mOverlayMirror[k], e.slot[k].mirror) << "slot " << k;
-            if (e.slot[k].turn >= 0) EXPECT_EQ(sq->mOverlayTurn[k], e.slot[k].turn) << "slot " << k;
+            if (e.slot[k].mirror >= 0) {
+                EXPECT_EQ(sq->mOverlayMirror[k], e.slot[k].mirror) << "slot " << k;
+            }
+            if (e.slot[k].turn >= 0) {
+                EXPECT_EQ(sq->mOverlayTurn[k], e.slot[k].turn) << "slot " << k;
+            }
         }
         char edges[12] = {};
         for (int n : e.edges)
@@ -109,8 +113,12 @@ TEST(ScenarioOverlays, CommonestHeightBandWearsTheMiddleShadeOnEveryDemoMap) {
         const int32_t common = static_cast<int32_t>(std::max_element(squares, squares + kElevationBands) - squares);
         EXPECT_EQ(map->mElevationBandTexture[common], 10);
         for (int32_t b = 0; b < kElevationBands; ++b) {
-            if (b < common) EXPECT_LT(map->mElevationBandTexture[b], 10) << b;
-            if (b > common) EXPECT_GT(map->mElevationBandTexture[b], 10) << b;
+            if (b < common) {
+                EXPECT_LT(map->mElevationBandTexture[b], 10) << b;
+            }
+            if (b > common) {
+                EXPECT_GT(map->mElevationBandTexture[b], 10) << b;
+            }
         }
     }
 }

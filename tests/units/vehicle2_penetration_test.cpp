@@ -484,9 +484,10 @@ TEST_F(VehiclePenetration, DefaultHardnessOfGroupsTwoAndThreeByThickness) {
         v->mHeading = 0.0f;
         const int32_t h = MeanHardness(v, d, 40);
         EXPECT_EQ(h, b.group == 1 ? 301 : b.group == 2 ? 300 : 292) << "type " << b.type;
-        if (b.group == 3)
+        if (b.group == 3) {
             for (const Row& r : groupThree)
                 EXPECT_EQ(MeanHardness(v, d, r.t), r.h) << "type " << b.type << ", " << r.t;
+        }
     }
 }
 

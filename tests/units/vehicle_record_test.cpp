@@ -316,7 +316,7 @@ TEST(VehicleRecord, AnOlderWreckThatBurnsOrLiesOverturnedReadsDestroyed) {
     Vehicle* wreck = b.AddVehicle(kTestTank, kAxis, 100, 100);
     wreck->mActive = false;
     wreck->mDestroyed = false;
-    for (const auto [burning, flipped] :
+    for (const auto& [burning, flipped] :
          {std::pair{true, false}, std::pair{false, true}, std::pair{false, false}}) {
         wreck->mBurning = burning;
         wreck->mFlipped = flipped;

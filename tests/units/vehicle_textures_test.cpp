@@ -12,7 +12,9 @@ namespace {
 
 TEST(VehicleTextures, AModelWearsTheSetItsRowNames) {
     const bool load = gVehicleModelData.Count() == 0;
-    if (load) ASSERT_TRUE(DecryptData());
+    if (load) {
+        ASSERT_TRUE(DecryptData());
+    }
     const struct {
         int32_t model, set;
     } rows[] = {{86, 86},
