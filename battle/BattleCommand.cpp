@@ -48,14 +48,18 @@ void Battle::PickOneRealFlag() {
 }
 
 // Once the screen (if any) stands: the real flag, the flags' colours, the
-// playback statics and the fires' sounds, then one count of the points for
-// the panel. That count runs wherever a battle opens (a loaded game too), so
-// it leaves the generator as it was: valuing a unit may draw.
+// playback statics and, in the set-up, the fires' sounds, then one count of
+// the points for the panel. That count runs wherever a battle opens (a loaded
+// game too), so it leaves the generator as it was: valuing a unit may draw.
+// A battle opened between turns records no crackle: the next action phase
+// records every burning square's, as in the game never saved, and a crackle
+// recorded here would sound twice in that turn's replay (and its draws and
+// packets would go with a save into the next turn).
 void Battle::BeginBattleLogic() {
     if (mPickRealFlag && mSetupPhase) PickOneRealFlag();
     ColorVictoryFlags(true, false);
     if (!PacketsHoldATurn()) {
-        if (mMap) mMap->StartFireSoundEffects();
+        if (mMap && mSetupPhase) mMap->StartFireSoundEffects();
         mPlayNow = -1;
         mPlayPrevious = -1;
     }
