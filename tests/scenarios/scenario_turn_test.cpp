@@ -64,8 +64,8 @@ constexpr Pinned kPinned[] = {
      "2dc85491f05721080581998a14613a68e2affb72fe4ff63ef9de8fbe728dd772"},
     {"grossangriff", "f53a04accec75237d4fa241088160fb3b5b202e34c134a4ed89bb7c9639be87f",
      "c0ccc84713f4796f6adf4e1af0f61bd1e764f55c0d210344d78d38e16ea1bcc6"},
-    {"hatten", "6a6d11cee3244b95fac2790c649a1103f3233618477c7367c2b93963394c3d39",
-     "c7b64514ad22d1f8b5dc36b1ecd72f5a51c80e8a0cc4a612149bd3ba5ec58f3e"},
+    {"hatten", "4524719ea1f4c5d2dca36a2e87933c40d0e2757bdb4af949824ac45fcd3adb0c",
+     "bce78d11ea462f80cd9f3566d7eefca4a4851545df486d7064d56845a275da2f"},
 };
 
 } // namespace
