@@ -466,13 +466,33 @@ bool ReadSecondGraph(GFile* file, Battle* battle, GList** secondGraph) {
     return true;
 }
 
+// The packets made between turns: false when the block is damaged, holds a
+// packet that is no sound (what would make a turn of them), or the file
+// has given the battle its packets already.
+bool ReadPacketsBetweenTurns(GFile* file, Battle* battle) {
+    if (battle->mPackets.GetCount() > 0) return false;
+    // Packets refer to the battle's units: it is the current battle while
+    // they are read.
+    Battle* previous = gBattle;
+    gBattle = battle;
+    const bool read = battle->ReadActionPackets(file);
+    gBattle = previous;
+    return read && !battle->PacketsHoldATurn();
+}
+
 } // namespace
 
-// False when a part this build knows is damaged.
+// False when a part this build knows is damaged or stands twice (the
+// writer lists each part once).
 bool ReadUnitExtras(GFile* file, Battle* battle, GList** secondGraph) {
     if (!battle) return true;
+    uint32_t seen = 0;
     while (file->GetRemaining() > 0) {
         const int8_t kind = file->ReadChar();
+        if (kind > 0 && kind <= kExtrasPacketsBetweenTurns) {
+            if (seen & (1u << kind)) return false;
+            seen |= 1u << kind;
+        }
         if (kind == kExtrasInfantryPaces) {
             if (!ReadInfantryPaces(file, battle)) return false;
         } else if (kind == kExtrasCarriedState) {
@@ -486,13 +506,7 @@ bool ReadUnitExtras(GFile* file, Battle* battle, GList** secondGraph) {
         } else if (kind == kExtrasSecondGraph) {
             if (!ReadSecondGraph(file, battle, secondGraph)) return false;
         } else if (kind == kExtrasPacketsBetweenTurns) {
-            // Packets refer to the battle's units: it is the current battle
-            // while they are read.
-            Battle* previous = gBattle;
-            gBattle = battle;
-            const bool read = battle->ReadActionPackets(file);
-            gBattle = previous;
-            if (!read) return false;
+            if (!ReadPacketsBetweenTurns(file, battle)) return false;
         } else {
             return true; // the end, or nothing more this build knows
         }
