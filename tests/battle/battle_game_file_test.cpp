@@ -689,14 +689,16 @@ TEST_F(GameFileTest, WhatATurnCarriesTravelsBehindEverythingElse) {
     EXPECT_EQ(ReadBytes(damaged, &state, &refused.contents), kGameFileDamaged);
 }
 
-// Damaged stamps and deafness (kind 6) and damaged packets made between
-// turns (kind 7) refuse the file, and nothing of it is kept: a part cut
-// short, a count beyond its bytes or beyond the battle's units, a unit the
-// battle lacks, a value no turn makes, a packet that is no sound, a count
-// that overflows, a part listed twice. A kind this build does not know ends
-// the extras (what came before it stands), and a sound naming a unit the
-// battle lacks is heard at its place, as any packet block reads it.
-TEST_F(GameFileTest, DamagedStampsAndPacketsBetweenTurnsRefuseTheFile) {
+// Damaged stamps and deafness (kind 6), damaged packets made between turns
+// (kind 7) and damaged first-packet marks (kind 8) refuse the file, and
+// nothing of it is kept: a part cut short, a count beyond its bytes or
+// beyond the battle's units, a unit the battle lacks, a value no turn
+// makes, a packet that is no sound, a count that overflows, a mark no build
+// writes, a squad's mark on a wire, a part listed twice. A kind this build
+// does not know ends the extras (what came before it stands), and a sound
+// naming a unit the battle lacks is heard at its place, as any packet block
+// reads it.
+TEST_F(GameFileTest, DamagedUnitExtrasBehindTheBattleRefuseTheFile) {
     ASSERT_TRUE(DecryptData());
     auto battle = MakeBattle();
     battle->mSetupPhase = false;
@@ -763,6 +765,13 @@ TEST_F(GameFileTest, DamagedStampsAndPacketsBetweenTurnsRefuseTheFile) {
         {"the sounds twice", join({packets({}), packets({}), end}), false, 0, 0},
         {"a sound of no unit of the battle", join({packets({{19, 9}}), end}), true, 0, 1},
         {"an unknown kind after both", join({stamp, packets({}), unknown}), true, 12345, 1},
+        {"a wire's arc to check again", {8, 0, 1, 0, 1, 1, 0}, true, 0, 0},
+        {"first-packet marks cut short", {8, 0, 1, 0, 3}, false, 0, 0},
+        {"first-packet marks of no unit", {8, 0, 1, 0, 9, 1, 0}, false, 0, 0},
+        {"a first-packet mark of none", {8, 0, 1, 0, 3, 0, 0}, false, 0, 0},
+        {"a first-packet mark unknown", {8, 0, 1, 0, 3, 4, 0}, false, 0, 0},
+        {"a wire's losses", {8, 0, 1, 0, 1, 2, 0}, false, 0, 0},
+        {"first-packet marks twice", {8, 0, 1, 0, 3, 3, 8, 0, 1, 0, 3, 3, 0}, false, 0, 0},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> file = join({older, c.tail});
