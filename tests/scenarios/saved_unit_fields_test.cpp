@@ -72,6 +72,12 @@ TEST(SavedUnitFields, EveryFieldComesBackOrIsListedAsAWorkingValue) {
     const std::set<std::string> notKept = ListedFields(kNotKept, "docs/file-formats.md");
     const std::set<std::string> kept = ListedFields(kKeptInRange, "docs/file-formats.md");
     ASSERT_FALSE(notKept.empty() || kept.empty());
+    std::set<std::string> table;
+    for (const Field& f : kFields)
+        table.insert(f.name);
+    for (const auto* list : {&notKept, &kept})
+        for (const std::string& name : *list)
+            EXPECT_TRUE(table.count(name)) << name << " is listed but is no field of the table";
     FileTestFolder folder;
     const std::string after = folder.File("after.mvg"), poisoned = folder.File("poisoned.mvg");
     {
