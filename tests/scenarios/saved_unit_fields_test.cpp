@@ -51,13 +51,18 @@ std::unique_ptr<Battle> Load(const std::string& path, GameFileState* state) {
     return std::unique_ptr<Battle>(result == kGameFileLoaded ? contents.battle : nullptr);
 }
 
+// The battle is the current one while it lives here.
+struct Current {
+    explicit Current(Battle* battle) : previous(gBattle) { gBattle = battle; }
+    ~Current() { gBattle = previous; }
+    Battle* previous;
+};
+
 void Save(const std::string& path, GameFileState state, Battle* battle) {
     GFile file;
     ASSERT_TRUE(file.IFile(path.c_str(), kFileModeCompressedWrite));
-    Battle* previous = gBattle;
-    gBattle = battle;
+    Current current(battle);
     WriteGameFile(&file, &state, battle, nullptr);
-    gBattle = previous;
     ASSERT_TRUE(file.Commit());
 }
 
@@ -106,8 +111,7 @@ TEST(SavedUnitFields, EveryFieldComesBackOrIsListedAsAWorkingValue) {
         if (std::string(f.name) == kForm) continue;
         std::unique_ptr<Battle> battle = Load(after, &state);
         ASSERT_NE(battle, nullptr);
-        Battle* previous = gBattle;
-        gBattle = battle.get();
+        Current current(battle.get());
         bool poisonedOne = false;
         std::string lost; // the kinds of unit that lose it
         for (int32_t index : {squad, vehicle}) {
@@ -127,7 +131,6 @@ TEST(SavedUnitFields, EveryFieldComesBackOrIsListedAsAWorkingValue) {
             if ((f.kind == kUnitInanimate || f.kind == read->mUnits->GetUnit(index)->mUnitType) &&
                 !f.same(*read->mUnits->GetUnit(index), *battle->mUnits->GetUnit(index)))
                 lost += index == squad ? " squad" : " vehicle";
-        gBattle = previous;
         const bool listed = notKept.count(f.name) + kept.count(f.name) > 0;
         EXPECT_EQ(!lost.empty(), listed) << f.name
                                          << (lost.empty() ? " is listed but a save keeps it"
