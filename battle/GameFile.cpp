@@ -186,6 +186,14 @@ constexpr int8_t kExtrasStampAndDeafness = 6;
 // opens with them. Only a save outside an e-mail game writes them, and only
 // sounds (an e-mail file keeps the turn's packets in its own block).
 constexpr int8_t kExtrasPacketsBetweenTurns = 7;
+// What a unit's first packet of the next turn carries over from the turn
+// before: a flag byte, 0x01 its covered arc is to be checked again (its
+// leader changed as the turn ended), 0x02 a squad took losses after its
+// last packet (its next packet jerks its figures, a draw). Only units with
+// one of them set are listed.
+constexpr int8_t kExtrasFirstPacket = 8;
+constexpr int8_t kFirstPacketArc = 0x01;
+constexpr int8_t kFirstPacketLosses = 0x02;
 // The highest stamp a turn draws.
 constexpr int32_t kHighestStamp = 99999999;
 
@@ -235,6 +243,7 @@ void WriteUnitExtras(GFile* file, Battle* battle, GList* secondGraph, bool packe
     std::vector<std::pair<int32_t, int16_t>> shots;
     std::vector<CarriedMore> more;
     std::vector<std::pair<int32_t, const Unit*>> stamped;
+    std::vector<std::pair<int32_t, int8_t>> firstPacket;
     const int32_t count = battle->mUnits->GetCount();
     for (int32_t k = 0; k < count && k < kMaxMapUnitID; ++k) {
         const Unit* unit = battle->mUnits->GetUnit(k);
@@ -247,10 +256,14 @@ void WriteUnitExtras(GFile* file, Battle* battle, GList* secondGraph, bool packe
         const CarriedMore m = CarriedMoreOf(k + 1, unit);
         if (Listed(m)) more.push_back(m);
         if (unit->mRandomStamp != 0 || unit->mDeafness != 0) stamped.emplace_back(k + 1, unit);
+        const auto* squad = dynamic_cast<const Infantry*>(unit);
+        const int8_t first = static_cast<int8_t>((unit->mArcFlag ? kFirstPacketArc : 0) |
+                                                 (squad && squad->mTookCasualties ? kFirstPacketLosses : 0));
+        if (first != 0) firstPacket.emplace_back(k + 1, first);
     }
     const bool packets = packetsBetweenTurns && battle->mPackets.GetCount() > 0;
-    if (paces.empty() && carried.empty() && shots.empty() && more.empty() && stamped.empty() && !secondGraph &&
-        !packets)
+    if (paces.empty() && carried.empty() && shots.empty() && more.empty() && stamped.empty() &&
+        firstPacket.empty() && !secondGraph && !packets)
         return;
     if (!paces.empty()) {
         file->WriteChar(kExtrasInfantryPaces);
@@ -295,6 +308,14 @@ void WriteUnitExtras(GFile* file, Battle* battle, GList* secondGraph, bool packe
             file->WriteShort(static_cast<int16_t>(id));
             file->WriteLong(unit->mRandomStamp);
             file->WriteShort(unit->mDeafness);
+        }
+    }
+    if (!firstPacket.empty()) {
+        file->WriteChar(kExtrasFirstPacket);
+        file->WriteShort(static_cast<int16_t>(firstPacket.size()));
+        for (const auto& [id, flags] : firstPacket) {
+            file->WriteShort(static_cast<int16_t>(id));
+            file->WriteChar(flags);
         }
     }
     if (secondGraph) {
@@ -451,6 +472,31 @@ bool ReadStampAndDeafness(GFile* file, Battle* battle) {
     return true;
 }
 
+// What the first packets carry over: false when the part is damaged (a
+// unit the battle does not have, no flag or one this build does not know,
+// the losses' flag on a unit that is no squad, or the data ends inside).
+// Nothing is applied unless the whole part reads.
+bool ReadFirstPacket(GFile* file, Battle* battle) {
+    const int32_t units = battle->mUnits ? battle->mUnits->GetCount() : 0;
+    const int32_t count = file->ReadShort();
+    if (file->HasFailed() || count < 0 || count > units) return false;
+    std::vector<std::pair<Unit*, int8_t>> read;
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t id = file->ReadShort();
+        const int8_t flags = file->ReadChar();
+        if (file->HasFailed() || id < 1 || id > units || flags == 0) return false;
+        if ((flags & ~(kFirstPacketArc | kFirstPacketLosses)) != 0) return false;
+        Unit* unit = battle->mUnits->GetUnit(id - 1);
+        if (!unit || ((flags & kFirstPacketLosses) && !dynamic_cast<Infantry*>(unit))) return false;
+        read.emplace_back(unit, flags);
+    }
+    for (const auto& [unit, flags] : read) {
+        unit->mArcFlag = (flags & kFirstPacketArc) != 0;
+        if (auto* squad = dynamic_cast<Infantry*>(unit)) squad->mTookCasualties = (flags & kFirstPacketLosses) != 0;
+    }
+    return true;
+}
+
 // The second side's graph: false when damaged; a graph naming a flag the
 // battle does not have is dropped.
 bool ReadSecondGraph(GFile* file, Battle* battle, GList** secondGraph) {
@@ -466,13 +512,33 @@ bool ReadSecondGraph(GFile* file, Battle* battle, GList** secondGraph) {
     return true;
 }
 
+// The packets made between turns: false when the block is damaged, holds a
+// packet that is no sound (what would make a turn of them), or the file
+// has given the battle its packets already.
+bool ReadPacketsBetweenTurns(GFile* file, Battle* battle) {
+    if (battle->mPackets.GetCount() > 0) return false;
+    // Packets refer to the battle's units: it is the current battle while
+    // they are read.
+    Battle* previous = gBattle;
+    gBattle = battle;
+    const bool read = battle->ReadActionPackets(file);
+    gBattle = previous;
+    return read && !battle->PacketsHoldATurn();
+}
+
 } // namespace
 
-// False when a part this build knows is damaged.
+// False when a part this build knows is damaged or stands twice (the
+// writer lists each part once).
 bool ReadUnitExtras(GFile* file, Battle* battle, GList** secondGraph) {
     if (!battle) return true;
+    uint32_t seen = 0;
     while (file->GetRemaining() > 0) {
         const int8_t kind = file->ReadChar();
+        if (kind > 0 && kind <= kExtrasFirstPacket) {
+            if (seen & (1u << kind)) return false;
+            seen |= 1u << kind;
+        }
         if (kind == kExtrasInfantryPaces) {
             if (!ReadInfantryPaces(file, battle)) return false;
         } else if (kind == kExtrasCarriedState) {
@@ -483,16 +549,12 @@ bool ReadUnitExtras(GFile* file, Battle* battle, GList** secondGraph) {
             if (!ReadCarriedMore(file, battle)) return false;
         } else if (kind == kExtrasStampAndDeafness) {
             if (!ReadStampAndDeafness(file, battle)) return false;
+        } else if (kind == kExtrasFirstPacket) {
+            if (!ReadFirstPacket(file, battle)) return false;
         } else if (kind == kExtrasSecondGraph) {
             if (!ReadSecondGraph(file, battle, secondGraph)) return false;
         } else if (kind == kExtrasPacketsBetweenTurns) {
-            // Packets refer to the battle's units: it is the current battle
-            // while they are read.
-            Battle* previous = gBattle;
-            gBattle = battle;
-            const bool read = battle->ReadActionPackets(file);
-            gBattle = previous;
-            if (!read) return false;
+            if (!ReadPacketsBetweenTurns(file, battle)) return false;
         } else {
             return true; // the end, or nothing more this build knows
         }

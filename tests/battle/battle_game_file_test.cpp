@@ -688,3 +688,107 @@ TEST_F(GameFileTest, WhatATurnCarriesTravelsBehindEverythingElse) {
     Loaded refused;
     EXPECT_EQ(ReadBytes(damaged, &state, &refused.contents), kGameFileDamaged);
 }
+
+// Damaged stamps and deafness (kind 6), damaged packets made between turns
+// (kind 7) and damaged first-packet marks (kind 8) refuse the file, and
+// nothing of it is kept: a part cut short, a count beyond its bytes or
+// beyond the battle's units, a unit the battle lacks, a value no turn
+// makes, a packet that is no sound, a count that overflows, a mark no build
+// writes, a squad's mark on a wire, a part listed twice. A kind this build
+// does not know ends the extras (what came before it stands), and a sound
+// naming a unit the battle lacks is heard at its place, as any packet block
+// reads it.
+TEST_F(GameFileTest, DamagedUnitExtrasBehindTheBattleRefuseTheFile) {
+    ASSERT_TRUE(DecryptData());
+    auto battle = MakeBattle();
+    battle->mSetupPhase = false;
+    auto* squad = new Infantry; // unit 3
+    squad->IInfantry(250, kForceDefaultAxis, kExperienceVeteran, 40.0f, 40.0f, 0.0f);
+    battle->mUnits->Add(squad);
+    GameFileState playing = PlayingState();
+    playing.passwordSet[0] = playing.passwordSet[1] = true;
+    const std::vector<uint8_t> older = Write(kFileModePlainWrite, playing, battle.get());
+    ActionPacket* sound = battle->CreateActionPacket(0);
+    sound->mType = kPacketSound;
+    sound->mSource = squad;
+    const std::vector<uint8_t> withSound = Write(kFileModePlainWrite, playing, battle.get());
+    ASSERT_EQ(FirstDifference(withSound, older), static_cast<long>(older.size()));
+    // Kind 7: the block's keep char, its count (long), one sound of 43 bytes
+    // whose kind is its first byte and whose unit is at bytes 13 and 14.
+    const std::vector<uint8_t> block(withSound.begin() + static_cast<long>(older.size()) + 1, withSound.end() - 1);
+    ASSERT_EQ(withSound[older.size()], 7);
+    ASSERT_EQ(block.size(), 5u + 43u);
+    ASSERT_EQ(block[5], kPacketSound);
+    ASSERT_EQ(block[19], 3);
+    auto packets = [&](std::initializer_list<std::pair<size_t, uint8_t>> changes, size_t cut = 0) {
+        std::vector<uint8_t> part = {7};
+        part.insert(part.end(), block.begin(), block.end() - static_cast<long>(cut));
+        for (const auto& [at, value] : changes)
+            part[1 + at] = value;
+        return part;
+    };
+    // Kind 6: unit 3 with stamp 12345 and deafness 7.
+    const std::vector<uint8_t> stamp = {6, 0, 1, 0, 3, 0, 0, 0x30, 0x39, 0, 7};
+    auto join = [](std::initializer_list<std::vector<uint8_t>> parts) {
+        std::vector<uint8_t> all;
+        for (const auto& p : parts)
+            all.insert(all.end(), p.begin(), p.end());
+        return all;
+    };
+    const std::vector<uint8_t> end = {0};
+    const std::vector<uint8_t> unknown = {9, 0, 1, 0, 3, 0xff, 0xff};
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> tail;
+        bool loads;
+        int32_t stamp, packets; // as read, when it loads
+    } cases[] = {
+        {"stamp", join({stamp, end}), true, 12345, 0},
+        {"sound", join({packets({}), end}), true, 0, 1},
+        {"stamp cut short", {6, 0, 1, 0, 3, 0, 0, 0x30}, false, 0, 0},
+        {"two stamps in the bytes of one", {6, 0, 2, 0, 3, 0, 0, 0x30, 0x39, 0, 7, 0}, false, 0, 0},
+        {"more stamps than units", {6, 0x7f, 0xff, 0, 3, 0, 0, 0x30, 0x39, 0, 7, 0}, false, 0, 0},
+        {"a stamp count below zero", {6, 0xff, 0xff, 0}, false, 0, 0},
+        {"no unit 9", {6, 0, 1, 0, 9, 0, 0, 0x30, 0x39, 0, 7, 0}, false, 0, 0},
+        {"no unit 0", {6, 0, 1, 0, 0, 0, 0, 0x30, 0x39, 0, 7, 0}, false, 0, 0},
+        {"a stamp no turn draws", {6, 0, 1, 0, 3, 0x05, 0xf5, 0xe1, 0x00, 0, 7, 0}, false, 0, 0},
+        {"a stamp below zero", {6, 0, 1, 0, 3, 0xff, 0xff, 0xff, 0xff, 0, 7, 0}, false, 0, 0},
+        {"deafness below zero", {6, 0, 1, 0, 3, 0, 0, 0x30, 0x39, 0xff, 0xf9, 0}, false, 0, 0},
+        {"the stamps twice", join({stamp, stamp, end}), false, 0, 0},
+        {"sound cut short", packets({}, 10), false, 0, 0},
+        {"two sounds in the bytes of one", join({packets({{4, 2}}), end}), false, 0, 0},
+        {"a packet count that overflows", join({packets({{1, 0x7f}, {2, 0xff}, {3, 0xff}, {4, 0xff}}), end}), false, 0, 0},
+        {"a packet count below zero", join({packets({{1, 0xff}, {2, 0xff}, {3, 0xff}, {4, 0xff}}), end}), false, 0, 0},
+        {"a packet of no known kind", join({packets({{5, 99}}), end}), false, 0, 0},
+        {"a packet of a kind past the byte's range", join({packets({{5, 0xff}}), end}), false, 0, 0},
+        {"a shell among the sounds", join({packets({{5, kPacketShell}}), end}), false, 0, 0},
+        {"the sounds twice", join({packets({}), packets({}), end}), false, 0, 0},
+        {"a sound of no unit of the battle", join({packets({{19, 9}}), end}), true, 0, 1},
+        {"an unknown kind after both", join({stamp, packets({}), unknown}), true, 12345, 1},
+        {"a wire's arc to check again", {8, 0, 1, 0, 1, 1, 0}, true, 0, 0},
+        {"first-packet marks cut short", {8, 0, 1, 0, 3}, false, 0, 0},
+        {"first-packet marks of no unit", {8, 0, 1, 0, 9, 1, 0}, false, 0, 0},
+        {"a first-packet mark of none", {8, 0, 1, 0, 3, 0, 0}, false, 0, 0},
+        {"a first-packet mark unknown", {8, 0, 1, 0, 3, 4, 0}, false, 0, 0},
+        {"a wire's losses", {8, 0, 1, 0, 1, 2, 0}, false, 0, 0},
+        {"first-packet marks twice", {8, 0, 1, 0, 3, 3, 8, 0, 1, 0, 3, 3, 0}, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> file = join({older, c.tail});
+        GameFileState state;
+        state.players = 7;
+        Loaded loaded;
+        const GameFileResult result = ReadBytes(file, &state, &loaded.contents);
+        if (!c.loads) {
+            EXPECT_EQ(result, kGameFileDamaged) << c.what;
+            EXPECT_EQ(loaded.contents.battle, nullptr) << c.what;
+            EXPECT_EQ(state.players, 7) << c.what;
+            continue;
+        }
+        ASSERT_EQ(result, kGameFileLoaded) << c.what;
+        const Battle* read = loaded.contents.battle;
+        EXPECT_EQ(read->mUnits->GetUnit(2)->mRandomStamp, c.stamp) << c.what;
+        EXPECT_EQ(read->mUnits->GetUnit(2)->mDeafness, c.stamp ? 7 : 0) << c.what;
+        EXPECT_EQ(read->mPackets.GetCount(), c.packets) << c.what;
+    }
+}

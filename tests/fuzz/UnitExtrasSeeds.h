@@ -5,6 +5,7 @@
 // the standing pace. The game data must be loaded.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,9 +26,9 @@ inline std::vector<uint8_t> UnitExtrasGameBytes(Battle* battle) {
     return FuzzFileBytes(file.get());
 }
 
-// The battle's saved game up to its extras: its squads stand and nothing
-// is carried, so the file ends there.
-inline std::vector<uint8_t> UnitExtrasGame() {
+// The battle the saved game holds: its squads stand and nothing is
+// carried.
+inline std::unique_ptr<Battle> UnitExtrasBattle() {
     auto battle = GameFileSeedBattle(false, "Extras");
     for (float x : {50.0f, 90.0f}) {
         auto* squad = new Infantry;
@@ -39,13 +40,37 @@ inline std::vector<uint8_t> UnitExtrasGame() {
         squad->mMoveSpeed = 1;
         battle->mUnits->Add(squad);
     }
-    return UnitExtrasGameBytes(battle.get());
+    return battle;
+}
+
+// The battle's saved game up to its extras: nothing is carried, so the file
+// ends there.
+inline std::vector<uint8_t> UnitExtrasGame() {
+    return UnitExtrasGameBytes(UnitExtrasBattle().get());
+}
+
+// The packets made between turns as the writer keeps them (kind 7 and the
+// end): the first squad's engine heard anew at its place.
+inline std::vector<uint8_t> SoundsBetweenTurns() {
+    auto battle = UnitExtrasBattle();
+    ActionPacket* sound = battle->CreateActionPacket(0);
+    sound->mType = kPacketSound;
+    sound->mSource = battle->mUnits->GetUnit(3);
+    sound->mSoundNumber = 2000;
+    sound->mPriority = 22;
+    sound->mX = 50.0f;
+    sound->mY = 40.0f;
+    const std::vector<uint8_t> game = UnitExtrasGame();
+    const std::vector<uint8_t> bytes = UnitExtrasGameBytes(battle.get());
+    if (bytes.size() <= game.size()) return {};
+    return {bytes.begin() + static_cast<long>(game.size()), bytes.end()};
 }
 
 // Extras parts: a squad listed at the standing pace, both at a run, unit 2
 // freed and a squad that has moved, shots at their targets, a smoke
-// screen, a throw's wait and heard offsets, an empty second graph, and the
-// end alone.
+// screen, a throw's wait and heard offsets, an empty second graph, both
+// squads' stamps and deafness, a sound made between turns, a squad's arc to
+// check again and losses and another's arc, and the end alone.
 inline std::vector<std::pair<std::string, std::vector<uint8_t>>> UnitExtrasSeeds() {
     return {
         {"pace-standing", {1, 0, 1, 0, 4, 1, 0}},
@@ -54,6 +79,9 @@ inline std::vector<std::pair<std::string, std::vector<uint8_t>>> UnitExtrasSeeds
         {"shots", {2, 0, 1, 0, 5, 1, 0, 0, 0, 0, 3, 0, 2, 0, 4, 0, 7, 0, 5, 1, 44, 0}},
         {"carried-more", {4, 0, 2, 0, 4, 1, 0x3f, 0xc0, 0, 0, 0, 0, 0, 5, 0, 0x3e, 0x80, 0, 0, 3, 0xfe, 0}},
         {"second-graph", {5, 0, 0, 0, 0, 0}},
+        {"stamps", {6, 0, 2, 0, 4, 0, 0x01, 0xe2, 0x40, 0, 12, 0, 5, 0x05, 0xf5, 0xe0, 0xff, 0, 0, 0}},
+        {"sounds-between-turns", SoundsBetweenTurns()},
+        {"first-packet", {8, 0, 2, 0, 4, 3, 0, 5, 1, 0}},
         {"end", {0}},
     };
 }
