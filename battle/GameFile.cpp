@@ -186,6 +186,12 @@ constexpr int8_t kExtrasStampAndDeafness = 6;
 // opens with them. Only a save outside an e-mail game writes them, and only
 // sounds (an e-mail file keeps the turn's packets in its own block).
 constexpr int8_t kExtrasPacketsBetweenTurns = 7;
+// The centres of the computer's groups, which their records lack, in the
+// form Battle::WriteAIGroupCentres gives them: a holding group that has lost
+// its last unit keeps the centre its units last gave it, and the planning
+// reads it. Only a file that keeps the groups writes them; they come last,
+// so that a build that does not know them reads every kind before them.
+constexpr int8_t kExtrasGroupCentres = 8;
 // The highest stamp a turn draws.
 constexpr int32_t kHighestStamp = 99999999;
 
@@ -228,7 +234,7 @@ CarriedState CarriedStateOf(int32_t id, const Unit* unit) {
 
 } // namespace
 
-void WriteUnitExtras(GFile* file, Battle* battle, GList* secondGraph, bool packetsBetweenTurns) {
+void WriteUnitExtras(GFile* file, Battle* battle, const UnitExtrasOptions& options) {
     if (!battle || !battle->mUnits) return;
     std::vector<std::pair<int32_t, MovementSpeedType>> paces;
     std::vector<CarriedState> carried;
@@ -248,9 +254,11 @@ void WriteUnitExtras(GFile* file, Battle* battle, GList* secondGraph, bool packe
         if (Listed(m)) more.push_back(m);
         if (unit->mRandomStamp != 0 || unit->mDeafness != 0) stamped.emplace_back(k + 1, unit);
     }
-    const bool packets = packetsBetweenTurns && battle->mPackets.GetCount() > 0;
+    GList* secondGraph = options.secondGraph;
+    const bool packets = options.packetsBetweenTurns && battle->mPackets.GetCount() > 0;
+    const bool centres = options.groupCentres && (battle->mAIGroups[0] || battle->mAIGroups[1]);
     if (paces.empty() && carried.empty() && shots.empty() && more.empty() && stamped.empty() && !secondGraph &&
-        !packets)
+        !packets && !centres)
         return;
     if (!paces.empty()) {
         file->WriteChar(kExtrasInfantryPaces);
@@ -304,6 +312,10 @@ void WriteUnitExtras(GFile* file, Battle* battle, GList* secondGraph, bool packe
     if (packets) {
         file->WriteChar(kExtrasPacketsBetweenTurns);
         battle->WriteActionPackets(file);
+    }
+    if (centres) {
+        file->WriteChar(kExtrasGroupCentres);
+        battle->WriteAIGroupCentres(file);
     }
     file->WriteChar(kExtrasEnd);
 }
@@ -493,6 +505,8 @@ bool ReadUnitExtras(GFile* file, Battle* battle, GList** secondGraph) {
             const bool read = battle->ReadActionPackets(file);
             gBattle = previous;
             if (!read) return false;
+        } else if (kind == kExtrasGroupCentres) {
+            if (!battle->ReadAIGroupCentres(file)) return false;
         } else {
             return true; // the end, or nothing more this build knows
         }
@@ -712,7 +726,9 @@ void WriteGameFile(GFile* file, GameFileState* state, Battle* battle, Campaign* 
     // ended; a turn's packets (a save during its replay) stay unwritten, as
     // before, outside an e-mail file.
     const bool soundsBetweenTurns = !mail && battle && !battle->PacketsHoldATurn();
-    if (!scenario) WriteUnitExtras(file, battle, options.secondGraph, soundsBetweenTurns);
+    if (!scenario)
+        WriteUnitExtras(file, battle,
+                        {.secondGraph = options.secondGraph, .packetsBetweenTurns = soundsBetweenTurns, .groupCentres = ai});
 }
 
 GameFileResult ReadGameFileHeader(GFile* file, GameFileHeader* header) {

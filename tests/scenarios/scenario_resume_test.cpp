@@ -297,7 +297,7 @@ constexpr EveryTurnRow kEveryTurn[] = {
     {"hatten", false, Carried::kProgramSave},  {"hatten", true, Carried::kRunnerSave},
     {"ausbruch", false, Carried::kRunnerSave}, {"ausbruch", false, Carried::kProgramSave},
     {"ausbruch", true, Carried::kRunnerSave},  {"bruecke", false, Carried::kRunnerSave},
-    {"bruecke", false, Carried::kProgramSave},
+    {"bruecke", false, Carried::kProgramSave}, {"panzer", true, Carried::kRunnerSave},
 };
 
 INSTANTIATE_TEST_SUITE_P(DemoBattles, SavedEveryTurn, ::testing::ValuesIn(kEveryTurn),
