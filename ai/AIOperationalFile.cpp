@@ -1,7 +1,10 @@
 // The computer opponent's groups in a saved game: per side a presence char,
 // then the list's keep char, the group count and each group's record.
 
+#include <cmath>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "ai/AIPlanning.h"
 #include "ai/FlagsNode.h"
@@ -49,6 +52,43 @@ void Battle::WriteAIData(GFile* file) {
         file->WriteChar(list ? 1 : 0);
         if (list) list->Write(file);
     }
+}
+
+void Battle::WriteAIGroupCentres(GFile* file) {
+    if (!file) return;
+    for (GList* list : mAIGroups) {
+        const int32_t count = list ? list->GetCount() : 0;
+        file->WriteShort(static_cast<int16_t>(count));
+        for (int32_t i = 0; i < count; ++i) {
+            const auto* group = static_cast<const AIGroup*>(list->GetObjectA(i));
+            file->WriteFloat(group->mCenterX);
+            file->WriteFloat(group->mCenterY);
+        }
+    }
+}
+
+bool Battle::ReadAIGroupCentres(GFile* file) {
+    if (!file) return false;
+    std::vector<std::pair<float, float>> centres[2];
+    for (int32_t side = 0; side < 2; ++side) {
+        GList* list = mAIGroups[side];
+        const int32_t count = file->ReadShort();
+        if (file->HasFailed() || count != (list ? list->GetCount() : 0)) return false;
+        for (int32_t i = 0; i < count; ++i) {
+            const float x = file->ReadFloat();
+            const float y = file->ReadFloat();
+            if (file->HasFailed() || !std::isfinite(x) || !std::isfinite(y)) return false;
+            centres[side].emplace_back(x, y);
+        }
+    }
+    for (int32_t side = 0; side < 2; ++side) {
+        for (size_t i = 0; i < centres[side].size(); ++i) {
+            auto* group = static_cast<AIGroup*>(mAIGroups[side]->GetObjectA(static_cast<int32_t>(i)));
+            group->mCenterX = centres[side][i].first;
+            group->mCenterY = centres[side][i].second;
+        }
+    }
+    return true;
 }
 
 bool ReadAI(GFile* file, GList** lists) {

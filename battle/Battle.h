@@ -335,6 +335,16 @@ public:
     void RemoveUnitFromAI(Unit* unit);
     // Both sides' group lists, as a saved game holds them.
     void WriteAIData(GFile* file);
+    // Each group's centre, which its record lacks: per side the group count
+    // (a short), then each group's centre (two floats) in the list's order.
+    // A holding group that has lost its last unit keeps the centre its
+    // units last gave it, and the planning sends the nearest holding group
+    // to a node in distress by it.
+    void WriteAIGroupCentres(GFile* file);
+    // Reads them onto the groups; false when the part is damaged (a side's
+    // count that is not its group count, a centre that is no number, or the
+    // data ends inside), with nothing applied.
+    bool ReadAIGroupCentres(GFile* file);
     // The computer opponent's objective graph, behind its groups in a saved
     // game: what it drew when it built the graph stays what it drew.
     void WriteAIGraph(GFile* file);

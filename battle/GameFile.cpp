@@ -194,6 +194,12 @@ constexpr int8_t kExtrasPacketsBetweenTurns = 7;
 constexpr int8_t kExtrasFirstPacket = 8;
 constexpr int8_t kFirstPacketArc = 0x01;
 constexpr int8_t kFirstPacketLosses = 0x02;
+// The centres of the computer's groups, which their records lack, in the
+// form Battle::WriteAIGroupCentres gives them: a holding group that has lost
+// its last unit keeps the centre its units last gave it, and the planning
+// reads it. Only a file that keeps the groups writes them; they come last,
+// so that a build that does not know them reads every kind before them.
+constexpr int8_t kExtrasGroupCentres = 9;
 // The highest stamp a turn draws.
 constexpr int32_t kHighestStamp = 99999999;
 
@@ -236,7 +242,7 @@ CarriedState CarriedStateOf(int32_t id, const Unit* unit) {
 
 } // namespace
 
-void WriteUnitExtras(GFile* file, Battle* battle, GList* secondGraph, bool packetsBetweenTurns) {
+void WriteUnitExtras(GFile* file, Battle* battle, const UnitExtrasOptions& options) {
     if (!battle || !battle->mUnits) return;
     std::vector<std::pair<int32_t, MovementSpeedType>> paces;
     std::vector<CarriedState> carried;
@@ -261,9 +267,11 @@ void WriteUnitExtras(GFile* file, Battle* battle, GList* secondGraph, bool packe
                                                  (squad && squad->mTookCasualties ? kFirstPacketLosses : 0));
         if (first != 0) firstPacket.emplace_back(k + 1, first);
     }
-    const bool packets = packetsBetweenTurns && battle->mPackets.GetCount() > 0;
+    GList* secondGraph = options.secondGraph;
+    const bool packets = options.packetsBetweenTurns && battle->mPackets.GetCount() > 0;
+    const bool centres = options.groupCentres && (battle->mAIGroups[0] || battle->mAIGroups[1]);
     if (paces.empty() && carried.empty() && shots.empty() && more.empty() && stamped.empty() &&
-        firstPacket.empty() && !secondGraph && !packets)
+        firstPacket.empty() && !secondGraph && !packets && !centres)
         return;
     if (!paces.empty()) {
         file->WriteChar(kExtrasInfantryPaces);
@@ -325,6 +333,10 @@ void WriteUnitExtras(GFile* file, Battle* battle, GList* secondGraph, bool packe
     if (packets) {
         file->WriteChar(kExtrasPacketsBetweenTurns);
         battle->WriteActionPackets(file);
+    }
+    if (centres) {
+        file->WriteChar(kExtrasGroupCentres);
+        battle->WriteAIGroupCentres(file);
     }
     file->WriteChar(kExtrasEnd);
 }
@@ -535,7 +547,7 @@ bool ReadUnitExtras(GFile* file, Battle* battle, GList** secondGraph) {
     uint32_t seen = 0;
     while (file->GetRemaining() > 0) {
         const int8_t kind = file->ReadChar();
-        if (kind > 0 && kind <= kExtrasFirstPacket) {
+        if (kind > 0 && kind <= kExtrasGroupCentres) {
             if (seen & (1u << kind)) return false;
             seen |= 1u << kind;
         }
@@ -555,6 +567,8 @@ bool ReadUnitExtras(GFile* file, Battle* battle, GList** secondGraph) {
             if (!ReadSecondGraph(file, battle, secondGraph)) return false;
         } else if (kind == kExtrasPacketsBetweenTurns) {
             if (!ReadPacketsBetweenTurns(file, battle)) return false;
+        } else if (kind == kExtrasGroupCentres) {
+            if (!battle->ReadAIGroupCentres(file)) return false;
         } else {
             return true; // the end, or nothing more this build knows
         }
@@ -774,7 +788,9 @@ void WriteGameFile(GFile* file, GameFileState* state, Battle* battle, Campaign* 
     // ended; a turn's packets (a save during its replay) stay unwritten, as
     // before, outside an e-mail file.
     const bool soundsBetweenTurns = !mail && battle && !battle->PacketsHoldATurn();
-    if (!scenario) WriteUnitExtras(file, battle, options.secondGraph, soundsBetweenTurns);
+    if (!scenario)
+        WriteUnitExtras(file, battle,
+                        {.secondGraph = options.secondGraph, .packetsBetweenTurns = soundsBetweenTurns, .groupCentres = ai});
 }
 
 GameFileResult ReadGameFileHeader(GFile* file, GameFileHeader* header) {

@@ -110,7 +110,12 @@ GameFileResult ReadGameFile(GFile* file, GameFileState* state, GameFileContents*
 // part it knows is damaged.
 // A second planned side's objective graph goes behind them when given, and
 // is read into *secondGraph when that is given (dropped otherwise).
-void WriteUnitExtras(GFile* file, Battle* battle, GList* secondGraph = nullptr, bool packetsBetweenTurns = false);
+struct UnitExtrasOptions {
+    GList* secondGraph = nullptr;     // a second planned side's objective graph
+    bool packetsBetweenTurns = false; // the sounds made since the turn ended
+    bool groupCentres = false;        // the computer's groups' centres (a file that keeps its groups)
+};
+void WriteUnitExtras(GFile* file, Battle* battle, const UnitExtrasOptions& options = {});
 bool ReadUnitExtras(GFile* file, Battle* battle, GList** secondGraph = nullptr);
 
 // The computer opponent's groups of both sides: its writer and reader.

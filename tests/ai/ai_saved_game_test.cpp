@@ -191,3 +191,47 @@ TEST_F(AISavedGameTest, GoOfAOnePlayerTurnPlansTheComputersSide) {
     EXPECT_NE(battle->mObjectiveGraph, nullptr);
     EXPECT_FALSE(battle->mAIThinking);
 }
+
+// A group's record lacks its centre, which the planning reads where a
+// holding group has lost its last unit (it keeps the centre its units last
+// gave it): the centres travel behind everything else, a file without them
+// reads with 0 as before, and a damaged part refuses the game.
+TEST_F(AISavedGameTest, TheGroupsCentresTravelBehindEverythingElse) {
+    auto battle = MakeBattle();
+    auto* emptied = static_cast<AIGroup*>(battle->mAIGroups[kAllies]->GetObjectA(1));
+    emptied->EmptyOut(false);
+    emptied->mCenterX = 41.5f;
+    emptied->mCenterY = -2.25f;
+    const std::vector<uint8_t> bytes = Write(battle.get());
+    // Kind 9: no Axis groups, two Allied groups (the first's centre 0, 0,
+    // the second's 41.5, -2.25); the end.
+    const std::vector<uint8_t> part = {9, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0x42, 0x26, 0, 0, 0xc0, 0x10, 0, 0, 0};
+    ASSERT_GT(bytes.size(), part.size());
+    EXPECT_EQ(std::vector<uint8_t>(bytes.end() - static_cast<long>(part.size()), bytes.end()), part);
+    GameFileContents contents;
+    ASSERT_EQ(Read(bytes, &contents), kGameFileLoaded);
+    std::unique_ptr<Battle> loaded(contents.battle);
+    auto* read = static_cast<AIGroup*>(loaded->mAIGroups[kAllies]->GetObjectA(1));
+    EXPECT_EQ(read->mCenterX, 41.5f);
+    EXPECT_EQ(read->mCenterY, -2.25f);
+    EXPECT_EQ(Write(loaded.get()), bytes);
+
+    std::vector<uint8_t> older(bytes.begin(), bytes.end() - static_cast<long>(part.size()));
+    older.push_back(0);
+    GameFileContents old;
+    ASSERT_EQ(Read(older, &old), kGameFileLoaded);
+    std::unique_ptr<Battle> oldBattle(old.battle);
+    EXPECT_EQ(static_cast<AIGroup*>(oldBattle->mAIGroups[kAllies]->GetObjectA(1))->mCenterX, 0.0f);
+    older.pop_back();
+    for (const std::vector<uint8_t>& damaged : std::vector<std::vector<uint8_t>>{
+             {9, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0},                                // one group of two
+             {9, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},                                // an Axis group
+             {9, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0x7f, 0xc0, 0, 0, 0, 0, 0, 0, 0}, // a centre that is no number
+             {9, 0, 0, 0, 2, 0, 0, 0, 0}}) {                                          // cut short
+        std::vector<uint8_t> file = older;
+        file.insert(file.end(), damaged.begin(), damaged.end());
+        GameFileContents refused;
+        EXPECT_EQ(Read(file, &refused), kGameFileDamaged);
+        delete refused.battle;
+    }
+}

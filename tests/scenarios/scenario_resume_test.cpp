@@ -298,7 +298,7 @@ constexpr EveryTurnRow kEveryTurn[] = {
     {"ausbruch", false, Carried::kRunnerSave}, {"ausbruch", false, Carried::kProgramSave},
     {"ausbruch", true, Carried::kRunnerSave},  {"bruecke", false, Carried::kRunnerSave},
     {"bruecke", false, Carried::kProgramSave}, {"grossangriff", true, Carried::kRunnerSave},
-    {"bruecke", true, Carried::kRunnerSave},
+    {"bruecke", true, Carried::kRunnerSave},   {"panzer", true, Carried::kRunnerSave},
 };
 
 INSTANTIATE_TEST_SUITE_P(DemoBattles, SavedEveryTurn, ::testing::ValuesIn(kEveryTurn),
