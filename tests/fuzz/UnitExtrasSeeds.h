@@ -70,7 +70,8 @@ inline std::vector<uint8_t> SoundsBetweenTurns() {
 // freed and a squad that has moved, shots at their targets, a smoke
 // screen, a throw's wait and heard offsets, an empty second graph, both
 // squads' stamps and deafness, a sound made between turns, a squad's arc to
-// check again and losses and another's arc, and the end alone.
+// check again and losses and another's arc, both sides' (no) groups'
+// centres, and the end alone.
 inline std::vector<std::pair<std::string, std::vector<uint8_t>>> UnitExtrasSeeds() {
     return {
         {"pace-standing", {1, 0, 1, 0, 4, 1, 0}},
@@ -82,6 +83,7 @@ inline std::vector<std::pair<std::string, std::vector<uint8_t>>> UnitExtrasSeeds
         {"stamps", {6, 0, 2, 0, 4, 0, 0x01, 0xe2, 0x40, 0, 12, 0, 5, 0x05, 0xf5, 0xe0, 0xff, 0, 0, 0}},
         {"sounds-between-turns", SoundsBetweenTurns()},
         {"first-packet", {8, 0, 2, 0, 4, 3, 0, 5, 1, 0}},
+        {"group-centres", {9, 0, 0, 0, 0, 0}},
         {"end", {0}},
     };
 }
