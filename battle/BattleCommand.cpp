@@ -55,7 +55,12 @@ void Battle::BeginBattleLogic() {
     if (mPickRealFlag && mSetupPhase) PickOneRealFlag();
     ColorVictoryFlags(true, false);
     if (!PacketsHoldATurn()) {
-        if (mMap) mMap->StartFireSoundEffects();
+        // The burning squares crackle from a set-up that opens with no
+        // packets. A battle that opens under way records none: the next
+        // turn's action phase records every burning square's crackle, and
+        // the game never saved holds no packet of a fire between turns; nor
+        // does a set-up read back with the crackle it was saved with.
+        if (mMap && mSetupPhase && mPackets.GetCount() == 0) mMap->StartFireSoundEffects();
         mPlayNow = -1;
         mPlayPrevious = -1;
     }
