@@ -17,6 +17,7 @@
 #include "battle/Battle.h"
 #include "battle/UnitList.h"
 #include "engine/GFile.h"
+#include "engine/GOLTA.h"
 #include "map/Map.h"
 #include "tools/scenarios/BattleRunner.h"
 #include "units/Hack.h"
@@ -386,4 +387,34 @@ TEST(SavedBattleFires, ASetUpReadBackWritesTheCrackleItWasSavedWith) {
     }
     ASSERT_FALSE(written[0].empty());
     EXPECT_TRUE(written[1] == written[0]);
+}
+
+// The machine that receives a computed turn (a TCP/IP peer, an e-mail turn
+// opened) replays the packets the computing machine made, which hold every
+// burning square's crackle already: it records none of its own (one more
+// was heard twice, and the packets were sorted anew).
+TEST(SavedBattleFires, AReceivedTurnReplaysTheCrackleItReceived) {
+    ASSERT_TRUE(DecryptData());
+    BattleRunner runners[2];
+    std::string error;
+    for (BattleRunner& runner : runners) {
+        ASSERT_TRUE(runner.Load(std::string(DM_SCENARIO_BUILT_DIR) + "/hecken.mvg", &error)) << error;
+        RunnerTurn turn;
+        ASSERT_TRUE(runner.RunTurn(&turn, &error)) << error;
+        ASSERT_TRUE(SetASquareBurning(runner.GetBattle()->mMap));
+    }
+    Battle* computing = runners[0].GetBattle();
+    Battle* receiving = runners[1].GetBattle();
+    gBattle = computing;
+    SeedRandomGenerator(RunnerTurnSeed(runners[0].Seed(), computing->mTurn));
+    computing->HandleCommand(kRunnerCommandGo);
+    GFile sent;
+    sent.IMemoryFile();
+    computing->WriteActionPackets(&sent);
+    sent.Rewind();
+    gBattle = receiving;
+    ASSERT_TRUE(receiving->ReadActionPackets(&sent));
+    receiving->ActionPhase(false, false);
+    EXPECT_EQ(receiving->mPackets.GetCount(), computing->mPackets.GetCount());
+    gBattle = nullptr;
 }
