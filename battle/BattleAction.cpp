@@ -162,7 +162,11 @@ void Battle::ActionPhase(bool compute, bool reloaded) {
     InstallMapLink();
     GlobalMorale();
     mTimeSlice = -1;
-    if (mMap) mMap->StartFireSoundEffects();
+    // The computing machine records the crackle of every square burning at
+    // the turn's start; a turn received (or read back with its packets)
+    // holds it already, and one more would be heard twice and sort the
+    // packets anew, which can play one slice's changes in another order.
+    if (mMap && compute) mMap->StartFireSoundEffects();
     host->ActionPhaseStarts();
     if (mMap) {
         mMap->SaveMutableData();

@@ -51,15 +51,18 @@ void Battle::PickOneRealFlag() {
 // playback statics and, in the set-up, the fires' sounds, then one count of
 // the points for the panel. That count runs wherever a battle opens (a loaded
 // game too), so it leaves the generator as it was: valuing a unit may draw.
-// A battle opened between turns records no crackle: the next action phase
-// records every burning square's, as in the game never saved, and a crackle
-// recorded here would sound twice in that turn's replay (and its draws and
-// packets would go with a save into the next turn).
 void Battle::BeginBattleLogic() {
     if (mPickRealFlag && mSetupPhase) PickOneRealFlag();
     ColorVictoryFlags(true, false);
     if (!PacketsHoldATurn()) {
-        if (mMap && mSetupPhase) mMap->StartFireSoundEffects();
+        // The burning squares crackle from a set-up that opens with no
+        // packets. A battle that opens under way records none: the next
+        // turn's action phase records every burning square's crackle, and
+        // the game never saved holds no packet of a fire between turns; nor
+        // does a set-up read back with the crackle it was saved with. A
+        // crackle recorded here would sound twice in that turn's replay, and
+        // its draws and packets would go with a save into the next turn.
+        if (mMap && mSetupPhase && mPackets.GetCount() == 0) mMap->StartFireSoundEffects();
         mPlayNow = -1;
         mPlayPrevious = -1;
     }

@@ -17,6 +17,8 @@
 #include "battle/Battle.h"
 #include "battle/UnitList.h"
 #include "engine/GFile.h"
+#include "engine/GOLTA.h"
+#include "map/Map.h"
 #include "tools/scenarios/BattleRunner.h"
 #include "units/Hack.h"
 #include "units/Vehicle.h"
@@ -299,7 +301,121 @@ constexpr EveryTurnRow kEveryTurn[] = {
     {"ausbruch", true, Carried::kRunnerSave},  {"bruecke", false, Carried::kRunnerSave},
     {"bruecke", false, Carried::kProgramSave}, {"grossangriff", true, Carried::kRunnerSave},
     {"bruecke", true, Carried::kRunnerSave},   {"panzer", true, Carried::kRunnerSave},
+    {"grossangriff", false, Carried::kRunnerSave}, {"grossangriff", false, Carried::kProgramSave},
 };
 
 INSTANTIATE_TEST_SUITE_P(DemoBattles, SavedEveryTurn, ::testing::ValuesIn(kEveryTurn),
                          [](const auto& info) { return RowName(info.param); });
+
+namespace {
+
+// Sets the first square of the map that can burn burning (a small fire, no
+// packet), as a fire started in the turn before leaves it.
+bool SetASquareBurning(Map* map) {
+    for (int32_t col = 0; map && col < map->mWidth; ++col)
+        for (int32_t row = 0; row < map->mHeight; ++row) {
+            map->StartFire(col * 20.0f + 10.0f, row * 20.0f + 10.0f, false, false);
+            if (map->mFire[static_cast<size_t>(map->SquareIndex(col, row))] != 0) return true;
+        }
+    return false;
+}
+
+} // namespace
+
+// A square burning between turns crackles in the next turn's replay from the
+// turn's first packets on, once: a game loaded between turns records no
+// crackle of its own when it opens (it was recorded a second time in the
+// turn computed after a load, and the replay's packets, sorted anew, put the
+// map's changes of one slice in another order).
+TEST(SavedBattleFires, ASquareBurningBetweenTurnsCracklesOnceAfterALoad) {
+    ASSERT_TRUE(DecryptData());
+    FileTestFolder folder("resume_");
+    const std::string saved = folder.File("saved.mvg");
+    std::string after[2];
+    for (int32_t loaded = 0; loaded < 2; ++loaded) {
+        BattleRunner runner;
+        std::string error;
+        ASSERT_TRUE(runner.Load(std::string(DM_SCENARIO_BUILT_DIR) + "/hecken.mvg", &error)) << error;
+        RunnerTurn turn;
+        ASSERT_TRUE(runner.RunTurn(&turn, &error)) << error;
+        ASSERT_TRUE(SetASquareBurning(runner.GetBattle()->mMap));
+        if (loaded) {
+            ASSERT_TRUE(runner.Save(saved, &error)) << error;
+            ASSERT_TRUE(runner.Resume(saved, &error)) << error;
+        }
+        ASSERT_TRUE(runner.RunTurn(&turn, &error)) << error;
+        after[loaded] = turn.packetDigest + " " + turn.battleDigest;
+    }
+    EXPECT_EQ(after[1], after[0]);
+}
+
+// A set-up that opens with a square burning records its crackle, which a
+// save keeps with the packets made between turns; read back, it records it
+// no second time, and the set-up written again is the set-up read.
+TEST(SavedBattleFires, ASetUpReadBackWritesTheCrackleItWasSavedWith) {
+    ASSERT_TRUE(DecryptData());
+    FileTestFolder folder("resume_");
+    RunnerHost host;
+    Battle* running = gBattle;
+    std::vector<uint8_t> written[2];
+    std::string path = std::string(DM_SCENARIO_BUILT_DIR) + "/hecken.mvg";
+    for (int32_t k = 0; k < 2; ++k) {
+        GameFileState state;
+        GameFileContents contents;
+        {
+            GFile in;
+            ASSERT_TRUE(in.IFile(path.c_str(), kFileModeCompressedRead));
+            ASSERT_EQ(ReadGameFile(&in, &state, &contents, {.takeSeed = true, .host = &host}),
+                      kGameFileLoaded);
+        }
+        delete contents.campaign;
+        Battle* battle = contents.battle;
+        ASSERT_NE(battle, nullptr);
+        ASSERT_TRUE(battle->mSetupPhase);
+        if (k == 0) ASSERT_TRUE(SetASquareBurning(battle->mMap));
+        gBattle = battle;
+        battle->BeginBattle(false, false);
+        state.players = 1;
+        state.side = kAxis;
+        path = folder.File("setup" + std::to_string(k) + ".mvg");
+        GFile out;
+        ASSERT_TRUE(out.IFile(path.c_str(), kFileModeCompressedWrite));
+        WriteGameFile(&out, &state, battle, nullptr);
+        ASSERT_TRUE(out.Commit());
+        gBattle = running;
+        delete battle;
+        written[k] = FileBytes(path);
+    }
+    ASSERT_FALSE(written[0].empty());
+    EXPECT_TRUE(written[1] == written[0]);
+}
+
+// The machine that receives a computed turn (a TCP/IP peer, an e-mail turn
+// opened) replays the packets the computing machine made, which hold every
+// burning square's crackle already: it records none of its own (one more
+// was heard twice, and the packets were sorted anew).
+TEST(SavedBattleFires, AReceivedTurnReplaysTheCrackleItReceived) {
+    ASSERT_TRUE(DecryptData());
+    BattleRunner runners[2];
+    std::string error;
+    for (BattleRunner& runner : runners) {
+        ASSERT_TRUE(runner.Load(std::string(DM_SCENARIO_BUILT_DIR) + "/hecken.mvg", &error)) << error;
+        RunnerTurn turn;
+        ASSERT_TRUE(runner.RunTurn(&turn, &error)) << error;
+        ASSERT_TRUE(SetASquareBurning(runner.GetBattle()->mMap));
+    }
+    Battle* computing = runners[0].GetBattle();
+    Battle* receiving = runners[1].GetBattle();
+    gBattle = computing;
+    SeedRandomGenerator(RunnerTurnSeed(runners[0].Seed(), computing->mTurn));
+    computing->HandleCommand(kRunnerCommandGo);
+    GFile sent;
+    sent.IMemoryFile();
+    computing->WriteActionPackets(&sent);
+    sent.Rewind();
+    gBattle = receiving;
+    ASSERT_TRUE(receiving->ReadActionPackets(&sent));
+    receiving->ActionPhase(false, false);
+    EXPECT_EQ(receiving->mPackets.GetCount(), computing->mPackets.GetCount());
+    gBattle = nullptr;
+}
