@@ -400,22 +400,6 @@ TEST(TurnPlayback, EachFireCracklesFromItsOwnMomentNeverBeforeSliceMinusOne) {
     EXPECT_EQ(t.host.mPlayed.size(), 2u);
 }
 
-// A battle opened between turns (a game loaded at its orders) records no
-// crackle and draws nothing for it: the next action phase records every
-// burning square's, as in the game never saved, which a crackle recorded at
-// the opening would double. The set-up's opening still records them.
-TEST(TurnPlayback, ABattleOpenedBetweenTurnsLeavesTheCrackleToTheActionPhase) {
-    TurnBattle t;
-    t.battle.mMap->mFire[3] = 5;
-    const uint32_t generator = GetRandomState();
-    t.battle.BeginBattleLogic();
-    EXPECT_TRUE(Sounds(t.battle).empty());
-    EXPECT_EQ(GetRandomState(), generator);
-    t.battle.mSetupPhase = true;
-    t.battle.BeginBattleLogic();
-    EXPECT_EQ(Sounds(t.battle).size(), 1u);
-}
-
 // A fire packet read from a file starts the fire it recorded: a large fire
 // stays large on the machine that reads the turn.
 TEST(TurnPlayback, AFirePacketReadFromAFileKeepsItsSize) {

@@ -293,14 +293,14 @@ TEST_P(SavedEveryTurn, PlaysAsTheUnsavedGameToItsEnd) {
 // The battles a game saved every turn plays to their end as unsaved
 // (docs/file-formats.md lists what the others still lose).
 constexpr EveryTurnRow kEveryTurn[] = {
-    {"hecken", false, Carried::kRunnerSave},   {"hecken", false, Carried::kProgramSave},
-    {"hecken", true, Carried::kRunnerSave},    {"panzer", false, Carried::kRunnerSave},
-    {"panzer", false, Carried::kProgramSave},  {"hatten", false, Carried::kRunnerSave},
-    {"hatten", false, Carried::kProgramSave},  {"hatten", true, Carried::kRunnerSave},
-    {"ausbruch", false, Carried::kRunnerSave}, {"ausbruch", false, Carried::kProgramSave},
-    {"ausbruch", true, Carried::kRunnerSave},  {"bruecke", false, Carried::kRunnerSave},
-    {"bruecke", false, Carried::kProgramSave}, {"grossangriff", true, Carried::kRunnerSave},
-    {"bruecke", true, Carried::kRunnerSave},   {"panzer", true, Carried::kRunnerSave},
+    {"hecken", false, Carried::kRunnerSave},       {"hecken", false, Carried::kProgramSave},
+    {"hecken", true, Carried::kRunnerSave},        {"panzer", false, Carried::kRunnerSave},
+    {"panzer", false, Carried::kProgramSave},      {"hatten", false, Carried::kRunnerSave},
+    {"hatten", false, Carried::kProgramSave},      {"hatten", true, Carried::kRunnerSave},
+    {"ausbruch", false, Carried::kRunnerSave},     {"ausbruch", false, Carried::kProgramSave},
+    {"ausbruch", true, Carried::kRunnerSave},      {"bruecke", false, Carried::kRunnerSave},
+    {"bruecke", false, Carried::kProgramSave},     {"grossangriff", true, Carried::kRunnerSave},
+    {"bruecke", true, Carried::kRunnerSave},       {"panzer", true, Carried::kRunnerSave},
     {"grossangriff", false, Carried::kRunnerSave}, {"grossangriff", false, Carried::kProgramSave},
 };
 
