@@ -19,11 +19,11 @@
 
 namespace {
 
-std::string SourceDir() {
+inline std::string SourceDir() {
     return std::string(DM_OPERATION_SOURCE_DIR) + "/../..";
 }
 
-std::string ReadText(const std::string& path) {
+inline std::string ReadText(const std::string& path) {
     std::ifstream in(path);
     std::stringstream s;
     s << in.rdbuf();
@@ -31,7 +31,7 @@ std::string ReadText(const std::string& path) {
 }
 
 // The fields a class's body declares (outside its inline functions).
-std::vector<std::string> DeclaredFields(const std::string& header, const std::string& cls) {
+inline std::vector<std::string> DeclaredFields(const std::string& header, const std::string& cls) {
     std::vector<std::string> fields;
     std::istringstream in(ReadText(SourceDir() + "/" + header));
     const std::regex opening("^class " + cls + "\\b[^;]*\\{");
@@ -56,7 +56,7 @@ std::vector<std::string> DeclaredFields(const std::string& header, const std::st
 }
 
 // The fields named (as `Class::mName`) under one heading of a docs page.
-std::set<std::string> ListedFields(const std::string& heading, const std::string& page = "docs/operations.md") {
+inline std::set<std::string> ListedFields(const std::string& heading, const std::string& page = "docs/operations.md") {
     const std::string text = ReadText(SourceDir() + "/" + page);
     const size_t start = text.find("\n### " + heading + "\n");
     std::set<std::string> names;

@@ -14,6 +14,7 @@
 
 #include "UnitFields.h"
 #include "battle/Battle.h"
+#include "battle/Campaign.h"
 #include "battle/GameFile.h"
 #include "battle/UnitList.h"
 #include "engine/FileTestFolder.h"

@@ -15,6 +15,7 @@
 #include "ScenarioPaths.h"
 #include "app/MVApplication.h"
 #include "battle/Battle.h"
+#include "battle/Campaign.h"
 #include "battle/UnitList.h"
 #include "engine/GFile.h"
 #include "engine/GOLTA.h"
@@ -372,7 +373,9 @@ TEST(SavedBattleFires, ASetUpReadBackWritesTheCrackleItWasSavedWith) {
         Battle* battle = contents.battle;
         ASSERT_NE(battle, nullptr);
         ASSERT_TRUE(battle->mSetupPhase);
-        if (k == 0) ASSERT_TRUE(SetASquareBurning(battle->mMap));
+        if (k == 0) {
+            ASSERT_TRUE(SetASquareBurning(battle->mMap));
+        }
         gBattle = battle;
         battle->BeginBattle(false, false);
         state.players = 1;
