@@ -462,7 +462,7 @@ TEST_F(GameFileTest, InfantryPacesTravelBehindEverythingElse) {
     ASSERT_EQ(ReadBytes(older, &state, &old.contents), kGameFileLoaded);
     EXPECT_EQ(pace(old, 2), 1);
     std::vector<uint8_t> later = older;
-    later.insert(later.end(), {9, 0, 1, 0, 3, 8, 0});
+    later.insert(later.end(), {100, 0, 1, 0, 3, 8, 0});
     Loaded unknown;
     ASSERT_EQ(ReadBytes(later, &state, &unknown.contents), kGameFileLoaded);
     EXPECT_EQ(pace(unknown, 2), 1);
@@ -736,7 +736,7 @@ TEST_F(GameFileTest, DamagedUnitExtrasBehindTheBattleRefuseTheFile) {
         return all;
     };
     const std::vector<uint8_t> end = {0};
-    const std::vector<uint8_t> unknown = {9, 0, 1, 0, 3, 0xff, 0xff};
+    const std::vector<uint8_t> unknown = {100, 0, 1, 0, 3, 0xff, 0xff};
     struct Case {
         const char* what;
         std::vector<uint8_t> tail;
