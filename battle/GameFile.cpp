@@ -343,170 +343,146 @@ void WriteUnitExtras(GFile* file, Battle* battle, const UnitExtrasOptions& optio
 
 namespace {
 
-// The infantry paces: false when the part is damaged (a unit that is no
-// infantry of the battle, a pace the pace table does not have, or the data
-// ends inside). Nothing is applied unless the whole part reads.
-bool ReadInfantryPaces(GFile* file, Battle* battle) {
+// A part that lists units: a count (at most the battle's units), then per
+// unit its identifier and what `readEntry` reads and checks of it; `fits`
+// checks the entry against its unit. False when the part is damaged (a unit
+// the battle does not have, an entry either check refuses, or the data ends
+// inside). Nothing is applied unless the whole part reads.
+template <class Entry, class ReadEntry, class Fits, class Apply>
+bool ReadUnitList(GFile* file, Battle* battle, ReadEntry readEntry, Fits fits, Apply apply) {
     const int32_t units = battle->mUnits ? battle->mUnits->GetCount() : 0;
     const int32_t count = file->ReadShort();
     if (file->HasFailed() || count < 0 || count > units) return false;
-    std::vector<std::pair<Infantry*, MovementSpeedType>> paces;
+    std::vector<std::pair<Unit*, Entry>> read;
     for (int32_t i = 0; i < count; ++i) {
         const int32_t id = file->ReadShort();
-        const int32_t pace = file->ReadChar();
-        if (file->HasFailed() || id < 1 || id > units || pace < 0 || pace >= gMovementSpeedChart.Count())
-            return false;
-        auto* infantry = dynamic_cast<Infantry*>(battle->mUnits->GetUnit(id - 1));
-        if (!infantry) return false;
-        paces.emplace_back(infantry, pace);
-    }
-    for (const auto& [infantry, pace] : paces)
-        infantry->mMoveSpeed = pace;
-    return true;
-}
-
-// The units' carried state: false when the part is damaged (a unit the
-// battle does not have, a flag this build does not know, a vehicle's flag
-// on another kind, or the data ends inside). Nothing is applied unless the
-// whole part reads.
-bool ReadCarriedState(GFile* file, Battle* battle) {
-    const int32_t units = battle->mUnits ? battle->mUnits->GetCount() : 0;
-    const int32_t count = file->ReadShort();
-    if (file->HasFailed() || count < 0 || count > units) return false;
-    std::vector<std::pair<Unit*, CarriedState>> carried;
-    for (int32_t i = 0; i < count; ++i) {
-        CarriedState c{};
-        c.id = file->ReadShort();
-        c.flags = file->ReadChar();
-        file->ReadLong(); // an older build's target count
-        if (file->HasFailed() || c.id < 1 || c.id > units) return false;
-        if ((c.flags & ~(kCarriedMoved | kCarriedFreed | kCarriedVehicleFlags)) != 0) return false;
-        Unit* unit = battle->mUnits->GetUnit(c.id - 1);
-        if (!unit) return false;
-        if ((c.flags & kCarriedVehicleFlags) && !dynamic_cast<Vehicle*>(unit)) return false;
-        carried.emplace_back(unit, c);
-    }
-    for (const auto& [unit, c] : carried) {
-        unit->mHasMoved = (c.flags & kCarriedMoved) != 0;
-        unit->mFreed = (c.flags & kCarriedFreed) != 0;
-        if (auto* vehicle = dynamic_cast<Vehicle*>(unit)) {
-            vehicle->mBailOutFlag = (c.flags & kCarriedBailOutAfterHit) != 0;
-            // Files older than the record's destroyed byte say it here.
-            if ((c.flags & kCarriedKnockedOut) != 0) vehicle->mDestroyed = true;
-        }
-    }
-    return true;
-}
-
-// The shots at the present target: false when the part is damaged (a unit
-// the battle does not have, a count below one, or the data ends inside).
-// Nothing is applied unless the whole part reads.
-bool ReadShotsAtTarget(GFile* file, Battle* battle) {
-    const int32_t units = battle->mUnits ? battle->mUnits->GetCount() : 0;
-    const int32_t count = file->ReadShort();
-    if (file->HasFailed() || count < 0 || count > units) return false;
-    std::vector<std::pair<Unit*, int16_t>> shots;
-    for (int32_t i = 0; i < count; ++i) {
-        const int32_t id = file->ReadShort();
-        const int16_t fired = file->ReadShort();
-        if (file->HasFailed() || id < 1 || id > units || fired < 1) return false;
+        Entry entry{};
+        const bool sound = readEntry(file, &entry);
+        if (file->HasFailed() || !sound || id < 1 || id > units) return false;
         Unit* unit = battle->mUnits->GetUnit(id - 1);
-        if (!unit) return false;
-        shots.emplace_back(unit, fired);
+        if (!unit || !fits(unit, entry)) return false;
+        read.emplace_back(unit, entry);
     }
-    for (const auto& [unit, fired] : shots)
-        unit->mShotsAtTarget = fired;
+    for (const auto& [unit, entry] : read)
+        apply(unit, entry);
     return true;
 }
 
-// The further carried state: false when the part is damaged (a unit the
-// battle does not have, a flag this build does not know, a throw time on a
-// unit that is no infantry or outside 0..10 s, or the data ends inside).
-// Nothing is applied unless the whole part reads.
+// An entry that fits a unit of any kind.
+constexpr auto kAnyUnit = [](const Unit*, const auto&) { return true; };
+
+// The infantry paces: a unit that is no infantry, or a pace the pace table
+// does not have, is damage.
+bool ReadInfantryPaces(GFile* file, Battle* battle) {
+    return ReadUnitList<MovementSpeedType>(
+        file, battle,
+        [](GFile* f, MovementSpeedType* pace) {
+            *pace = f->ReadChar();
+            return *pace >= 0 && *pace < gMovementSpeedChart.Count();
+        },
+        [](const Unit* unit, MovementSpeedType) { return dynamic_cast<const Infantry*>(unit) != nullptr; },
+        [](Unit* unit, MovementSpeedType pace) { static_cast<Infantry*>(unit)->mMoveSpeed = pace; });
+}
+
+// The units' carried state: a flag this build does not know, or a
+// vehicle's flag on another kind, is damage.
+bool ReadCarriedState(GFile* file, Battle* battle) {
+    return ReadUnitList<CarriedState>(
+        file, battle,
+        [](GFile* f, CarriedState* c) {
+            c->flags = f->ReadChar();
+            f->ReadLong(); // an older build's target count
+            return (c->flags & ~(kCarriedMoved | kCarriedFreed | kCarriedVehicleFlags)) == 0;
+        },
+        [](const Unit* unit, const CarriedState& c) {
+            return !(c.flags & kCarriedVehicleFlags) || dynamic_cast<const Vehicle*>(unit);
+        },
+        [](Unit* unit, const CarriedState& c) {
+            unit->mHasMoved = (c.flags & kCarriedMoved) != 0;
+            unit->mFreed = (c.flags & kCarriedFreed) != 0;
+            if (auto* vehicle = dynamic_cast<Vehicle*>(unit)) {
+                vehicle->mBailOutFlag = (c.flags & kCarriedBailOutAfterHit) != 0;
+                // Files older than the record's destroyed byte say it here.
+                if ((c.flags & kCarriedKnockedOut) != 0) vehicle->mDestroyed = true;
+            }
+        });
+}
+
+// The shots at the present target: a count below one is damage.
+bool ReadShotsAtTarget(GFile* file, Battle* battle) {
+    return ReadUnitList<int16_t>(
+        file, battle,
+        [](GFile* f, int16_t* fired) {
+            *fired = f->ReadShort();
+            return *fired >= 1;
+        },
+        kAnyUnit, [](Unit* unit, int16_t fired) { unit->mShotsAtTarget = fired; });
+}
+
+// The further carried state: a flag this build does not know, or a throw
+// time outside 0..10 s or on a unit that is no infantry, is damage.
 bool ReadCarriedMore(GFile* file, Battle* battle) {
-    const int32_t units = battle->mUnits ? battle->mUnits->GetCount() : 0;
-    const int32_t count = file->ReadShort();
-    if (file->HasFailed() || count < 0 || count > units) return false;
-    std::vector<std::pair<Unit*, CarriedMore>> more;
-    for (int32_t i = 0; i < count; ++i) {
-        CarriedMore m{};
-        m.id = file->ReadShort();
-        m.flags = file->ReadChar();
-        m.throwTime = file->ReadFloat();
-        m.offsetX = file->ReadChar();
-        m.offsetY = file->ReadChar();
-        if (file->HasFailed() || m.id < 1 || m.id > units) return false;
-        if ((m.flags & ~kCarriedSmokeScreen) != 0) return false;
-        if (!(m.throwTime >= 0.0f && m.throwTime <= 10.0f)) return false;
-        Unit* unit = battle->mUnits->GetUnit(m.id - 1);
-        if (!unit || (m.throwTime != 0.0f && !dynamic_cast<Infantry*>(unit))) return false;
-        more.emplace_back(unit, m);
-    }
-    for (const auto& [unit, m] : more) {
-        unit->mSmokeScreen = (m.flags & kCarriedSmokeScreen) != 0;
-        if (auto* infantry = dynamic_cast<Infantry*>(unit)) infantry->mFiringAnimTime = m.throwTime;
-        // The record's own offsets stand while the enemy only hears it.
-        if (unit->mContactLevel >= 2) {
-            unit->mSoundOffsetX = m.offsetX;
-            unit->mSoundOffsetY = m.offsetY;
-        }
-    }
-    return true;
+    return ReadUnitList<CarriedMore>(
+        file, battle,
+        [](GFile* f, CarriedMore* m) {
+            m->flags = f->ReadChar();
+            m->throwTime = f->ReadFloat();
+            m->offsetX = f->ReadChar();
+            m->offsetY = f->ReadChar();
+            return (m->flags & ~kCarriedSmokeScreen) == 0 && m->throwTime >= 0.0f && m->throwTime <= 10.0f;
+        },
+        [](const Unit* unit, const CarriedMore& m) {
+            return m.throwTime == 0.0f || dynamic_cast<const Infantry*>(unit);
+        },
+        [](Unit* unit, const CarriedMore& m) {
+            unit->mSmokeScreen = (m.flags & kCarriedSmokeScreen) != 0;
+            if (auto* infantry = dynamic_cast<Infantry*>(unit)) infantry->mFiringAnimTime = m.throwTime;
+            // The record's own offsets stand while the enemy only hears it.
+            if (unit->mContactLevel >= 2) {
+                unit->mSoundOffsetX = m.offsetX;
+                unit->mSoundOffsetY = m.offsetY;
+            }
+        });
 }
 
-// The stamps and deafness: false when the part is damaged (a unit the
-// battle does not have, a stamp a turn does not draw, a negative deafness,
-// or the data ends inside). Nothing is applied unless the whole part reads.
+// The stamps and deafness: a stamp a turn does not draw, or a negative
+// deafness, is damage.
 bool ReadStampAndDeafness(GFile* file, Battle* battle) {
-    const int32_t units = battle->mUnits ? battle->mUnits->GetCount() : 0;
-    const int32_t count = file->ReadShort();
-    if (file->HasFailed() || count < 0 || count > units) return false;
-    struct Read {
-        Unit* unit;
+    struct Stamp {
         int32_t stamp;
         int16_t deafness;
     };
-    std::vector<Read> read;
-    for (int32_t i = 0; i < count; ++i) {
-        const int32_t id = file->ReadShort();
-        const int32_t stamp = file->ReadLong();
-        const int16_t deafness = file->ReadShort();
-        if (file->HasFailed() || id < 1 || id > units || stamp < 0 || stamp > kHighestStamp || deafness < 0)
-            return false;
-        Unit* unit = battle->mUnits->GetUnit(id - 1);
-        if (!unit) return false;
-        read.push_back({unit, stamp, deafness});
-    }
-    for (const Read& r : read) {
-        r.unit->mRandomStamp = r.stamp;
-        r.unit->mDeafness = r.deafness;
-    }
-    return true;
+    return ReadUnitList<Stamp>(
+        file, battle,
+        [](GFile* f, Stamp* s) {
+            s->stamp = f->ReadLong();
+            s->deafness = f->ReadShort();
+            return s->stamp >= 0 && s->stamp <= kHighestStamp && s->deafness >= 0;
+        },
+        kAnyUnit,
+        [](Unit* unit, const Stamp& s) {
+            unit->mRandomStamp = s.stamp;
+            unit->mDeafness = s.deafness;
+        });
 }
 
-// What the first packets carry over: false when the part is damaged (a
-// unit the battle does not have, no flag or one this build does not know,
-// the losses' flag on a unit that is no squad, or the data ends inside).
-// Nothing is applied unless the whole part reads.
+// What the first packets carry over: no flag, one this build does not know,
+// or the losses' flag on a unit that is no squad, is damage.
 bool ReadFirstPacket(GFile* file, Battle* battle) {
-    const int32_t units = battle->mUnits ? battle->mUnits->GetCount() : 0;
-    const int32_t count = file->ReadShort();
-    if (file->HasFailed() || count < 0 || count > units) return false;
-    std::vector<std::pair<Unit*, int8_t>> read;
-    for (int32_t i = 0; i < count; ++i) {
-        const int32_t id = file->ReadShort();
-        const int8_t flags = file->ReadChar();
-        if (file->HasFailed() || id < 1 || id > units || flags == 0) return false;
-        if ((flags & ~(kFirstPacketArc | kFirstPacketLosses)) != 0) return false;
-        Unit* unit = battle->mUnits->GetUnit(id - 1);
-        if (!unit || ((flags & kFirstPacketLosses) && !dynamic_cast<Infantry*>(unit))) return false;
-        read.emplace_back(unit, flags);
-    }
-    for (const auto& [unit, flags] : read) {
-        unit->mArcFlag = (flags & kFirstPacketArc) != 0;
-        if (auto* squad = dynamic_cast<Infantry*>(unit)) squad->mTookCasualties = (flags & kFirstPacketLosses) != 0;
-    }
-    return true;
+    return ReadUnitList<int8_t>(
+        file, battle,
+        [](GFile* f, int8_t* flags) {
+            *flags = f->ReadChar();
+            return *flags != 0 && (*flags & ~(kFirstPacketArc | kFirstPacketLosses)) == 0;
+        },
+        [](const Unit* unit, int8_t flags) {
+            return !(flags & kFirstPacketLosses) || dynamic_cast<const Infantry*>(unit);
+        },
+        [](Unit* unit, int8_t flags) {
+            unit->mArcFlag = (flags & kFirstPacketArc) != 0;
+            if (auto* squad = dynamic_cast<Infantry*>(unit))
+                squad->mTookCasualties = (flags & kFirstPacketLosses) != 0;
+        });
 }
 
 // The second side's graph: false when damaged; a graph naming a flag the
