@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -267,6 +268,17 @@ WholeGame PlayToTheEnd(const EveryTurnRow& row, const std::string& path) {
     return game;
 }
 
+// The game never saved, played once in a program for the rows that carry it
+// both ways.
+const WholeGame& UnsavedGame(const EveryTurnRow& row) {
+    static std::map<std::pair<std::string, bool>, WholeGame> played;
+    const auto key = std::make_pair(std::string(row.scenario), row.bothPlanned);
+    auto found = played.find(key);
+    if (found == played.end())
+        found = played.emplace(key, PlayToTheEnd({row.scenario, row.bothPlanned, Carried::kUnsaved}, "")).first;
+    return found->second;
+}
+
 } // namespace
 
 // Every demo battle to its end, saved and resumed after every turn, through
@@ -278,7 +290,7 @@ TEST_P(SavedEveryTurn, PlaysAsTheUnsavedGameToItsEnd) {
     ASSERT_TRUE(DecryptData());
     FileTestFolder folder("resume_every_");
     const EveryTurnRow row = GetParam();
-    const WholeGame unsaved = PlayToTheEnd({row.scenario, row.bothPlanned, Carried::kUnsaved}, "");
+    const WholeGame& unsaved = UnsavedGame(row);
     ASSERT_TRUE(DecryptData());
     const WholeGame saved = PlayToTheEnd(row, folder.File("saved.mvg"));
     ASSERT_FALSE(unsaved.turns.empty());
