@@ -408,18 +408,22 @@ TEST_F(OperationFlowTest, TheStepsTravelThroughTwoMailFiles) {
 // On the screen: opened from the operation list, the first battle's
 // general briefing, and the next battle's briefing headed with its number,
 // also when that battle is saved and loaded again.
-class OperationScreenTest : public AppTest {};
-
-TEST_F(OperationScreenTest, TheNextBattlesBriefingIsHeadedWithItsNumber) {
-    MakePictures();
-    {
+class OperationScreenTest : public AppTest {
+protected:
+    // The program past its title, the demo operation among its scenarios.
+    void StartWithTheOperation() {
+        MakePictures();
         std::ifstream in(std::string(DM_SCENARIO_BUILT_DIR) + "/mortain.mvh", std::ios::binary);
         mFolder->Write("Szenarien/mortain.mvh",
                        {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
+        Start();
+        Key('x');
+        Pass(2);
     }
-    Start();
-    Key('x');
-    Pass(2);
+};
+
+TEST_F(OperationScreenTest, TheNextBattlesBriefingIsHeadedWithItsNumber) {
+    StartWithTheOperation();
     ASSERT_NE(mApp->mMenuPicture, nullptr);
     Click(400, 300);
     ClickView(FindButton(mApp->mMenuPicture, 67));
@@ -464,15 +468,7 @@ TEST_F(OperationScreenTest, TheNextBattlesBriefingIsHeadedWithItsNumber) {
 // the last battle's result, or when the step to the next battle finds
 // nothing left to fight over.
 TEST_F(OperationScreenTest, TheBoxOfAFailedAutoSaveAtTheOperationsEndStaysUntilAnswered) {
-    MakePictures();
-    {
-        std::ifstream in(std::string(DM_SCENARIO_BUILT_DIR) + "/mortain.mvh", std::ios::binary);
-        mFolder->Write("Szenarien/mortain.mvh",
-                       {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
-    }
-    Start();
-    Key('x');
-    Pass(2);
+    StartWithTheOperation();
     GString255 saveFailed;
     saveFailed.IStringRez(kConfirmTextBase + 3 * kConfirmSaveFailed);
     for (const bool lastBattle : {false, true}) {
