@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -218,6 +219,37 @@ TEST(ComputerOpponent, TheRunnersHandicapAddsUnitsToTheFavouredSide) {
     EXPECT_GT(axis.first, plain.first);
     EXPECT_EQ(axis.second, plain.second);
     EXPECT_EQ(counts("hatten", 200), counts("hatten", 0)); // set-up fixed
+}
+
+// Bruecke with the Allies favoured by half: every unit the handicap adds
+// carries the rounds and the set-up zone of a unit of its kind the scenario
+// placed, so its mortars, bazookas and tanks can fire.
+TEST(ComputerOpponent, TheHandicapsExtraUnitsCarryTheLoadOfTheUnitsTheyCopy) {
+    ASSERT_TRUE(DecryptData());
+    std::string error;
+    BattleRunner plain, favoured;
+    favoured.SetHandicap(50);
+    ASSERT_TRUE(plain.Load(Built("bruecke"), &error)) << error;
+    ASSERT_TRUE(favoured.Load(Built("bruecke"), &error)) << error;
+    const UnitList* placed = plain.GetBattle()->mUnits;
+    const UnitList* all = favoured.GetBattle()->mUnits;
+    ASSERT_GT(all->GetCount(), placed->GetCount());
+    int32_t armed = 0;
+    for (int32_t i = placed->GetCount(); i < all->GetCount(); ++i) {
+        const Unit* extra = all->GetUnit(i);
+        bool matched = false;
+        for (int32_t k = 0; k < placed->GetCount() && !matched; ++k) {
+            const Unit* model = placed->GetUnit(k);
+            matched = model->mUnitType == extra->mUnitType && model->mSubtype == extra->mSubtype &&
+                      model->mSide == extra->mSide && model->mSetupZone == extra->mSetupZone &&
+                      std::equal(std::begin(model->mAmmo), std::end(model->mAmmo), std::begin(extra->mAmmo)) &&
+                      std::equal(std::begin(model->mMGRounds), std::end(model->mMGRounds),
+                                 std::begin(extra->mMGRounds));
+        }
+        EXPECT_TRUE(matched) << "extra unit " << i << " of kind " << extra->mUnitType << " row " << extra->mSubtype;
+        armed += extra->mAmmo[0] + extra->mAmmo[1] + extra->mAmmo[2] > 0;
+    }
+    EXPECT_GT(armed, 0);
 }
 
 namespace {
