@@ -252,6 +252,27 @@ TEST(ComputerOpponent, TheHandicapsExtraUnitsCarryTheLoadOfTheUnitsTheyCopy) {
     EXPECT_GT(armed, 0);
 }
 
+// The leaders' names the handicap draws in one runner: bruecke loaded again
+// after hecken draws the names it drew when loaded first, as it does in a
+// runner that has loaded nothing before.
+TEST(ComputerOpponent, ABattleLoadedAfterAnotherDrawsTheNamesItDrawsAlone) {
+    ASSERT_TRUE(DecryptData());
+    auto names = [](BattleRunner* runner, const char* scenario) {
+        std::string error;
+        EXPECT_TRUE(runner->Load(Built(scenario), &error)) << error;
+        std::vector<int32_t> drawn;
+        const UnitList* units = runner->GetBattle()->mUnits;
+        for (int32_t i = 0; i < units->GetCount(); ++i)
+            drawn.push_back(units->GetUnit(i)->mNameIndex);
+        return drawn;
+    };
+    BattleRunner runner;
+    runner.SetHandicap(50);
+    const std::vector<int32_t> first = names(&runner, "bruecke");
+    names(&runner, "hecken");
+    EXPECT_EQ(names(&runner, "bruecke"), first);
+}
+
 namespace {
 
 // The unit aims at an enemy its side has spotted, in the unit's own sight and
