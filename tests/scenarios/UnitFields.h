@@ -156,7 +156,9 @@ struct Field {
             [](const Unit& a,                                                                                \
                const Unit& b) { return Same(static_cast<const C&>(a).m, static_cast<const C&>(b).m); },      \
             [](Unit& u, Unit* live) { Poison(static_cast<C&>(u).m, live); },                                 \
-            [](Unit& u, Unit* live, int32_t lo, int32_t hi) { PoisonWithin(static_cast<C&>(u).m, live, lo, hi); } \
+            [](Unit& u, Unit* live, int32_t lo, int32_t hi) {                                                \
+                PoisonWithin(static_cast<C&>(u).m, live, lo, hi);                                            \
+            }       \
     }
 
 // clang-format off

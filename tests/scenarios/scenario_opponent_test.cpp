@@ -240,13 +240,15 @@ TEST(ComputerOpponent, TheHandicapsExtraUnitsCarryTheLoadOfTheUnitsTheyCopy) {
         bool matched = false;
         for (int32_t k = 0; k < placed->GetCount() && !matched; ++k) {
             const Unit* model = placed->GetUnit(k);
-            matched = model->mUnitType == extra->mUnitType && model->mSubtype == extra->mSubtype &&
-                      model->mSide == extra->mSide && model->mSetupZone == extra->mSetupZone &&
-                      std::equal(std::begin(model->mAmmo), std::end(model->mAmmo), std::begin(extra->mAmmo)) &&
-                      std::equal(std::begin(model->mMGRounds), std::end(model->mMGRounds),
-                                 std::begin(extra->mMGRounds));
+            matched =
+                model->mUnitType == extra->mUnitType && model->mSubtype == extra->mSubtype &&
+                model->mSide == extra->mSide && model->mSetupZone == extra->mSetupZone &&
+                std::equal(std::begin(model->mAmmo), std::end(model->mAmmo), std::begin(extra->mAmmo)) &&
+                std::equal(std::begin(model->mMGRounds), std::end(model->mMGRounds),
+                           std::begin(extra->mMGRounds));
         }
-        EXPECT_TRUE(matched) << "extra unit " << i << " of kind " << extra->mUnitType << " row " << extra->mSubtype;
+        EXPECT_TRUE(matched) << "extra unit " << i << " of kind " << extra->mUnitType << " row "
+                             << extra->mSubtype;
         armed += extra->mAmmo[0] + extra->mAmmo[1] + extra->mAmmo[2] > 0;
     }
     EXPECT_GT(armed, 0);
