@@ -175,12 +175,25 @@ void InfoPanel::MakeChildren() {
     mWeatherText->IWeatherText(this);
 }
 
+namespace {
+
+// A nation's flag, or where it has none of its own, its side's: the Axis
+// nations show the German one, the Allied nations the American one, so that
+// no side goes without an emblem.
+GGraphic* FlagOf(GGraphic* const (&flags)[10], int32_t nation) {
+    if (nation < 0 || nation >= 10) return nullptr;
+    if (flags[nation]) return flags[nation];
+    return flags[nation < kNationAmerican ? kNationGerman : kNationAmerican];
+}
+
+} // namespace
+
 GGraphic* InfoPanel::SmallFlag(int32_t nation) const {
-    return nation >= 0 && nation < 10 ? mSmallFlags[nation] : nullptr;
+    return FlagOf(mSmallFlags, nation);
 }
 
 GGraphic* InfoPanel::BigFlag(int32_t nation) const {
-    return nation >= 0 && nation < 10 ? mBigFlags[nation] : nullptr;
+    return FlagOf(mBigFlags, nation);
 }
 
 GGraphic* InfoPanel::WeaponPicture(int32_t smallArms) const {

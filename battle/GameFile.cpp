@@ -15,6 +15,7 @@
 #include "map/Map.h"
 #include "units/DataTables.h"
 #include "units/Infantry.h"
+#include "units/ScenarioEditor.h"
 #include "units/Vehicle.h"
 
 AIGroupWriter gAIGroupWriter = [](Battle* battle, GFile* file) { battle->WriteAIData(file); };
@@ -716,6 +717,13 @@ void WriteGameFile(GFile* file, GameFileState* state, Battle* battle, Campaign* 
     state->fileVersion = kGameFileVersion;
     const bool mail = file->GetMode() == kFileModeMailWrite;
     const bool scenario = options.scenario;
+    // Only the scenario editor's part writes the scenario form.
+    const bool editorWas = gEditorWritesScenario;
+    gEditorWritesScenario = scenario;
+    struct EditorBack {
+        bool was;
+        ~EditorBack() { gEditorWritesScenario = was; }
+    } editorBack{editorWas};
     const bool packets = SavesPackets(battle, mail, scenario);
     ScenarioCore* core = CoreOf(battle, campaign);
 

@@ -1,7 +1,9 @@
 #include "battle/ScenarioCore.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <vector>
 
 #include "battle/Battle.h"
@@ -344,7 +346,9 @@ namespace {
 // A copy of `model` for the handicap, with the model's experience (raised by
 // the computer bonus for the computer's side) and fitness; null when no unit
 // of that kind can be made. A new vehicle leads (without skills), so that a
-// copied platoon's leader is one.
+// copied platoon's leader is one. The copy carries the rounds the model was
+// loaded with and stands in the model's set-up zone: a made unit holds no
+// rounds at all, and only the scenario gives a unit its load.
 Unit* CopyForHandicap(const ScenarioCore* scenario, Unit* model) {
     ExperienceLevel experience = model->mExperience;
     if (scenario->mComputerBonus >= 1 && IsComputerSide(model->GetAffiliation())) {
@@ -356,6 +360,9 @@ Unit* CopyForHandicap(const ScenarioCore* scenario, Unit* model) {
     if (!copy) return nullptr;
     if (copy->mUnitType == kUnitVehicle) static_cast<Vehicle*>(copy)->BecomeLeader(false);
     copy->mOperationStatus = model->mOperationStatus;
+    std::copy(std::begin(model->mAmmo), std::end(model->mAmmo), std::begin(copy->mAmmo));
+    std::copy(std::begin(model->mMGRounds), std::end(model->mMGRounds), std::begin(copy->mMGRounds));
+    copy->mSetupZone = model->mSetupZone;
     return copy;
 }
 

@@ -18,7 +18,10 @@
 #include "map/Map.h"
 #include "units/Functions.h"
 #include "units/NextBattle.h"
+#include "units/ScenarioEditor.h"
 #include "units/Vehicle.h"
+
+bool gEditorWritesScenario = false;
 
 namespace {
 
@@ -101,7 +104,7 @@ void Vehicle::Write(GFile* file) {
         Bit(mFlipped, 0x80) | Bit(mWeaponKnockedOut, 0x40) | Bit(mBurning, 0x20) | Bit(mDugIn, 0x10) |
         Bit(mBogged, 0x08) | Bit(mMovingAtFlush, 0x04) | Bit(mButtoned, 0x02) | Bit(mUseMainGun, 0x01)));
     file->NameField("mistaken type");
-    file->WriteChar(mMistakenType);
+    file->WriteChar(gEditorWritesScenario ? static_cast<int8_t>(-1) : mMistakenType);
     for (VehicleType t : mMistakenTypes)
         file->WriteShort(static_cast<int16_t>(t));
     file->NameField("crew shock");

@@ -123,10 +123,12 @@ TEST_F(PanelTest, GeneralPageHidesTheOtherSidesMoraleUnderFogOfWarUntilTheEnd) {
     ASSERT_TRUE(a && b);
     EXPECT_EQ(a->mPicture, 2392 + 12);
     EXPECT_EQ(b->mPicture, 2392 + 11);
-    // Without a mascot the Allies are British, a nation without a flag.
+    // Without a mascot the Allies are British, a nation without a flag of
+    // its own: their row shows the Allied one.
     ASSERT_NE(log.FindPicture(420), nullptr);
     EXPECT_EQ(log.FindPicture(420)->mX, 3);
-    EXPECT_EQ(log.FindPicture(422), nullptr);
+    ASSERT_NE(log.FindPicture(422), nullptr);
+    EXPECT_EQ(log.FindPicture(422)->mX, 88);
 
     mBattle->mSurrenderState[kAllies] = 2; // the battle is over
     log = Draw();
@@ -430,7 +432,11 @@ TEST_F(PanelTest, RefreshIsGuardedAndTheDestructorClearsTheBattlesPointer) {
     // A refresh that reaches the panel again from inside does nothing more.
     mPanel->Refresh();
     EXPECT_EQ(mBattle->mInfoPanel, mPanel);
-    EXPECT_EQ(mPanel->SmallFlag(1), nullptr);
+    // A nation without a flag of its own shows its side's.
+    EXPECT_EQ(mPanel->SmallFlag(1), mPanel->SmallFlag(0));
+    EXPECT_EQ(mPanel->SmallFlag(3), mPanel->SmallFlag(2));
+    EXPECT_EQ(mPanel->BigFlag(9), mPanel->BigFlag(2));
+    EXPECT_NE(mPanel->BigFlag(3), nullptr);
     EXPECT_EQ(mPanel->SmallFlag(12), nullptr);
     EXPECT_EQ(mPanel->WeaponPicture(70), nullptr);
     EXPECT_EQ(mPanel->WeaponPicture(-1), nullptr);

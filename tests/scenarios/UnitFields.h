@@ -108,11 +108,45 @@ template <class T> void Poison(T& field, Unit* live) {
     }
 }
 
+// The same within the values the game gives the field, lo..hi: a count
+// moved on by one and wrapped, so that a record that holds the field in a
+// few bits is tried with a value it can hold. Other fields as Poison.
+template <class T> void PoisonWithin(T& field, Unit* live, int32_t lo, int32_t hi) {
+    if constexpr (std::is_array_v<T>) {
+        for (auto& element : field)
+            PoisonWithin(element, live, lo, hi);
+    } else if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+        const int32_t n = hi - lo + 1, v = static_cast<int32_t>(field) - lo;
+        field = static_cast<T>(lo + ((v + 1) % n + n) % n);
+    } else {
+        Poison(field, live);
+    }
+}
+
+// The fields whose values the game holds within a few bits of the unit's
+// record, with those values.
+struct FieldRange {
+    const char* name;
+    int32_t lo, hi;
+};
+const FieldRange kFieldRanges[] = {
+    {"Unit::mFitness", 0, 3},     {"Unit::mSetupZone", 0, 7},   {"Unit::mOffMapState", 0, 3},
+    {"Unit::mFanatic", 0, 3},     {"Unit::mUnitValueG", 0, 3},  {"Unit::mSpotPhase", 0, 7},
+    {"Unit::mAcquisition", 0, 7}, {"Unit::mQueuedDelay", 0, 7},
+};
+
 struct Field {
     const char* name;
     UnitType kind; // kUnitInanimate: every unit
     bool (*same)(const Unit&, const Unit&);
     void (*poison)(Unit&, Unit*);
+    void (*poisonWithin)(Unit&, Unit*, int32_t lo, int32_t hi);
+    // Poisons the field within its range (kFieldRanges), or as `poison`.
+    void PoisonInRange(Unit& u, Unit* live) const {
+        for (const FieldRange& r : kFieldRanges)
+            if (std::string(r.name) == name) return poisonWithin(u, live, r.lo, r.hi);
+        poison(u, live);
+    }
 };
 
 #define F(C, m)                                                                                              \
@@ -121,7 +155,10 @@ struct Field {
             Infantry> ? kUnitInfantry : kUnitVehicle,                                                        \
             [](const Unit& a,                                                                                \
                const Unit& b) { return Same(static_cast<const C&>(a).m, static_cast<const C&>(b).m); },      \
-            [](Unit& u, Unit* live) { Poison(static_cast<C&>(u).m, live); }                                  \
+            [](Unit& u, Unit* live) { Poison(static_cast<C&>(u).m, live); },                                 \
+            [](Unit& u, Unit* live, int32_t lo, int32_t hi) {                                                \
+                PoisonWithin(static_cast<C&>(u).m, live, lo, hi);                                            \
+            }       \
     }
 
 // clang-format off

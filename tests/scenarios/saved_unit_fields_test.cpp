@@ -1,7 +1,8 @@
 // A unit's fields through a saved game: a squad and a vehicle of a demo
 // battle, loaded by the game's loader after a turn, with a field set to a
 // value no freshly made unit holds, saved as a game between turns and read
-// back. Each field comes back as it was set, or docs/file-formats.md lists
+// back. A field the record holds in a few bits is set within the values the
+// game gives it. Each field comes back as it was set, or docs/file-formats.md lists
 // it as a working value the file does not keep or as one kept only within
 // what the record holds; a field that is neither fails, and so does one
 // listed that comes back.
@@ -118,7 +119,7 @@ TEST(SavedUnitFields, EveryFieldComesBackOrIsListedAsAWorkingValue) {
         for (int32_t index : {squad, vehicle}) {
             Unit* u = battle->mUnits->GetUnit(index);
             if (f.kind != kUnitInanimate && f.kind != u->mUnitType) continue;
-            f.poison(*u, battle->mUnits->GetUnit(enemy));
+            f.PoisonInRange(*u, battle->mUnits->GetUnit(enemy));
             u->SettleAsSaved();
             poisonedOne = poisonedOne || !f.same(*u, *before->mUnits->GetUnit(index));
         }

@@ -2,7 +2,8 @@
 // the built file in the program folder is those bytes, its header gives the
 // intended rounds and size, and it loads through the game's reader and
 // writes back to the same bytes. Where units stand is checked again here
-// on the loaded battle.
+// on the loaded battle, and every vehicle's mistaken identities are made at
+// the load.
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,7 @@
 #include "engine/GFile.h"
 #include "map/Map.h"
 #include "tools/scenarios/ScenarioBuild.h"
+#include "units/DataTables.h"
 #include "units/Hack.h"
 #include "units/Names_VX.h"
 #include "units/Unit.h"
@@ -162,6 +164,27 @@ TEST_P(ShippedScenarios, LoadsAndWritesBackTheSameBytes) {
             EXPECT_TRUE(map->OnMap(group->mX, group->mY));
         }
     gBattle = old;
+}
+
+// The builder leaves every vehicle's mistaken identities to the game: each
+// vehicle of a shipped scenario, as the game's reader loads it, has them
+// made at the load, and shows its own class until it is identified.
+TEST_P(ShippedScenarios, VehiclesHaveTheirMistakenIdentitiesMadeAtTheLoad) {
+    Build();
+    LoadedGameFile read;
+    ASSERT_TRUE(LoadGameFile(mFolder.File("s.mvg"), &read));
+    auto check = [&](UnitList* units) {
+        for (int32_t i = 0; units && i < units->GetCount(); ++i) {
+            if (units->GetUnit(i)->mUnitType != kUnitVehicle) continue;
+            auto* v = static_cast<Vehicle*>(units->GetUnit(i));
+            EXPECT_EQ(v->mKnownClass, gVehicleData[v->mSubtype].mClass) << "vehicle row " << v->mSubtype;
+            EXPECT_EQ(v->mMistakenTypes[0], v->mSubtype);
+        }
+    };
+    check(read.battle->mUnits);
+    for (GList& side : read.battle->mReinforcements)
+        for (int32_t r = 0; r < side.GetCount(); ++r)
+            check(static_cast<Reinforcement*>(side.GetObjectA(r))->mUnits);
 }
 
 // Leaders bear names of their nation's table, no two of a nation the same

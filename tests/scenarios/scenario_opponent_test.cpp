@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -218,6 +219,60 @@ TEST(ComputerOpponent, TheRunnersHandicapAddsUnitsToTheFavouredSide) {
     EXPECT_GT(axis.first, plain.first);
     EXPECT_EQ(axis.second, plain.second);
     EXPECT_EQ(counts("hatten", 200), counts("hatten", 0)); // set-up fixed
+}
+
+// Bruecke with the Allies favoured by half: every unit the handicap adds
+// carries the rounds and the set-up zone of a unit of its kind the scenario
+// placed, so its mortars, bazookas and tanks can fire.
+TEST(ComputerOpponent, TheHandicapsExtraUnitsCarryTheLoadOfTheUnitsTheyCopy) {
+    ASSERT_TRUE(DecryptData());
+    std::string error;
+    BattleRunner plain, favoured;
+    favoured.SetHandicap(50);
+    ASSERT_TRUE(plain.Load(Built("bruecke"), &error)) << error;
+    ASSERT_TRUE(favoured.Load(Built("bruecke"), &error)) << error;
+    const UnitList* placed = plain.GetBattle()->mUnits;
+    const UnitList* all = favoured.GetBattle()->mUnits;
+    ASSERT_GT(all->GetCount(), placed->GetCount());
+    int32_t armed = 0;
+    for (int32_t i = placed->GetCount(); i < all->GetCount(); ++i) {
+        const Unit* extra = all->GetUnit(i);
+        bool matched = false;
+        for (int32_t k = 0; k < placed->GetCount() && !matched; ++k) {
+            const Unit* model = placed->GetUnit(k);
+            matched =
+                model->mUnitType == extra->mUnitType && model->mSubtype == extra->mSubtype &&
+                model->mSide == extra->mSide && model->mSetupZone == extra->mSetupZone &&
+                std::equal(std::begin(model->mAmmo), std::end(model->mAmmo), std::begin(extra->mAmmo)) &&
+                std::equal(std::begin(model->mMGRounds), std::end(model->mMGRounds),
+                           std::begin(extra->mMGRounds));
+        }
+        EXPECT_TRUE(matched) << "extra unit " << i << " of kind " << extra->mUnitType << " row "
+                             << extra->mSubtype;
+        armed += extra->mAmmo[0] + extra->mAmmo[1] + extra->mAmmo[2] > 0;
+    }
+    EXPECT_GT(armed, 0);
+}
+
+// The leaders' names the handicap draws in one runner: bruecke loaded again
+// after hecken draws the names it drew when loaded first, as it does in a
+// runner that has loaded nothing before.
+TEST(ComputerOpponent, ABattleLoadedAfterAnotherDrawsTheNamesItDrawsAlone) {
+    ASSERT_TRUE(DecryptData());
+    auto names = [](BattleRunner* runner, const char* scenario) {
+        std::string error;
+        EXPECT_TRUE(runner->Load(Built(scenario), &error)) << error;
+        std::vector<int32_t> drawn;
+        const UnitList* units = runner->GetBattle()->mUnits;
+        for (int32_t i = 0; i < units->GetCount(); ++i)
+            drawn.push_back(units->GetUnit(i)->mNameIndex);
+        return drawn;
+    };
+    BattleRunner runner;
+    runner.SetHandicap(50);
+    const std::vector<int32_t> first = names(&runner, "bruecke");
+    names(&runner, "hecken");
+    EXPECT_EQ(names(&runner, "bruecke"), first);
 }
 
 namespace {

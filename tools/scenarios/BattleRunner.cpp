@@ -12,6 +12,7 @@
 #include "engine/GEncoder.h"
 #include "engine/GFile.h"
 #include "engine/GOLTA.h"
+#include "units/Names_VX.h"
 
 namespace {
 
@@ -130,6 +131,9 @@ bool BattleRunner::Load(const std::string& scenarioPath, std::string* error) {
         }
         mBattle = contents.battle;
     }
+    // A game begins as in a runner just started: the names the last game's
+    // leaders drew are free again, as the game's own load frees them.
+    ForgetTakenNames();
     mBattle->mComputerBonus = mBonus;
     if (mHandicap != 0 && mBattle->mSetupPhase && mBattle->mSideShortA[0] == 0) {
         // The players screen closes before the battle opens: the extra units
@@ -221,6 +225,7 @@ bool BattleRunner::Resume(const std::string& gamePath, std::string* error) {
     }
     mSeed = state.randomSeed;
     mFileState = state;
+    ForgetTakenNames();
     mBattle = contents.battle;
     mAxisGraph = axisGraph;
     mOldBattle = gBattle;

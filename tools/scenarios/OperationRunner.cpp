@@ -10,6 +10,7 @@
 #include "engine/GEncoder.h"
 #include "engine/GFile.h"
 #include "engine/GOLTA.h"
+#include "units/Names_VX.h"
 #include "map/Map.h"
 
 uint32_t OperationStepSeed(uint16_t seed, int32_t battle) {
@@ -85,6 +86,7 @@ bool OperationRunner::Load(const std::string& path, std::string* error) {
         *error = path + (result == kGameFileLoaded ? ": holds no operation" : ": not a sound operation file");
         return false;
     }
+    ForgetTakenNames();
     Adopt(contents.campaign, contents.battle, mSeedOverridden ? mSeedOverride : state.randomSeed);
     if (!mBattle && !mCampaign->Over()) {
         *error = path + ": its first strip holds no unit of one side";
