@@ -184,9 +184,9 @@ void SetupScreen(Battle* battle, BattleScreen* s, GView* parent, int32_t w, int3
     for (int32_t i = 0; i < 8; ++i) {
         const CameraButtonPlace& c = kCamera[i];
         s->mCameraButtons[i] = MakeButton(s->mOrdersPicture, c.x, c.y, c.command, c.picture);
-        // The loft buttons step while held; the moving and turning buttons
-        // act on every pass while held, by the time that passed.
-        s->mCameraButtons[i]->SetContinuousAction(c.repeats ? 50 : 1);
+        // The two height buttons step while held; the moving and turning
+        // buttons act once, when they are let go over the button.
+        s->mCameraButtons[i]->SetContinuousAction(c.repeats ? 50 : 0);
     }
 
     s->mVCRPicture = new GBlitView;

@@ -459,16 +459,13 @@ void MVApplication::ContinueAfterBattle() {
         mConnectionType = connection;
         SettleGameMode();
     }
-    // A finished battle of an e-mail game goes to the other player first.
-    // In an operation the battle counter says whether both have seen it:
-    // the player who sees it second takes the steps to the next battle.
-    if (gBattle && gBattle->Over() && mPlayers == 2 && mConnectionType == 1) {
-        const int32_t finished = gCampaign ? gCampaign->mTurn - 1 : 0;
-        if (!gCampaign || gCampaign->mBattleCounter < finished) {
-            if (gCampaign) gCampaign->mBattleCounter = finished;
-            SendGameData();
-            return;
-        }
+    // A battle that ended early (a cease-fire, or the other side giving up,
+    // which an e-mail game marks when its replay ends) goes to the other
+    // player, who has not seen how it ended; the battle-ended mark is not
+    // kept in the file, so that player's continue goes on.
+    if (gBattle && gBattle->mEndedEarly && mConnectionType != 2) {
+        SendGameData();
+        return;
     }
     if (!gCampaign) {
         delete gBattle;

@@ -150,7 +150,6 @@ void MVApplication::Confirm(Confirmable kind, const GString* fileName) {
         if (handicap >= 2500) handicap -= 5000;
         lines[0].IStringRez(handicap < 0 ? kConfirmHandicapAxis : kConfirmHandicapAllies);
         lines[0].ConcatNum(std::abs(handicap));
-        lines[0].ConcatText("%");
     }
     // The bar under the map is switched off while the box is up.
     SetState(kStateConfirm);

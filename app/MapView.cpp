@@ -731,57 +731,11 @@ void MapView::DoMouseUp(int32_t x, int32_t y, bool rightButton) {
 
 // --------------------------------------------------------------------- idle
 
-uint64_t TCPIPScreenStamp(MVApplication* app) {
-    uint64_t h = 1469598103934665603ull;
-    auto mix = [&h](int64_t v) { h = (h ^ static_cast<uint64_t>(v)) * 1099511628211ull; };
-    mix(app->mTCPIPPhase);
-    mix(app->mOwnPauseRequest);
-    mix(app->mPeerPause);
-    mix(app->mAutoSaveReloading);
-    mix(app->mClockWasRunning);
-    mix(app->mTurnClockStart != 0);
-    mix(app->mTurnClockStart != 0 ? app->TCPIPTimeRemaining() : 0);
-    mix(app->mRadioShown);
-    for (size_t i = 0; i < std::size(app->mRadioTime); ++i)
-        mix(app->mRadioTime[i] ^ static_cast<int64_t>(app->mRadioLine[i].GetLength()) << 40);
-    return h;
-}
-
-bool MapView::SceneMoves(int32_t state, bool playbackMoved) const {
-    if (state == kStatePlayback && playbackMoved) return true;
-    if (mMap->mLevelTransition != 0.0f || mMap->mShake > 0.0f) return true;
-    if (mMessageShown && ClockTime() - mMessageTime > kMessageMs) return true;
-    if (gBattle) {
-        const int32_t w = gBattle->mWeather;
-        if ((w == 2 || w == 3 || w == 6 || w == 7) && CurrentDrawSettings().mWeatherGraphics != 0)
-            return true;
-    }
-    if (mMap->mSmokeShells && mMap->mSmokeShells->GetCount() > 0) return true;
-    for (const int8_t f : mMap->mFire)
-        if (f != 0) return true;
-    if (gBattle && gBattle->mUnits) {
-        const UnitList* units = gBattle->mUnits;
-        for (int32_t i = 0; i < units->GetCount(); ++i) {
-            Unit* u = units->GetUnit(i);
-            if (u && u->mUnitType == kUnitVehicle && u->IsBurning()) return true;
-        }
-    }
-    return false;
-}
-
 void MapView::DoIdle() {
     if (!mMap) return;
     const int32_t state = MapViewState();
-    // The action phase plays back one step per idle pass, by the clock. A
-    // paused playback that stays where it is shows a still scene.
-    bool playbackMoved = state == kStatePlayback;
-    if (state == kStatePlayback && gBattle && gBattle->mMap == mMap) {
-        const auto now = gBattle->mPlayNow;
-        const auto playState = gBattle->mPlayState;
-        gBattle->Playback();
-        playbackMoved =
-            playState != kPlaybackPausedState || gBattle->mPlayState != playState || gBattle->mPlayNow != now;
-    }
+    // The action phase plays back one step per idle pass, by the clock.
+    if (state == kStatePlayback && gBattle && gBattle->mMap == mMap) gBattle->Playback();
     bool moved = false;
     if (IsVisible() && state != kStateConfirm && gKernel) {
         const int32_t h = gKernel->mEdgeH, v = gKernel->mEdgeV;
@@ -801,18 +755,10 @@ void MapView::DoIdle() {
                 moved = true;
             }
         }
-        // A still scene is not drawn again: the screen keeps its last
-        // frame until something moves or the player acts. Over TCP/IP the
-        // lines over the scene change by themselves: the screen is drawn
-        // when what they show did (at most once a second while still).
-        bool redraw = !moved && SceneMoves(state, playbackMoved);
-        if (MVApplication* tcp = TheApp(); tcp && tcp->mConnectionType == 2) {
-            if (tcp->mRadioInput) tcp->RadioTextTimeOut();
-            const uint64_t shown = TCPIPScreenStamp(tcp);
-            if (shown != mTCPIPShown) redraw = true;
-            mTCPIPShown = shown;
-        }
-        if (redraw) Refresh();
+        // A camera move draws the scene itself; otherwise the pass asks for
+        // a frame, so the battlefield is drawn on every pass: the trees sway,
+        // smoke and fire move, and the lines over the scene stay current.
+        if (!moved) Refresh();
     }
     MVApplication* app = TheApp();
     if (app && app->mConnectionType == 2 && app->mRadioInput) app->RadioTextTimeOut();

@@ -1,6 +1,7 @@
 #include "app/ResultView.h"
 
 #include "engine/GButton2D.h"
+#include "engine/GOLTAFont.h"
 
 namespace {
 
@@ -10,7 +11,17 @@ constexpr int32_t kColumnWidth = 29;
 constexpr int32_t kTextX = 43;
 constexpr int32_t kLineY = 118;   // the first line of how it ended
 constexpr int32_t kLineStep = 15; // the lines under it, then the grade
+constexpr int32_t kTextWidth = 364; // the box of the title, how it ended and the grade
 constexpr int16_t kClickSound = 152;
+
+// The text as far as it fits the box: a longer one is cut at its edge.
+void WriteWithin(GView* view, const GString255& text, int32_t y, GOLTAFont font, uint8_t r, uint8_t g,
+                 uint8_t b) {
+    GString255 shown = text;
+    while (shown.GetLength() > 0 && StringWidthInPixels(&shown, font) > kTextWidth)
+        shown.CropLength(shown.GetLength() - 1, true);
+    view->WriteString(&shown, kTextX, y, -1, font, r, g, b);
+}
 
 void Button(GView* parent, int32_t x, int32_t y, int32_t command, int32_t picture) {
     auto* b = new GButton2D;
@@ -62,11 +73,11 @@ void ResultView::IResultView(GView* parent, const BattleResult& result, const GS
 void ResultView::Draw() {
     GBlitView::Draw();
     const auto font = static_cast<GOLTAFont>(0);
-    WriteString(&mTitle, kTextX, 55, -1, font, 185, 185, 185);
-    WriteString(&mReason, kTextX, 118, -1, font, 200, 200, 210);
+    WriteWithin(this, mTitle, 55, font, 185, 185, 185);
+    WriteWithin(this, mReason, kLineY, font, 200, 200, 210);
     for (int32_t k = 0; k < mMoreLineCount; ++k)
-        WriteString(&mMoreLines[k], kTextX, kLineY + kLineStep * (k + 1), -1, font, 200, 200, 210);
-    WriteString(&mGrade, kTextX, kLineY + kLineStep * (mMoreLineCount + 1), -1, font, 200, 200, 210);
+        WriteWithin(this, mMoreLines[k], kLineY + kLineStep * (k + 1), font, 200, 200, 210);
+    WriteWithin(this, mGrade, kLineY + kLineStep * (mMoreLineCount + 1), font, 200, 200, 210);
     // Empty cells instead of zeros.
     auto figure = [&](int32_t side, int32_t y, int32_t value) {
         if (value == 0) return;

@@ -38,11 +38,10 @@ void ShiftColumn(Map* m, int32_t c) {
     m->mColumnAge[c] %= 1100;
 }
 // One cloud of the map's smoke shells at the absolute slice now: its drift
-// and look follow from the slices since it formed, so a rewound replay shows
-// the same cloud. The column is the one its own centre picks, whatever was
-// drawn before. Its size is half its radius: the puffs of a grown column (and
-// a dust cloud at its end) are then as wide as the ground where sight is
-// blocked.
+// and look follow from the slices since it formed. It keeps the shared
+// column it borrowed; a cloud without one (new, restored by a rewind, or
+// out of sight last frame) picks one at its drifted point. Drawn at its
+// radius.
 void DrawSmokeShell(Map* map, SmokeShell* shell, int32_t now, float px, float py, int32_t detail) {
     const int32_t elapsed = now - shell->mStartTime;
     if (elapsed < 0) return; // not formed yet at this slice
@@ -62,17 +61,16 @@ void DrawSmokeShell(Map* map, SmokeShell* shell, int32_t now, float px, float py
         a = elapsed < 400 ? e * 0.0025f : 1.0f;
     }
     if (detail == 0) return;
-    const float size = shell->mRadius * 0.5f;
+    const float size = shell->mRadius;
     if (!(size > 0.0f) || !std::isfinite(size) || !std::isfinite(shell->mX) || !std::isfinite(shell->mY) ||
         !std::isfinite(shell->mDensity)) {
         shell->mColumn = -1;
         return;
     }
-    const float x = shell->mX, y = shell->mY;
-    const float pick = std::fabs(x * y + 2.0f * x + y);
-    const int32_t column = pick < 1.0e9f ? static_cast<int32_t>(pick) % kSmokeColumns : 0;
-    shell->mColumn = map->DrawSmokeColumn(column, x + shell->mDriftX, y + shell->mDriftY, size, true, kind,
-                                          false, std::min(a, 1.0f), std::clamp(shell->mDensity, 0.0f, 1.0f));
+    const int32_t column = shell->mColumn >= 0 ? shell->mColumn % kSmokeColumns : -1;
+    shell->mColumn = map->DrawSmokeColumn(column, shell->mX + shell->mDriftX, shell->mY + shell->mDriftY, size,
+                                          true, kind, false, std::min(a, 1.0f),
+                                          std::clamp(shell->mDensity, 0.0f, 1.0f));
 }
 } // namespace
 

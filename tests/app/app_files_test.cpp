@@ -262,9 +262,9 @@ TEST_F(FilesTest, FuzzSeedsLoad) {
 }
 
 // Each game mode keeps its own auto-save, also the end of a battle (saved as
-// a one-player game); the list shows the player's own saves first, so that
-// an auto-save never moves them down a row.
-TEST_F(FilesTest, EachModeAutoSavesToItsOwnSlotListedAfterTheNamedSaves) {
+// a one-player game); the list shows every save in the order of its name,
+// auto-saves among the player's own.
+TEST_F(FilesTest, EachModeAutoSavesToItsOwnSlotListedByNameAmongTheNamedSaves) {
     MVApplication app;
     gBattle = MakeTestBattle("Modi").release();
     app.mScenarioFileName.IStringText("Modi");
@@ -301,14 +301,14 @@ TEST_F(FilesTest, EachModeAutoSavesToItsOwnSlotListedAfterTheNamedSaves) {
     ScenarioScroller list;
     list.IScenarioScroller(nullptr, 0);
     ASSERT_EQ(list.FileCount(0), 3);
-    const char* rows[3] = {"mein Spiel", "Auto Speicherung", "Auto Speicherung Hotseat"};
+    const char* rows[3] = {"Auto Speicherung Hotseat", "Auto Speicherung", "mein Spiel"}; // by file name
     for (int32_t i = 0; i < 3; ++i) {
         GString255 name;
         list.Stub(0, i)->GetFileName(true, &name);
         EXPECT_STREQ(name.GetCString(), rows[i]);
         EXPECT_TRUE(list.Snapshot(0, i)->fromGame);
     }
-    EXPECT_EQ(list.mSelected[0], 1); // the player's own save
+    EXPECT_EQ(list.mSelected[0], 1); // the first save
     delete gBattle;
     gBattle = nullptr;
 }

@@ -5,16 +5,21 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "app/AppViews.h"
 #include "app/ButtonFlybyView.h"
 #include "app/ConfirmButton2D.h"
 #include "app/FadeInScreen.h"
 #include "app/ProgressView.h"
+#include "app/ResultView.h"
 #include "app/ScenarioScroller.h"
 #include "app/ScenarioSnapshot.h"
 #include "app/ScenarioTextView.h"
 #include "app_fixture.h"
+#include "battle/Battle.h"
 #include "engine/GBlitView.h"
+#include "engine/GDrawRecord.h"
 #include "engine/GFileDialog.h"
 #include "engine/GKernel.h"
 #include "engine/GOLTA.h"
@@ -167,6 +172,109 @@ TEST_F(FlowTest, ConfirmBoxDeliversItsAnswerOnceAfterItIsGone) {
     EXPECT_EQ(mApp->mState, kStateNone);
     EXPECT_EQ(gBattle->mSurrenderState[0], 1);
     EXPECT_FALSE(gBattle->mEndedEarly); // the yes button sent nothing
+}
+
+// The title, how it ended and the grade stand in a box 364 pixels wide from
+// x 43: a title longer than that is cut at the box's edge.
+TEST_F(FlowTest, TheResultLinesStayWithinTheirBox) {
+    MakePictures();
+    MakePicture(11102, 450, 580);
+    Start();
+    ToMainMenu();
+    gBattle = MakeTestBattle("Lang").release();
+    gBattle->mHost = mApp;
+    gBattle->mTitle.IStringText(
+        "WWWWWWWWWW MMMMMMMMMM WWWWWWWWWW MMMMMMMMMM WWWWWWWWWW MMMMMMMMMM WWWWWWWWWW MMMMMMMMMM WWWWWWWWWW");
+    gBattle->mSetupPhase = false;
+    gBattle->mTurn = gBattle->mLastTurn + 1;
+    gBattle->BattleVictoryScreen(false, false);
+    auto* view = dynamic_cast<ResultView*>(gBattle->mResultView);
+    ASSERT_NE(view, nullptr);
+    ScreenDrawLog log;
+    gScreenDrawLog = &log;
+    view->Refresh();
+    gKernel->DoOnePass(0);
+    gScreenDrawLog = nullptr;
+    LongRect origin;
+    view->GetGlobalBounds(&origin);
+    GString255 head;
+    head.IStringRez(450);
+    const std::string title = view->mTitle.GetCString();
+    int32_t lines = 0;
+    bool cut = false;
+    for (const ScreenDrawItem& t : log.mItems) {
+        if (t.mKind != 't' || t.mOwner != view || t.mRect.left - origin.left > 60) continue;
+        ++lines;
+        EXPECT_LE(t.mRect.right - origin.left, 43 + 364) << t.mText;
+        if (t.mText.rfind(head.GetCString(), 0) == 0)
+            cut = t.mText.size() < title.size() && title.rfind(t.mText, 0) == 0;
+    }
+    EXPECT_EQ(lines, 3); // title, how it ended, grade
+    EXPECT_TRUE(cut) << "the title is cut at the box's edge";
+    delete gBattle;
+    gBattle = nullptr;
+}
+
+// The handicap box names the side and the bare number it was given.
+TEST_F(FlowTest, TheHandicapBoxPrintsItsBareNumber) {
+    MakePictures();
+    Start();
+    ToMainMenu();
+    struct Case {
+        int32_t handicap;
+        int32_t text;
+        const char* number;
+    } cases[] = {{25, kConfirmHandicapAllies, "25"}, {4950, kConfirmHandicapAxis, "50"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.handicap);
+        gBattle = MakeTestBattle("Waage").release();
+        gBattle->mHandicap = c.handicap;
+        mApp->Confirm(kConfirmHandicap);
+        ASSERT_NE(mApp->mPendingModal, nullptr);
+        GString255 expected;
+        expected.IStringRez(c.text);
+        expected.ConcatText(c.number);
+        bool found = false;
+        for (int32_t i = 0; i < mApp->mPendingModal->GetSubviewCount(); ++i)
+            if (auto* line = dynamic_cast<GTextView*>(mApp->mPendingModal->GetSubview(i)))
+                found |= std::string(line->GetText()->GetCString()) == expected.GetCString();
+        EXPECT_TRUE(found) << expected.GetCString();
+        mApp->SetState(kStateNone);
+        delete gBattle;
+        gBattle = nullptr;
+    }
+}
+
+// Continue after a battle's result hands the game to the other player only
+// when the battle ended early (a cease-fire, or the other side giving up, in
+// an e-mail game) and is not played over TCP/IP; any other end of a battle
+// goes on to the menu.
+TEST_F(FlowTest, ContinueAfterAResultHandsOverOnlyABattleThatEndedEarly) {
+    MakePictures();
+    Start();
+    ToMainMenu();
+    struct Case {
+        int32_t players, connection;
+        bool early, handedOver;
+    } cases[] = {{2, 1, true, true}, {2, 1, false, false}, {2, 0, false, false}, {1, 0, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.players << " players, connection " << c.connection
+                                        << (c.early ? ", ended early" : ", last turn"));
+        gBattle = MakeTestBattle("Ende").release();
+        mApp->mScenarioFileName.IStringText("Ende");
+        gBattle->mSetupPhase = false;
+        gBattle->mTurn = gBattle->mLastTurn + 1;
+        gBattle->mEndedEarly = c.early;
+        mApp->mPlayers = c.players;
+        mApp->mConnectionType = c.connection;
+        mApp->DoCommand(120);
+        EXPECT_EQ(gBattle != nullptr, c.handedOver);
+        EXPECT_NE(mApp->mMenuPicture, nullptr);
+        delete gBattle;
+        gBattle = nullptr;
+    }
+    mApp->mPlayers = 1;
+    mApp->mConnectionType = 0;
 }
 
 TEST_F(FlowTest, ProgressWindowShowsOnlyAfterHalfASecond) {

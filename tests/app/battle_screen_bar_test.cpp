@@ -78,17 +78,15 @@ TEST_F(BattleBarTest, WideScreensGetSidePicturesAndFillers) {
     EXPECT_EQ(r.left, 240);
 }
 
-// Every camera button acts while held: the loft buttons step at their
-// pace, the moving and turning ones on every pass (by the time that passed).
-TEST_F(BattleBarTest, CameraButtonsActWhileHeld) {
+// Only the two height buttons repeat while held; the moving and turning
+// buttons act once, on their release.
+TEST_F(BattleBarTest, OnlyTheHeightButtonsRepeatWhileHeld) {
     Build(800, 600);
     const BattleScreen& s = mApp->mBattleScreen;
     for (GButton3D* b : s.mCameraButtons) {
         ASSERT_NE(b, nullptr);
-        if (b->GetCommandID() == 7 || b->GetCommandID() == 8)
-            EXPECT_EQ(b->GetContinuousAction(), 50);
-        else
-            EXPECT_EQ(b->GetContinuousAction(), 1) << b->GetCommandID();
+        const bool height = b->GetCommandID() == 7 || b->GetCommandID() == 8;
+        EXPECT_EQ(b->GetContinuousAction() > 0, height) << b->GetCommandID();
     }
 }
 

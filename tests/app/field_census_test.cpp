@@ -139,7 +139,8 @@ const Listed kUnset[] = {
 // Fields given values by the game that nothing reads but files and tests.
 const Listed kUnread[] = {
     // Set by their rule and read by none: what they mark has no use yet.
-    {"Battle:mEndedEarly", "set when the battle ends by cease-fire or surrender; no rule asks"},
+    {"Campaign:mBattleCounter", "counted by an e-mail hand-over after both sides agreed a cease-fire, kept in "
+                                "the operation's file; no rule asks"},
     {"Battle:mShowResultToOther", "set when the other player of a two-player game should see the result; the "
                                   "result screen is shown to both anyway"},
     {"Battle:mOpenedFromList", "a battle opened from the scenario list; no screen asks"},
@@ -160,7 +161,6 @@ const Listed kUnread[] = {
     {"ActionPacket:mShellHit", "the shell shown striking its target; read by the battle statistics tool"},
     {"Map:mActiveFlag", "the flag chosen by the set-up's flag order; nothing reads it"},
     {"Building:mOccupied", "a unit inside, per frame; nothing draws it"},
-    {"SmokeShell:mColumn", "the smoke column the drawing made; not read back"},
     {"Unit:mCrewLost", "an abandoned vehicle whose crew surrendered and is gone; no rule asks"},
     {"Vehicle:mMedicFlag", "set on a wreck when the medic comes after a turn, kept in the vehicle record's "
                            "flag byte; no rule asks"},

@@ -276,19 +276,15 @@ TEST_F(OperationFlowTest, TheNextSetUpShowsNoEnemyTheLastBattleKnew) {
     }
 }
 
-TEST_F(OperationFlowTest, ByMailThePlayerWhoSeesTheEndSecondTakesTheSteps) {
+// By mail, a battle that ended at its last turn is not handed over: the
+// player who sees its result takes the steps, seeded by the mail file.
+TEST_F(OperationFlowTest, ByMailABattleEndedAtItsLastTurnGoesOnAtOnce) {
     ASSERT_TRUE(Open());
     mApp->mPlayers = 2;
     mApp->mConnectionType = 1;
     EndBattle();
     Battle* finished = gBattle;
-    EXPECT_EQ(gCampaign->mBattleCounter, 0);
-    // The first to see the result hands the game over.
-    mApp->DoCommand(120);
-    EXPECT_EQ(gBattle, finished);
-    EXPECT_EQ(gCampaign->mBattleCounter, 1);
-    EXPECT_EQ(gCampaign->mTurn, 2);
-    // The other player, having seen it too, goes on to the next battle.
+    EXPECT_FALSE(gBattle->mEndedEarly);
     mApp->mMailFileCRC = 0x5eed1234u;
     mApp->DoCommand(120);
     ASSERT_NE(gBattle, nullptr);
@@ -325,11 +321,11 @@ TEST_F(OperationFlowTest, TwoMailMachinesCutTheSameNextBattle) {
     EXPECT_NE(digests[0], digests[2]);
 }
 
-// Two machines, one operation, two mail files: the player who sees battle
-// 1's end first mails it on; the other opens that file, goes on from the
-// result (taking the steps, seeded by the file) and mails the next battle's
-// set-up back; the first player opens it and holds the operation and the
-// battle the second one cut.
+// Two machines, one operation, two mail files: battle 1 ends in a
+// cease-fire, and the player whose replay shows it mails it on; the other
+// opens that file, goes on from the result (taking the steps, seeded by the
+// file) and mails the next battle's set-up back; the first player opens it
+// and holds the operation and the battle the second one cut.
 TEST_F(OperationFlowTest, TheStepsTravelThroughTwoMailFiles) {
     auto mail = [&](MVApplication* app, const char* name) {
         app->mSaveForMail = true;
@@ -346,9 +342,11 @@ TEST_F(OperationFlowTest, TheStepsTravelThroughTwoMailFiles) {
     mApp->mPlayers = 2;
     mApp->mConnectionType = 1;
     mApp->mSide = 0;
-    EndBattle();
-    mApp->DoCommand(120); // seen first: handed over
-    EXPECT_EQ(gCampaign->mBattleCounter, 1);
+    gBattle->mSetupPhase = false;
+    gBattle->mSurrenderState[0] = gBattle->mSurrenderState[1] = 1;
+    gBattle->TruceOrSurrenderCheck(false);
+    ASSERT_TRUE(gBattle->mEndedEarly);
+    mApp->DoCommand(120); // ended early: handed over
     ASSERT_TRUE(mail(mApp.get(), "Zug1"));
     EXPECT_EQ(gBattle, nullptr);
     EXPECT_EQ(gCampaign, nullptr);
@@ -361,7 +359,8 @@ TEST_F(OperationFlowTest, TheStepsTravelThroughTwoMailFiles) {
     EXPECT_TRUE(gBattle->Over());
     EXPECT_EQ(gCampaign->mTurn, 2);
     Battle* finished = gBattle;
-    other->DoCommand(120); // seen second: the steps to battle 2
+    EXPECT_FALSE(gBattle->mEndedEarly);
+    other->DoCommand(120); // the steps to battle 2
     ASSERT_NE(gBattle, nullptr);
     ASSERT_NE(gBattle, finished);
     EXPECT_TRUE(gBattle->mSetupPhase);

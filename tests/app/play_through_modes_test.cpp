@@ -203,7 +203,7 @@ TEST(PlayThrough, OperationRestsTheNightIntoItsSecondBattle) {
     ASSERT_TRUE(
         d.RunUntil([&] { return app->InteractionState() == kStateConfirm; }, 3000, "the handicap's box"));
     d.Shot("handicap-notice");
-    EXPECT_NE(FindText(RecordFrame(), "Spielgleichgewicht: Achse +50%"), nullptr) << "the handicap's box";
+    EXPECT_NE(FindText(RecordFrame(), "Spielgleichgewicht: Achse +50"), nullptr) << "the handicap's box";
     ASSERT_TRUE(d.ClickCommand(101));
     ASSERT_NE(gCampaign, nullptr);
     EXPECT_EQ(gCampaign->mTurn, 1);

@@ -164,7 +164,7 @@ void CheckHandicapNotice(PlayDriver& d) {
                            "the handicap notice"));
     d.Run(100);
     const ScreenDrawLog log = RecordFrame();
-    EXPECT_TRUE(FindTextHolding(log, "25%")) << "the notice names the handicap";
+    EXPECT_NE(FindText(log, "Spielgleichgewicht: Alliierte +25"), nullptr) << "the notice names the handicap";
     d.Shot("panzer-handicap-notice");
     EXPECT_EQ(gBattle->mHandicap, 25);
     ASSERT_TRUE(d.ClickCommand(kCommandNothing));

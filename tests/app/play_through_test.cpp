@@ -303,8 +303,8 @@ void SetUpAndGo(PlayDriver& d) {
     map->mCameraX[side] = keptX; // and back over the units
     map->mCameraY[side] = keptY;
     map->DirtyClip();
-    // The camera was set directly, not by a command: a still scene draws no
-    // frame of its own, so the pointer's move brings the new view.
+    // The camera was set directly, not by a command: the next frames show
+    // the new view.
     d.Move(d.Width() / 2, d.Height() / 2);
     d.Run(200);
     d.AllowBeeps();
@@ -1212,9 +1212,9 @@ uint64_t RowsHash(int32_t y0, int32_t y1) {
     return h;
 }
 
-// A still TCP/IP screen in the set-up, its turn clock running: the countdown
-// and an incoming radio line are drawn with no pointer move, otherwise at
-// most about once a second. Only the program with the focus draws at all.
+// A still TCP/IP screen in the set-up, its turn clock running: the battle
+// screen is drawn on every pass, so the countdown and an incoming radio line
+// show with no pointer move. Only the program with the focus draws at all.
 void CheckStillTcpScreen(PlayDriver& d) {
     MVApplication* app = d.App();
     EXPECT_GT(app->mTurnTimeLimit, 0) << d.RunName() << ": no turn clock";
@@ -1232,8 +1232,7 @@ void CheckStillTcpScreen(PlayDriver& d) {
     d.Run(2100);
     const uint32_t drawn = gKernel->GetScreenUpdateCount() - frames;
     EXPECT_NE(RowsHash(35, 60), clock) << d.RunName() << ": the countdown stood still";
-    EXPECT_GE(drawn, 1u);
-    EXPECT_LE(drawn, 6u) << d.RunName() << ": a still screen draws about once a second";
+    EXPECT_GE(drawn, 4u) << d.RunName() << ": a still screen is drawn on every pass";
     d.Shot("tcp-clock-still");
     GString255 line;
     line.IStringText("Funkprobe");

@@ -1,8 +1,8 @@
 // When the battle screen draws, in the whole program on the dummy display
 // with the largest demo battle: the wait after GO shows the computer's
 // planning and the action phase, but draws at most about ten times a second
-// of the wait, so drawing does not lengthen it; a still orders phase draws
-// nothing until the player acts.
+// of the wait, so drawing does not lengthen it; the battlefield itself is
+// drawn on every pass, still or not, so its trees keep swaying.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -123,44 +123,21 @@ TEST(ScreenPacing, TheWaitAfterGoDrawsAtMostTenTimesASecond) {
     d.Run(300);
     before = gKernel->GetScreenUpdateCount();
     d.Run(1000);
-    EXPECT_LE(gKernel->GetScreenUpdateCount() - before, 3u) << "a paused playback is not drawn again";
+    EXPECT_GE(gKernel->GetScreenUpdateCount() - before, 4u) << "a paused playback is drawn on";
 }
 
-TEST(ScreenPacing, AStillOrdersPhaseDrawsOnlyWhenThePlayerActs) {
+TEST(ScreenPacing, AStillOrdersPhaseIsDrawnOnEveryPass) {
     PlayDriver d("still-orders", 1024, 768);
     ASSERT_TRUE(d.Start());
     OpenLargestBattle(d);
     if (HasFatalFailure()) return;
-    // Nothing burns, smokes or falls at the start of this battle.
+    // Nothing burns, smokes or falls at the start of this battle, and the
+    // player does nothing: the map view asks for a frame on every pass.
+    ASSERT_NE(gBattle->mMap->mView, nullptr);
+    EXPECT_EQ(gBattle->mMap->mView->GetIdleTimer(), 0);
     d.Run(300);
-    uint32_t before = gKernel->GetScreenUpdateCount();
+    const uint32_t before = gKernel->GetScreenUpdateCount();
     d.Run(1000);
-    EXPECT_LE(gKernel->GetScreenUpdateCount() - before, 2u) << "a still scene is not drawn again";
-    // The pointer moving over the map is drawn at once.
-    before = gKernel->GetScreenUpdateCount();
-    d.Move(500, 300);
-    EXPECT_GE(gKernel->GetScreenUpdateCount() - before, 1u);
-    // The still second is no frame time: motion scaled by the frame rate
-    // (a camera step) does not jump. (A frame of this battle on a loaded
-    // machine may itself take a few hundred ms; the gap was a whole second.)
-    EXPECT_LT(gKernel->mFrameMs, 900);
-    // A camera step moves the scene: drawn.
-    before = gKernel->GetScreenUpdateCount();
-    d.App()->CameraCommand(1);
-    d.Pass(1);
-    EXPECT_GE(gKernel->GetScreenUpdateCount() - before, 1u);
-    // A burning wreck animates its smoke: frames come without input.
-    Unit* wreck = nullptr;
-    for (int32_t i = 0; i < gBattle->mUnits->GetCount() && !wreck; ++i) {
-        Unit* u = gBattle->mUnits->GetUnit(i);
-        if (u->mUnitType == kUnitVehicle) wreck = u;
-    }
-    ASSERT_NE(wreck, nullptr);
-    static_cast<Vehicle*>(wreck)->mBurning = true;
-    before = gKernel->GetScreenUpdateCount();
-    // A still scene draws at most two frames a second (above); the smoke
-    // draws without a pause, as fast as a loaded machine manages.
-    d.Run(1000);
-    EXPECT_GE(gKernel->GetScreenUpdateCount() - before, 4u) << "the smoke of a burning wreck moves";
-    static_cast<Vehicle*>(wreck)->mBurning = false;
+    std::printf("still orders phase: %u frames in 1 s\n", gKernel->GetScreenUpdateCount() - before);
+    EXPECT_GE(gKernel->GetScreenUpdateCount() - before, 4u) << "a still scene is drawn on (its trees sway)";
 }

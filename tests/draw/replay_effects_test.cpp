@@ -47,7 +47,7 @@ int Drawn(const DrawRecorder& r) {
 
 } // namespace
 
-TEST(ReplaySmoke, ARoundIsDrawnAtItsCentreFromItsStartAndADustCloudTheSameAfterARewind) {
+TEST(ReplaySmoke, ARoundIsDrawnAtItsCentreFromItsStartAndDustKeepsItsColumnAsItDrifts) {
     DrawFixture f;
     BattleScope b;
     b.battle.mTurn = 1;
@@ -70,22 +70,30 @@ TEST(ReplaySmoke, ARoundIsDrawnAtItsCentreFromItsStartAndADustCloudTheSameAfterA
     EXPECT_GE(round->mColumn, 0);
     EXPECT_GT(f.recorder.Count(DrawOp::kTexturedQuad), 0);
 
-    // Dust: its drift and column at a slice are the same whether the frames
-    // before were drawn or the replay was wound to that slice.
+    // Dust drifts by its slices since it formed, keeps the column it holds,
+    // and a cloud without one picks it at its drifted point; drawn at its
+    // radius.
     SmokeShell* dust = AddShell(*m, 2, 30.0f, 20.0f, 2400 + 100);
-    for (int32_t slice = 100; slice <= 300; slice += 25) {
-        b.battle.mPlayNow = slice;
-        m->DrawSmoke();
-    }
-    const float driftX = dust->mDriftX, driftY = dust->mDriftY;
-    const int32_t column = dust->mColumn;
-    EXPECT_NEAR(driftX, 0.0f, 1e-4f);
-    EXPECT_NEAR(driftY, 200 * 4 * 0.015f, 1e-3f);
-    auto* again = AddShell(*m, 2, 30.0f, 20.0f, 2400 + 100);
+    b.battle.mPlayNow = 100;
     m->DrawSmoke();
-    EXPECT_EQ(again->mDriftX, driftX);
-    EXPECT_EQ(again->mDriftY, driftY);
-    EXPECT_EQ(again->mColumn, column);
+    EXPECT_EQ(dust->mColumn, static_cast<int32_t>(30.0f * 20.0f + 2.0f * 30.0f + 20.0f) % kSmokeColumns);
+    dust->mColumn = 9;
+    auto* late = AddShell(*m, 2, 30.0f, 20.0f, 2400 + 100);
+    b.battle.mPlayNow = 300;
+    f.recorder.mCalls.clear();
+    m->DrawSmoke();
+    EXPECT_NEAR(dust->mDriftX, 0.0f, 1e-4f);
+    EXPECT_NEAR(dust->mDriftY, 200 * 4 * 0.015f, 1e-3f);
+    EXPECT_EQ(dust->mColumn, 9);
+    const float lx = 30.0f + late->mDriftX, ly = 20.0f + late->mDriftY;
+    EXPECT_EQ(late->mColumn, static_cast<int32_t>(lx * ly + 2.0f * lx + ly) % kSmokeColumns);
+    EXPECT_NE(late->mColumn, static_cast<int32_t>(30.0f * 20.0f + 2.0f * 30.0f + 20.0f) % kSmokeColumns);
+    const DrawCall* quad = nullptr;
+    for (const DrawCall& c : f.recorder.mCalls)
+        if (c.mOp == DrawOp::kTexturedQuad) quad = &c;
+    ASSERT_NE(quad, nullptr);
+    const float W = (std::pow(200.0f / 800.0f, 0.45f) * 0.8f + 0.2f) * 2.0f * 10.0f;
+    EXPECT_NEAR(quad->mArgs[0], -W, 1e-3f);
 }
 
 TEST(ReplaySmoke, DamagedShellsDrawNothingAndFailNothing) {
