@@ -27,8 +27,7 @@ public:
     void Draw() override;
     void DoIdle() override;
     GGraphic* mGraphics[2] = {};
-    int32_t mCounter = 0;
-    uint32_t mLastTick = 0; // clock of the last idle pass, 0 before the first
+    int32_t mCounter = 0; // ms of frames since the blink began
 };
 
 class PlayPauseButton : public GButton {

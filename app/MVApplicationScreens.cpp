@@ -47,12 +47,12 @@ GPopup* MakePopup(GView* parent, int32_t x, int32_t y, const int32_t* ids, int32
     return popup;
 }
 
-// A label on one line ending at `right`, as wide as its text in our font
-// (the screen's fixed widths wrapped the longer German labels).
-void Label(GView* parent, int32_t stringId, int32_t right, int32_t y) {
+// A white label ending at `right`, right-justified in a box `width` pixels
+// wide; a width of 0 makes the box as wide as the text in our font.
+void Label(GView* parent, int32_t stringId, int32_t right, int32_t y, int32_t width = 0) {
     GString255 text;
     text.IStringRez(stringId);
-    const int32_t width = StringWidthInPixels(&text, kFontNormal) + 4;
+    if (width <= 0) width = StringWidthInPixels(&text, kFontNormal) + 4;
     auto* label = new GTextView;
     label->ITextView(parent, right - width, y, width, &text);
     label->SetJustify(1);
@@ -177,14 +177,14 @@ void MVApplication::ChooseSides() {
     Button(picture, 2 * ((w - 300) / 5), 50, 109, 11110, 153);
     Button(picture, 3 * ((w - 300) / 5) + 150, 50, 110, 11111, 153);
     const int32_t fogIds[4] = {244, 243, 242, 241};
-    Label(picture, 380, w / 2 - 10, h - 95);
+    Label(picture, 380, w / 2 - 10, h - 95, 80);
     mFogPopup = MakePopup(picture, w / 2, h - 95, fogIds, 4, 3 - mPrefs[kPrefFogOfWar]);
     mSetupPopup = nullptr;
     if (gBattle && gBattle->mSideShortA[0] != 0) {
         mPrefs[kPrefComputerSetup] = 1;
     } else {
         const int32_t setupIds[2] = {382, 383};
-        Label(picture, 381, w / 2 - 10, h - 75);
+        Label(picture, 381, w / 2 - 10, h - 75, 160);
         mSetupPopup = MakePopup(picture, w / 2, h - 75, setupIds, 2, 1 - mPrefs[kPrefComputerSetup]);
     }
     const int32_t bonusIds[4] = {961, 0, 0, 0};

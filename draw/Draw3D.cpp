@@ -25,6 +25,18 @@ int32_t DrawRecorder::Polygons() const {
     return n;
 }
 
+namespace {
+// While recording, notes on the geometry call just recorded how many pick
+// identifiers the renderer handed out for it (none outside a pick pass).
+struct PickCount {
+    int32_t before = g3D ? g3D->mNextPickID : 0;
+    ~PickCount() {
+        if (gDrawRecorder && g3D && !gDrawRecorder->mCalls.empty())
+            gDrawRecorder->mCalls.back().mPickIds = g3D->mNextPickID - before;
+    }
+};
+} // namespace
+
 namespace d3 {
 
 bool PickPass() {
@@ -52,11 +64,13 @@ void SetOpacity(float a) {
 
 void Quad(float x0, float y0, float z0, float x1, float y1, float z1, float x2, float y2, float z2, float x3,
           float y3, float z3) {
+    const PickCount picks;
     if (gDrawRecorder) gDrawRecorder->Add(DrawOp::kQuad, {x0, y0, z0, x1, y1, z1, x2, y2, z2, x3, y3, z3});
     if (g3D) g3D->DrawQuad(x0, y0, z0, x1, y1, z1, x2, y2, z2, x3, y3, z3);
 }
 
 void TexturedQuad(const float c[20]) {
+    const PickCount picks;
     if (gDrawRecorder) {
         gDrawRecorder->Add(DrawOp::kTexturedQuad, {});
         gDrawRecorder->mCalls.back().mArgs.assign(c, c + 20);
@@ -67,6 +81,7 @@ void TexturedQuad(const float c[20]) {
 }
 
 void Triangle(float x0, float y0, float z0, float x1, float y1, float z1, float x2, float y2, float z2) {
+    const PickCount picks;
     if (gDrawRecorder) gDrawRecorder->Add(DrawOp::kTriangle, {x0, y0, z0, x1, y1, z1, x2, y2, z2});
     if (g3D) g3D->DrawTriangle(x0, y0, z0, x1, y1, z1, x2, y2, z2);
 }
@@ -85,11 +100,13 @@ void RecordRun(DrawOp op, bool needsClip, int32_t n, const float* xyz, const flo
 } // namespace
 
 void TextureFan(bool needsClip, int32_t n, const float* xyz, const float* uv) {
+    const PickCount picks;
     if (gDrawRecorder) RecordRun(DrawOp::kTextureFan, needsClip, n, xyz, uv);
     if (g3D) g3D->DrawTextureFan(needsClip, n, xyz, uv);
 }
 
 void TextureStrip(bool needsClip, int32_t n, const float* xyz, const float* uv) {
+    const PickCount picks;
     if (gDrawRecorder) RecordRun(DrawOp::kTextureStrip, needsClip, n, xyz, uv);
     if (g3D) g3D->DrawTextureStrip(needsClip, n, xyz, uv);
 }
@@ -167,16 +184,19 @@ bool WorldToScreen(float* x, float* y, float z, bool clamp) {
 }
 
 void Fan(bool needsClip, int32_t n, const float* xyz) {
+    const PickCount picks;
     if (gDrawRecorder) RecordRun(DrawOp::kFan, needsClip, n, xyz, nullptr);
     if (g3D) g3D->DrawFan(needsClip, n, xyz);
 }
 
 void Strip(bool needsClip, int32_t n, const float* xyz) {
+    const PickCount picks;
     if (gDrawRecorder) RecordRun(DrawOp::kStrip, needsClip, n, xyz, nullptr);
     if (g3D) g3D->DrawStrip(needsClip, n, xyz);
 }
 
 void TexturedTriangle(const float* xyz, const float* uv) {
+    const PickCount picks;
     if (gDrawRecorder) RecordRun(DrawOp::kTexturedTriangle, false, 1, xyz, uv);
     if (g3D) g3D->DrawTexturedTriangleV(xyz, uv);
 }

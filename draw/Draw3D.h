@@ -40,6 +40,7 @@ struct DrawCall {
     bool mNeedsClip = false;
     int32_t mCount = 0;       // triangles of a fan or strip
     std::vector<float> mArgs; // corners x, y, z (and u, v) in call order
+    int32_t mPickIds = 0;     // pick identifiers the renderer handed out for a geometry call
 };
 
 class DrawRecorder {

@@ -174,14 +174,18 @@ void SecondPartArm(Infantry& u, int32_t figure) {
     if (arm == 15) len = 10.0f, depth = 12.0f;
     if (arm == 16) len = 16.0f, depth = 9.0f;
     if (arm == 62) len = 8.0f, depth = 14.0f;
-    d3::SetCull(false);
+    // The second part is seen from both faces; of the main quads, drawn in
+    // both windings, only the one facing the eye.
     if (arm == 62) {
+        d3::SetCull(false);
         d3::Texture(ArmTexture(arm, 1));
         SideQuad(0.0f, -5.0f, -5.0f + len, -depth, 0.0f, false);
+        d3::SetCull(true);
     }
     d3::Texture(ArmTexture(arm, 0));
     SideQuad(0.7f, -45.0f, 25.0f, -4.0f, 4.0f, false);
     SideQuad(-0.7f, -45.0f, 25.0f, -4.0f, 4.0f, true);
+    d3::SetCull(false);
     d3::Texture(ArmTexture(arm, 1));
     SideQuad(0.0f, 0.0f, len, -depth, -4.0f, false);
     d3::SetCull(true);

@@ -23,6 +23,7 @@
 #include "engine/GFileDialog.h"
 #include "engine/GKernel.h"
 #include "engine/GOLTA.h"
+#include "engine/GOLTAFont.h"
 #include "engine/GPopup.h"
 #include "engine/GRadioGroup.h"
 #include "engine/GTextView.h"
@@ -382,6 +383,50 @@ TEST_F(FlowTest, FromTheTitleToTheBattleByClicks) {
     ClickView(FindButton(mApp->mScreenView, 86));
     EXPECT_EQ(mApp->mBattlesBegun, 1);
     EXPECT_EQ(gBattle->Host(), mApp);
+}
+
+namespace {
+
+// The line of text under `view` that reads `text`, or null.
+GTextView* LineReading(GView* view, const std::string& text) {
+    if (!view) return nullptr;
+    if (auto* line = dynamic_cast<GTextView*>(view); line && text == line->GetText()->GetCString()) return line;
+    for (int32_t i = 0; i < view->GetSubviewCount(); ++i)
+        if (GTextView* found = LineReading(view->GetSubview(i), text)) return found;
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(FlowTest, SidesScreenLabelsEndTenPixelsLeftOfTheMiddle) {
+    // Fog of war and the computer's set-up have boxes of their own width;
+    // the bonus and balance rows are as wide as their words.
+    MakePictures();
+    auto scenario = MakeTestBattle("Seiten");
+    WriteScenario(*mFolder, "seiten", scenario.get());
+    scenario.reset();
+    Start();
+    ToMainMenu();
+    mApp->DoCommand(67);
+    mApp->DoCommand(72);
+    mApp->DoCommand(85);
+    ASSERT_NE(mApp->mHandicapPopup, nullptr) << "the balance row is offered";
+    const int32_t middle = 640 / 2; // the sides picture is 640 wide
+    struct Row {
+        int32_t id;
+        int32_t width; // 0: as wide as the text
+    };
+    for (const Row& row : {Row{380, 80}, Row{381, 160}, Row{384, 0}, Row{341, 0}}) {
+        GString255 text;
+        text.IStringRez(row.id);
+        GTextView* label = LineReading(mApp->mScreenView, text.GetCString());
+        ASSERT_NE(label, nullptr) << row.id;
+        LongRect r;
+        label->GetBounds(&r);
+        EXPECT_EQ(r.right, middle - 10) << row.id;
+        if (row.width > 0) EXPECT_EQ(r.Width(), row.width) << row.id;
+        else EXPECT_EQ(r.Width(), StringWidthInPixels(&text, kFontNormal) + 4) << row.id;
+    }
 }
 
 TEST_F(FlowTest, TimeLimitChoicesLineUpTheirMinutes) {

@@ -386,9 +386,9 @@ TEST(OperationOverTcp, BothSidesReachTheSecondBattleWithTheSameOperation) {
     EXPECT_EQ(h.agreed, 3);
     EXPECT_EQ(j.agreed, 3);
     EXPECT_EQ(h.secondAgreed, 1);
-    // Each machine tells its player once how to use the radio.
-    EXPECT_EQ(h.radioHints, 1);
-    EXPECT_EQ(j.radioHints, 1);
+    // Each battle's start adds the radio hint; battle 1's still stands.
+    EXPECT_EQ(h.radioHints, 2);
+    EXPECT_EQ(j.radioHints, 2);
     EXPECT_EQ(j.secondAgreed, 1);
     EXPECT_EQ(h.side, 0);
     EXPECT_EQ(j.side, 1);

@@ -14,6 +14,7 @@
 #include "battle/GameFile.h"
 #include "engine/GFile.h"
 #include "engine/GKernel.h"
+#include "engine/GOLTA.h"
 #include "platform/PlatformEvent.h"
 
 namespace {
@@ -69,6 +70,55 @@ TEST(ReplayStartButton, AClickOnTheDarkStartSpotLeavesTheReplayRunning) {
     ClickAt(x, y);
     EXPECT_EQ(battle->mTurn, 2);
     EXPECT_EQ(app->InteractionState(), kStateNone);
+    delete battle;
+    gBattle = nullptr;
+}
+
+namespace {
+uint32_t sStillTime = 0;
+// The program's own clock again when the test ends, however it ends.
+struct ClockGiven {
+    ~ClockGiven() { SetClockSource(nullptr); }
+};
+} // namespace
+
+TEST(ReplayStartButton, BlinksByTheKernelsFrameTimeAtEveryIdlePass) {
+    RealArtProgram program;
+    ASSERT_TRUE(program.Started());
+    MVApplication* app = program.App();
+    Battle* battle = OpenDemoBattle(app, "hecken");
+    ASSERT_NE(battle, nullptr);
+    app->mPlayers = 1;
+    app->mSide = kAxis;
+    app->SetSecondHalf(true);
+    battle->BeginBattle(true, false);
+    battle->HandleCommand(9);
+    battle->HandleCommand(9);
+    for (int i = 0; i < 40 && !battle->AtEndOfPlayback(); ++i)
+        battle->HandleCommand(14);
+    for (int i = 0; i < 10 && !app->mBattleScreen.mActionButton->IsActive(); ++i)
+        gKernel->DoOnePass(0);
+    ActionButton* start = app->mBattleScreen.mActionButton;
+    ASSERT_TRUE(start->IsActive());
+    EXPECT_EQ(start->GetIdleTimer(), 0) << "the blink is counted at every idle pass";
+
+    // The clock stands still; each pass stands for a frame of 40 ms.
+    sStillTime = ClockTime();
+    ClockGiven given;
+    SetClockSource([] { return sStillTime; });
+    start->Activate(true); // the blink starts dark, as at the replay's end
+    struct Step {
+        int passes;
+        bool lit;
+    };
+    int done = 0;
+    for (const Step& step : {Step{32, false}, Step{33, true}, Step{42, true}, Step{43, false}}) {
+        for (; done < step.passes; ++done) {
+            gKernel->mFrameMs = 40;
+            gKernel->DoOnePass(0);
+        }
+        EXPECT_EQ(start->mCounter > 1300, step.lit) << step.passes << " frames of 40 ms";
+    }
     delete battle;
     gBattle = nullptr;
 }

@@ -737,9 +737,15 @@ TEST_F(TwoPlayersTest, RadioLogDropsTheOldestAndExpiresFromTheFront) {
     EXPECT_EQ(app.mRadioLine[0].GetLength(), 0);
     EXPECT_EQ(app.mRadioLine[1].GetLength(), 0);
 
+    // The hint is added, never put in place of one still standing: a
+    // battle begun within the first one's life shows it twice.
     app.AddRadioInstructions();
-    EXPECT_EQ(app.mRadioSide[0], 2);
-    EXPECT_GT(app.mRadioLine[0].GetLength(), 0);
+    app.AddRadioInstructions();
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(app.mRadioSide[i], 2) << i;
+        EXPECT_GT(app.mRadioLine[i].GetLength(), 0) << i;
+    }
+    EXPECT_EQ(app.mRadioLine[2].GetLength(), 0);
 }
 
 TEST_F(TwoPlayersTest, RadioLinesWrapToTheWidth) {

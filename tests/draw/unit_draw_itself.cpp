@@ -319,6 +319,53 @@ TEST_F(Clicks, AClickOnTheTopOrBottomEdgeOfASquadOrVehicleStillFindsIt) {
     EXPECT_EQ(g3D->GetMatrixDepth(), 0);
 }
 
+TEST_F(Clicks, AHandWeaponShowsBothFacesOfItsSecondPartOnly) {
+    // Group 2: of the main texture's two quads, facing opposite ways, only
+    // the one facing the eye is drawn and numbered in a pick pass; the
+    // second texture's quads are drawn with culling off, whichever way
+    // they face (type 62 has one more, drawn first).
+    OneMan rows2;
+    rows2.infantry[0].mTeamAnimGroup[0] = 2;
+    TestRows<SmallArmsData, 70> arms{gSmallArmsData};
+    GGraphic* const main = f.shop.Make(40005, 0);
+    GGraphic* const second = f.shop.Make(40006, 0);
+    GGraphic* const kept[2] = {scene.map->mSmallArmsTextures[5], scene.map->mSmallArmsTextures[6]};
+    scene.map->mSmallArmsTextures[5] = main;
+    scene.map->mSmallArmsTextures[6] = second;
+    Infantry* squad = NewSquad(400.0f, 420.0f);
+    struct Case {
+        int32_t arm, mainIds, secondIds;
+    };
+    for (const Case& c : {Case{14, 1, 1}, Case{62, 1, 2}}) {
+        arms[c.arm].mTextures[0] = 5;
+        arms[c.arm].mTextures[1] = 6;
+        squad->mFigureSmallArms[0] = c.arm;
+        g3D->RenderBegin(nullptr);
+        scene.map->DrawMap(); // the camera's view
+        gDrawRecorder = &f.recorder;
+        f.recorder.mCalls.clear();
+        // Numbered as the second pick pass numbers them, over the whole view.
+        g3D->mPickPass = 2;
+        g3D->mPickedID = 0;
+        squad->DrawItself(1.0f, 0.0f, 0.0f);
+        g3D->mPickPass = 0;
+        gDrawRecorder = nullptr;
+        g3D->RenderEnd();
+        int32_t mainIds = 0, secondIds = 0;
+        for (const DrawCall& call : f.recorder.mCalls) {
+            if (call.mOp != DrawOp::kTexturedQuad) continue;
+            mainIds += call.mTexture == main ? call.mPickIds : 0;
+            secondIds += call.mTexture == second ? call.mPickIds : 0;
+        }
+        EXPECT_EQ(mainIds, c.mainIds) << "type " << c.arm;
+        EXPECT_EQ(secondIds, c.secondIds) << "type " << c.arm;
+    }
+    squad->NullifyTextures(false);
+    delete squad;
+    scene.map->mSmallArmsTextures[5] = kept[0];
+    scene.map->mSmallArmsTextures[6] = kept[1];
+}
+
 namespace {
 
 struct ShownLabel {

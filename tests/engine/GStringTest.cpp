@@ -152,6 +152,10 @@ TEST(StringTable, TextsByNumberCutAtCapacity) {
     german.IStringRez(1261);
     EXPECT_EQ(german.GetChar(0), '\\');
     EXPECT_EQ(german.GetChar(1), ' ');
+    // The hot-key window's fixed-width lines keep their full wording.
+    german.IStringRez(1272);
+    EXPECT_EQ(Text(german), "alt-F      Plaziere/Entferne Sch\xFC"
+                            "tzenloch");
 
     for (int32_t i = 1; i < gStringTableCount; ++i)
         ASSERT_LT(gStringTable[i - 1].id, gStringTable[i].id);
