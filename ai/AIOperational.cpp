@@ -144,6 +144,8 @@ void Battle::AIOperational(Affiliation side) {
     }
     delete box;
     gAIPanel = nullptr;
+    // The screen without the panel, then again once the whole window is redrawn.
+    host->UpdateScreen();
     host->RefreshWindow();
     host->UpdateScreen();
 }

@@ -31,7 +31,9 @@ void AIPanel::IAIPanel(GView* parent, int16_t fillColour) {
     text->ITextViewRez(this, 20, 30, GetWidth() - 40, kThinkingText);
     mIncrement = 1.0f;
     mProgress = 0.0f;
+    // The screen as the planning begins, then again with the panel on it.
     if (BattleHost* host = Host()) {
+        host->UpdateScreen();
         Refresh();
         host->UpdateScreen();
     }
@@ -54,7 +56,7 @@ void AIPanel::IncrementProgress() {
     const Affiliation side = host->ViewingSide();
     host->SetViewingSide(1 - side);
     Refresh();
-    host->UpdateScreenForProgress();
+    host->UpdateScreen();
     host->ManageSounds();
     host->SetViewingSide(side);
 }

@@ -356,14 +356,6 @@ void MVApplication::UpdateScreen() {
     SeedRandomGenerator(generator);
 }
 
-void MVApplication::UpdateScreenForProgress() {
-    if (!gKernel) return;
-    // Drawn in the middle of a rule: the turn must not depend on it.
-    const uint32_t generator = GetRandomState();
-    gKernel->UpdateScreenForProgress();
-    SeedRandomGenerator(generator);
-}
-
 void MVApplication::RefreshWindow() {
     if (gKernel && gKernel->GetWindow()) gKernel->GetWindow()->Refresh();
 }

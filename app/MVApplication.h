@@ -145,7 +145,6 @@ public:
     // kernel's redraw, window refresh and sound upkeep.
     GView* MakeAIBox(int16_t* fillColour) override;
     void UpdateScreen() override;
-    void UpdateScreenForProgress() override;
     void RefreshWindow() override;
     void ManageSounds() override;
     int32_t HumanPlayers() override;

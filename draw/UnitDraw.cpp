@@ -50,6 +50,16 @@ constexpr float kSlicesPerSecond = 40.0f; // 2400 slices a minute's turn
 constexpr float kFlashMetres = 2.0f, kFlashTime = 0.25f;
 constexpr float kBlastMetres = 3.0f, kBlastTime = 1.0f;
 
+// The flash's turn about the barrel, in degrees [0, 360), drawn anew each
+// time a flash is drawn. The draws are the drawing's own, by the program's
+// generator's rule on a state of their own, so the flash, however often a
+// screen draws it, never changes what the battle draws next.
+float FlashTurn() {
+    static uint32_t state = 1;
+    state = state * 1103515245u + 12345u;
+    return static_cast<float>((state >> 16) & 0x7FFF) * (360.0f / 32768.0f);
+}
+
 // The last shot of every firer up to the slice being shown, found once per
 // slice from the battle's packets.
 struct ShotIndex {
@@ -366,7 +376,6 @@ void Unit::DrawGunflash(float scale, float x, float y, float z) {
     const float perMetre =
         scale /
         (mUnitType == kUnitVehicle ? DrawnVehicleModelUnit(static_cast<Vehicle*>(this)) : kGeneralModelUnit);
-    const int32_t slice = gBattle ? gBattle->PlaybackTimeSlice() : 0;
     d3::Push();
     d3::Translate(x, y, z);
     // The blast cloud: three crossed sheets of the blast pictures (fiery while the flash lasts, then
@@ -389,11 +398,11 @@ void Unit::DrawGunflash(float scale, float x, float y, float z) {
             d3::TexturedQuad(sheet);
         d3::Texture(nullptr);
     }
-    // The flash: a white ball, turned by the slice shown, shrinking as it fades.
+    // The flash: a white ball, turned at random, shrinking as it fades.
     if (since < flashTime) {
         const float life = 1.0f - since / flashTime; // 1 at the shot, 0 when gone
         const float r = 0.5f * kFlashMetres * size * perMetre * (0.5f + 0.5f * life);
-        d3::RotateZ(static_cast<float>((slice * 137) % 360));
+        d3::RotateZ(FlashTurn());
         d3::Scale(r, r, r);
         d3::Color(1.0f, 1.0f, 1.0f);
         d3::SetOpacity(0.6f + 0.4f * life);

@@ -110,7 +110,8 @@ void SetPickedUnit(Unit* u);
 // The unit's firing clock in seconds: 2.5 at each shot the replay shows (a
 // shell body it fires), running down with the playback slice; 0 when it has
 // not fired this turn or the clock has run out. Read from the battle's
-// packets alone, so a slice looks the same however it was reached.
+// packets alone, so the recoil and the flash's size and fade at a slice are
+// the same however it was reached.
 float UnitShotAge(const Unit* u);
 // The muzzle flash and blast cloud of a gun, in size and time, relative to a
 // 75 mm gun's: the square root of calibre / 75 (1 for an unknown calibre).

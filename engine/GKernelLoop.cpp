@@ -149,16 +149,9 @@ void GKernel::DoIdlePass() {
     if (mActiveEdit) mActiveEdit->UpdateCaret(mCurrentTime);
 }
 
-bool GKernel::UpdateScreenForProgress() {
-    if (mUpdatedOnce && ClockTime() - mLastUpdateTime < kProgressUpdateMs) return false;
-    UpdateScreen();
-    return true;
-}
-
 void GKernel::UpdateScreen() {
     const uint32_t now = ClockTime();
     ++mScreenUpdates;
-    mUpdatedOnce = true;
     // A still screen makes no frames; the gap after such a spell is not a
     // frame time, and motion scaled by the frame rate (a camera step) would
     // jump, so the last real frame time stands.

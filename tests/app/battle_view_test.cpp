@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "ScenarioPaths.h"
+#include "ai/AIPanel.h"
+#include "ai/AIPlanning.h"
 #include "app/AppTypes.h"
 #include "app/BattleScreen.h"
 #include "app/MVApplication.h"
@@ -574,10 +576,6 @@ TEST_F(BattleViewTest, TheActionBarShowsItsProgressOnTheScreen) {
     ASSERT_NE(bar, nullptr);
     mBattle->mComputing = true;
     mMap->mDrawMode = 0;
-    // The screen shows progress at most every tenth of a second of the real
-    // clock; start as if none was shown yet, so a busy machine cannot make
-    // the last frame look recent.
-    gKernel->mUpdatedOnce = false;
     mApp->ShowProgress(1200);
     mBattle->mComputing = false;
     if (const char* dir = std::getenv("DM_VIEW_SHOTS")) gKernel->SaveScreen((std::string(dir) + "/bar.png").c_str());
@@ -590,6 +588,64 @@ TEST_F(BattleViewTest, TheActionBarShowsItsProgressOnTheScreen) {
             count += Pixel(x, y) == blue;
     EXPECT_GE(count, (r.Width() / 2 - 4) * (r.Height() - 2)) << "half the bar is filled at half the turn";
     EXPECT_LE(count, (r.Width() / 2 + 4) * r.Height()) << "more than half the bar is filled at half the turn";
+}
+
+TEST_F(BattleViewTest, EveryStepOfProgressIsShownOnTheScreenAtOnce) {
+    Begin("hecken", kAxis);
+    ActionBar* bar = mApp->mBattleScreen.mActionBar;
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(mBattle->mSetupPhase);
+    auto updates = [] { return gKernel->GetScreenUpdateCount(); };
+
+    // The action bar: the turn's start is shown twice, then each second of battle time once when the
+    // bar has moved a pixel, and not when it has not; however quickly the calls come.
+    mBattle->mComputing = true;
+    mMap->mDrawMode = 0;
+    uint32_t before = updates();
+    mApp->ShowProgress(0);
+    mApp->ShowProgress(0);
+    EXPECT_EQ(updates() - before, 2u) << "the turn's start";
+    int32_t moves = 0;
+    for (int32_t slice = 39; slice < 2400; slice += 40)
+        for (int32_t again = 0; again < 2; ++again) {
+            const int32_t value = bar->mValue;
+            before = updates();
+            mApp->ShowProgress(slice);
+            const bool moved = bar->mValue != value;
+            moves += moved;
+            EXPECT_EQ(updates() - before, moved ? 1u : 0u) << "slice " << slice << (again ? ", again" : "");
+        }
+    EXPECT_GE(moves, 50) << "the bar moves nearly every second";
+    mBattle->mComputing = false;
+
+    // The computer's planning panel: two updates as it opens, one a step (several steps at once
+    // too), two as the planning closes.
+    int16_t fill = 0;
+    GView* box = mApp->MakeAIBox(&fill);
+    ASSERT_NE(box, nullptr);
+    auto* panel = new AIPanel;
+    gAIPanel = panel;
+    before = updates();
+    panel->IAIPanel(box, fill);
+    EXPECT_EQ(updates() - before, 2u) << "the panel opens";
+    panel->SetProgressIncrement(6);
+    for (int32_t step = 0; step < 3; ++step) {
+        before = updates();
+        panel->IncrementProgress();
+        EXPECT_EQ(updates() - before, 1u) << "step " << step;
+    }
+    before = updates();
+    panel->IncrementProgresses(3);
+    EXPECT_EQ(updates() - before, 1u) << "three steps at once";
+    gAIPanel = nullptr;
+    delete box;
+    // The set-up planned once, a second planning of the set-up has no step: opening and closing alone.
+    const auto computer = static_cast<Affiliation>(1 - mApp->mSide);
+    mBattle->AIOperational(computer);
+    ASSERT_NE(mBattle->mAIGroups[computer], nullptr);
+    before = updates();
+    mBattle->AIOperational(computer);
+    EXPECT_EQ(updates() - before, 4u) << "a planning without steps";
 }
 
 TEST_F(BattleViewTest, TheSaveDialogStandsInTheMiddleOfTheMapsView) {

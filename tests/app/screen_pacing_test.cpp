@@ -1,7 +1,6 @@
 // When the battle screen draws, in the whole program on the dummy display
 // with the largest demo battle: the wait after GO shows the computer's
-// planning and the action phase, but draws at most about ten times a second
-// of the wait, so drawing does not lengthen it; the battlefield itself is
+// planning and each second of the action phase; the battlefield itself is
 // drawn on every pass, still or not, so its trees keep swaying.
 #include <gtest/gtest.h>
 
@@ -87,7 +86,7 @@ void OpenLargestBattle(PlayDriver& d) {
 
 } // namespace
 
-TEST(ScreenPacing, TheWaitAfterGoDrawsAtMostTenTimesASecond) {
+TEST(ScreenPacing, TheWaitAfterGoShowsThePlanningAndEachSecondOfTheTurn) {
     PlayDriver d("go-progress", 1024, 768);
     ASSERT_TRUE(d.Start());
     OpenLargestBattle(d);
@@ -98,7 +97,8 @@ TEST(ScreenPacing, TheWaitAfterGoDrawsAtMostTenTimesASecond) {
     // The set-up GO: the computer plans its set-up and its first orders.
     const GoMeasure setup = PressGo(d);
     std::printf("set-up GO: %u screen updates in %.2f s\n", setup.updates, setup.seconds);
-    EXPECT_LE(setup.updates, 10.0 + setup.seconds * 10.0);
+    // The planning panel opens and closes with two updates each, and shows its steps.
+    EXPECT_GT(setup.updates, 4u);
     if (HasFailure()) return;
     // The set-up GO leads to the first orders phase.
     ASSERT_EQ(app->InteractionState(), kStateNone);
@@ -106,7 +106,8 @@ TEST(ScreenPacing, TheWaitAfterGoDrawsAtMostTenTimesASecond) {
     // A later GO: the computer plans and the action phase is computed.
     const GoMeasure turn = PressGo(d);
     std::printf("turn GO: %u screen updates in %.2f s\n", turn.updates, turn.seconds);
-    EXPECT_LE(turn.updates, 10.0 + turn.seconds * 10.0);
+    // The planning, the turn's start, and the bar at each of the turn's 60 seconds it moves.
+    EXPECT_GT(turn.updates, 4u + 4u + 50u);
 
     // The playback moves: frames come without input. Paused, it is still.
     ASSERT_EQ(app->InteractionState(), kStatePlayback);

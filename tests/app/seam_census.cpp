@@ -153,7 +153,6 @@ constexpr HostQuestion kHostQuestions[] = {
     ANSWERED(StopTurnClock),
     ANSWERED(TakeAutoSaveReloading),
     ANSWERED(UpdateProgressWindow),
-    ANSWERED(UpdateScreenForProgress),
     ANSWERED(LastScreenUpdateTime),
 };
 

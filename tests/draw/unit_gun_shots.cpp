@@ -1,6 +1,6 @@
 // A gun's shot as the replay shows it: the barrel kicks back and returns by
-// the firing clock read from the battle's shell packets, the muzzle flashes
-// while the shot is fresh; a dead soft vehicle lists, a dead tank does not.
+// the firing clock read from the battle's shell packets, the muzzle flashes,
+// turned at random, while the shot is fresh; a dead soft vehicle lists, a dead tank does not.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -12,6 +12,7 @@
 #include "battle/Battle.h"
 #include "draw/UnitDraw.h"
 #include "engine/GGraphic.h"
+#include "engine/GOLTA.h"
 #include "map/Map.h"
 #include "units/DataTables.h"
 #include "units/Vehicle.h"
@@ -130,18 +131,25 @@ TEST_F(GunShots, TheFlashAndTheBlastCloudGrowAndLastByTheRootOfTheCalibre) {
             EXPECT_EQ(CallsOf(f.recorder, DrawOp::kOpacity).back()->mArgs[0], 1.0f) << at; // as found
         }
     }
-    // A slice looks the same however it is reached: the same calls twice.
+    // The flash is turned at random each time it is drawn, by the drawing's own draws: one slice
+    // drawn twice turns it anew, and what the battle draws next stays as it was.
     weapons[5].mCalibre = 75.0f;
     scope.battle.mPlayNow = 102;
-    f.recorder.mCalls.clear();
-    tank.DrawGunflash(1.0f, 0.0f, 0.07f, 0.05f);
-    const auto first = CallsOf(f.recorder, DrawOp::kRotate);
-    f.recorder.mCalls.clear();
-    tank.DrawGunflash(1.0f, 0.0f, 0.07f, 0.05f);
-    const auto second = CallsOf(f.recorder, DrawOp::kRotate);
-    ASSERT_EQ(first.size(), second.size());
-    for (size_t i = 0; i < first.size(); ++i)
-        EXPECT_EQ(first[i]->mArgs[1], second[i]->mArgs[1]);
+    auto flashTurn = [&] {
+        f.recorder.mCalls.clear();
+        tank.DrawGunflash(1.0f, 0.0f, 0.07f, 0.05f);
+        const auto turns = CallsOf(f.recorder, DrawOp::kRotate);
+        EXPECT_EQ(turns.size(), 1u);
+        return turns.empty() ? -1.0f : turns[0]->mArgs[1];
+    };
+    SeedRandomGenerator(4711);
+    const float first = flashTurn(), second = flashTurn();
+    EXPECT_EQ(GetRandomState(), 4711u) << "the flash drew from the battle's generator";
+    EXPECT_NE(first, second) << "one slice drawn twice turns its flash alike";
+    for (float turn : {first, second}) {
+        EXPECT_GE(turn, 0.0f);
+        EXPECT_LT(turn, 360.0f);
+    }
     scope.battle.mMap = nullptr;
 }
 
