@@ -208,6 +208,10 @@ void Vehicle::Read(GFile* file) {
         if (!gVehicleData.Has(t)) t = mSubtype;
     if (!std::isfinite(mArmorFactor[0])) mArmorFactor[0] = 1.0f;
     ResetModelCoords();
+    // The class an enemy knows the vehicle by is not in the record: it is
+    // the vehicle's own, as set-up made it, or the silhouette and name of
+    // class 0 would show for every vehicle not yet identified.
+    mKnownClass = Data().mClass;
     if (mMistakenType == -1) SetMistakenID();
     // The smoke width is part of the record: reading draws nothing, so a file read from any
     // generator state gives the same battle.

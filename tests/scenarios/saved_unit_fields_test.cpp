@@ -9,14 +9,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "UnitFields.h"
 #include "battle/Battle.h"
 #include "battle/Campaign.h"
 #include "battle/GameFile.h"
+#include "battle/Reinforcement.h"
 #include "battle/UnitList.h"
 #include "engine/FileTestFolder.h"
 #include "engine/GFile.h"
@@ -97,7 +100,8 @@ TEST(SavedUnitFields, EveryFieldComesBackOrIsListedAsAWorkingValue) {
     GameFileState state;
     const std::unique_ptr<Battle> before = Load(after, &state);
     ASSERT_NE(before, nullptr);
-    const int32_t squad = FirstInPlay(before.get(), kUnitInfantry), vehicle = FirstInPlay(before.get(), kUnitVehicle);
+    const int32_t squad = FirstInPlay(before.get(), kUnitInfantry),
+                  vehicle = FirstInPlay(before.get(), kUnitVehicle);
     ASSERT_GE(squad, 0);
     ASSERT_GE(vehicle, 0);
     int32_t enemy = -1; // links are poisoned to a live unit of the other side
@@ -134,9 +138,51 @@ TEST(SavedUnitFields, EveryFieldComesBackOrIsListedAsAWorkingValue) {
                 !f.same(*read->mUnits->GetUnit(index), *battle->mUnits->GetUnit(index)))
                 lost += index == squad ? " squad" : " vehicle";
         const bool listed = notKept.count(f.name) + kept.count(f.name) > 0;
-        EXPECT_EQ(!lost.empty(), listed) << f.name
-                                         << (lost.empty() ? " is listed but a save keeps it"
-                                                          : " is lost by a save (" + lost + " ) and not listed");
+        EXPECT_EQ(!lost.empty(), listed)
+            << f.name
+            << (lost.empty() ? " is listed but a save keeps it"
+                             : " is lost by a save (" + lost + " ) and not listed");
     }
     EXPECT_GT(reached, 200);
+}
+
+// The class an enemy knows a vehicle by is no part of its record: the read
+// makes it again. Each demo battle as the game loads it, saved and read
+// back, shows every vehicle, in play and to come, by the class it showed
+// before; none is left at class 0's silhouette and name.
+TEST(SavedUnitFields, EveryVehicleIsKnownByTheSameClassAfterASave) {
+    ASSERT_TRUE(DecryptData());
+    // The known class of every vehicle of the battle, reinforcements after
+    // the units in play.
+    auto knownClasses = [](Battle* battle) {
+        std::vector<VehicleClass> known;
+        auto add = [&](UnitList* units) {
+            for (int32_t i = 0; units && i < units->GetCount(); ++i)
+                if (units->GetUnit(i)->mUnitType == kUnitVehicle)
+                    known.push_back(static_cast<Vehicle*>(units->GetUnit(i))->mKnownClass);
+        };
+        add(battle->mUnits);
+        for (GList& side : battle->mReinforcements)
+            for (int32_t r = 0; r < side.GetCount(); ++r)
+                add(static_cast<Reinforcement*>(side.GetObjectA(r))->mUnits);
+        return known;
+    };
+    FileTestFolder folder;
+    int64_t shown = 0; // vehicles known by a class other than 0
+    for (const char* name : {"hecken", "bruecke", "panzer", "hatten", "ausbruch", "grossangriff"}) {
+        SCOPED_TRACE(name);
+        BattleRunner runner;
+        std::string error;
+        ASSERT_TRUE(runner.Load(std::string(DM_SCENARIO_BUILT_DIR) + "/" + name + ".mvg", &error)) << error;
+        const std::vector<VehicleClass> before = knownClasses(runner.GetBattle());
+        const std::string saved = folder.File(std::string(name) + ".mvg");
+        ASSERT_TRUE(runner.Save(saved, &error)) << error;
+        GameFileState state;
+        const std::unique_ptr<Battle> read = Load(saved, &state);
+        ASSERT_NE(read, nullptr);
+        Current current(read.get());
+        EXPECT_EQ(knownClasses(read.get()), before);
+        shown += std::count_if(before.begin(), before.end(), [](VehicleClass c) { return c != 0; });
+    }
+    EXPECT_GT(shown, 0);
 }
