@@ -593,7 +593,9 @@ bool Map::CheckLOSNow(bool groundOnly, bool withSmoke, bool endCover, float x1, 
     } else {
         trace.mStartExempt = kOwnCover;
         trace.mEndExempt = endCover ? 0.0f : kOwnCover;
-        trace.mWallExempt = endCover ? 0.0f : kWallReach;
+        // A wall at either end never stops the line: one at the target is
+        // weighed by the terrain effect's own wall question instead.
+        trace.mWallExempt = kWallReach;
     }
     TraceResult r;
     // Where the caller asks no block point, any place the line surely

@@ -152,7 +152,7 @@ public:
     bool HasOrdnance(bool includeSupport, bool includeFlagged) override;
     bool HasHeavyWeapon(DataKnowledge knowledge) override;
     bool IsSupportWeapon(bool anyHeavy) override;
-    bool IsPassenger(bool outsideOnly) override;
+    bool IsPassenger(bool inside) override;
     bool PreBail() override;
     bool WillDigFoxhole() override;
     void ToggleDigInStatus() { mDigIn = !mDigIn; }

@@ -22,12 +22,14 @@ using namespace infantry;
 
 namespace {
 
+// Each throw has a plain blast and a placed form: the placed form is laid on
+// the roof or deck of a vehicle armoured all over and hits that vehicle only.
 constexpr WeaponType kGrenade = 256;
-constexpr WeaponType kGrenadeOpenTop = 257;
+constexpr WeaponType kGrenadePlaced = 257;
 constexpr WeaponType kDemoCharge = 258;
-constexpr WeaponType kDemoChargeOpenTop = 259;
+constexpr WeaponType kDemoChargePlaced = 259;
 constexpr WeaponType kCharge = 260;
-constexpr WeaponType kChargeOpenTop = 261;
+constexpr WeaponType kChargePlaced = 261;
 constexpr WeaponType kThrownAT264 = 264;
 constexpr int32_t kSoundThrownAT = 17;
 constexpr VoiceType kVoiceGrenade = 16;
@@ -123,8 +125,10 @@ void Infantry::Grenades() {
         else if (IsTankHunter())
             p *= fixed ? 1.0f : 3.0f;
     }
-    const bool openTop = armoured && v && v->OpenTopStatus() == 0;
-    if (kind == Throw::kGrenade && openTop) {
+    // An armoured vehicle closed above (open-top status 0) takes the placed
+    // forms; one open above takes the plain blast through its open top.
+    const bool roofed = armoured && v && v->OpenTopStatus() == 0;
+    if (kind == Throw::kGrenade && roofed) {
         p *= static_cast<float>(GetEffectiveExperience(kLeadCombat)) * 0.12f + 0.36f;
         if (fixed) p *= 0.5f;
     }
@@ -137,14 +141,14 @@ void Infantry::Grenades() {
     WeaponClass cls = kWClassSpecial;
     if (kind == Throw::kCharge) {
         --mExplosives;
-        weapon = demo ? (openTop ? kDemoChargeOpenTop : kDemoCharge) : (openTop ? kChargeOpenTop : kCharge);
+        weapon = demo ? (roofed ? kDemoChargePlaced : kDemoCharge) : (roofed ? kChargePlaced : kCharge);
     } else if (kind == Throw::kAntitank) {
         --mAntitankShots;
         weapon = at;
         if (at == kThrownAT264) cls = kWClassAT;
     } else {
         --mGrenades;
-        weapon = openTop ? kGrenadeOpenTop : kGrenade;
+        weapon = roofed ? kGrenadePlaced : kGrenade;
     }
     int32_t flight = static_cast<int32_t>(d * kSlicesPerMetre);
     if (kind == Throw::kCharge) flight = static_cast<int32_t>(static_cast<float>(flight) * 1.4f);

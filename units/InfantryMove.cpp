@@ -71,42 +71,40 @@ MovementSpeedType Infantry::GetActualMoveSpeed(bool forEmbark) {
     if (!mHiding && !waiting && mCommandDelay == 0.0f && mNrWaypoints > 0 && MayMoveNow(this)) {
         Waypoint& w = mWaypoints[0];
         if (w.mOrder < 0 || w.mOrder > kPaceTurn) w.mOrder = kRepairedPace;
-        s = w.mOrder;
-        if (s == kPaceTurn) {
-            s = kPaceStand;
-        } else {
-            // Only the two worst suppression bands ask for cover.
-            auto inCover = [this] { return InCover(true) && !LargeFireAt(mX, mY); };
-            for (int32_t guard = 0; guard < 32 && mFatigueState >= gMovementSpeedChart[s].mFatigueCeiling;
-                 ++guard)
-                s = gMovementSpeedChart[s].mTiredSpeed;
-            if (b >= 1 && w.mOrder != kPaceSuppressionExempt) {
-                if (s == 3) s = kPaceMove;
-                const SpeedClass cls = GetSpeedClass();
-                const MovementSpeedType running = cls < kSpeedHeavy ? kPaceMove : kPaceFast;
-                if (b == 7) {
-                    s = QuickSpeed();
-                } else if (b == 6) {
-                    s = running;
-                } else if (b == 5) {
-                    s = inCover() ? kPaceHold : running;
-                } else if (b == 4) {
-                    const float dx = w.mX - mX, dy = w.mY - mY;
-                    const float reach = static_cast<float>(mRandomStamp % 25) +
-                                        static_cast<float>(GetEffectiveExperience(kLeadCommand)) * 7.5f +
-                                        15.0f;
-                    if (gMovementSpeedChart[s].mPaceKind != 0 && !inCover() && CoverAt(w.mX, w.mY, false) &&
-                        !LargeFireAt(w.mX, w.mY) && std::sqrt(dx * dx + dy * dy) <= reach)
-                        s = kPaceFast;
-                    else
-                        s = mTarget ? kPaceStand : kPaceHold;
-                } else if (s == kPaceMove) {
-                    if (b == 3) {
-                        if (cls >= kSpeedHeavy) s = kPaceFast;
-                    } else if (mFatigueState < gMovementSpeedChart[kPaceRested].mFatigueLimit &&
-                               cls == kSpeedUnencumbered) {
-                        s = kPaceRested;
-                    }
+        // A turn on the spot goes at the standing pace; tiredness and
+        // suppression then weigh on it as on any other pace.
+        s = w.mOrder == kPaceTurn ? kPaceStand : w.mOrder;
+        // Only the two worst suppression bands ask for cover.
+        auto inCover = [this] { return InCover(true) && !LargeFireAt(mX, mY); };
+        for (int32_t guard = 0; guard < 32 && mFatigueState >= gMovementSpeedChart[s].mFatigueCeiling;
+             ++guard)
+            s = gMovementSpeedChart[s].mTiredSpeed;
+        if (b >= 1 && w.mOrder != kPaceSuppressionExempt) {
+            if (s == 3) s = kPaceMove;
+            const SpeedClass cls = GetSpeedClass();
+            const MovementSpeedType running = cls < kSpeedHeavy ? kPaceMove : kPaceFast;
+            if (b == 7) {
+                s = QuickSpeed();
+            } else if (b == 6) {
+                s = running;
+            } else if (b == 5) {
+                s = inCover() ? kPaceHold : running;
+            } else if (b == 4) {
+                const float dx = w.mX - mX, dy = w.mY - mY;
+                const float reach = static_cast<float>(mRandomStamp % 25) +
+                                    static_cast<float>(GetEffectiveExperience(kLeadCommand)) * 7.5f +
+                                    15.0f;
+                if (gMovementSpeedChart[s].mPaceKind != 0 && !inCover() && CoverAt(w.mX, w.mY, false) &&
+                    !LargeFireAt(w.mX, w.mY) && std::sqrt(dx * dx + dy * dy) <= reach)
+                    s = kPaceFast;
+                else
+                    s = mTarget ? kPaceStand : kPaceHold;
+            } else if (s == kPaceMove) {
+                if (b == 3) {
+                    if (cls >= kSpeedHeavy) s = kPaceFast;
+                } else if (mFatigueState < gMovementSpeedChart[kPaceRested].mFatigueLimit &&
+                           cls == kSpeedUnencumbered) {
+                    s = kPaceRested;
                 }
             }
         }

@@ -78,12 +78,13 @@ bool Infantry::IsSupportWeapon(bool anyHeavy) {
            c != kWClassAT;
 }
 
-bool Infantry::IsPassenger(bool outsideOnly) {
+bool Infantry::IsPassenger(bool inside) {
     if (!mTransport) return false;
-    if (!outsideOnly) return true;
-    // Riders sit outside a vehicle whose type does not carry them inside.
+    if (!inside) return true;
+    // Inside: an armoured carrier whose type seats its riders within the hull.
+    // Everyone else rides on the deck or in an open body, in the open.
     return mTransport->IsArmoredVehicle(kKnowTruth, false) &&
-           gVehicleData[mTransport->mSubtype].mExtraStepsOfFive == 0;
+           gVehicleData[mTransport->mSubtype].mExtraStepsOfFive != 0;
 }
 
 bool Infantry::PreBail() {

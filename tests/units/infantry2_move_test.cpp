@@ -57,12 +57,29 @@ TEST_F(InfantryMove, SuppressionChangesThePaceButPaceNineIsExempt) {
     EXPECT_EQ(u->GetActualMoveSpeed(false), kPaceNoSuppression);
 }
 
-TEST_F(InfantryMove, ATurnOnTheSpotStandsWhateverTheFireAndFatigue) {
-    Infantry* u = Place(kGermanSquad, kGerman, 50.0f, 50.0f);
-    Order(u, 80.0f, 50.0f, kPaceRotate);
-    u->mSuppression = 700.0f; // band 6: a mover would run
-    u->mFatigueState = 4;     // and a tired one would take the tired pace
-    EXPECT_EQ(u->GetActualMoveSpeed(false), kStand);
+// A turn on the spot is taken at the standing pace, and tiredness and
+// suppression change it as they change any pace: a pinned unit turning
+// runs for it rather than standing to fight.
+TEST_F(InfantryMove, ATurnOnTheSpotTakesTheStandingPaceAsFireAndFatigueLeaveIt) {
+    mPaces[kStand].mFatigueCeiling = 3;
+    mPaces[kStand].mTiredSpeed = kHold;
+    struct Case {
+        const char* name;
+        float suppression;
+        int32_t fatigue;
+        MovementSpeedType pace;
+    } const cases[] = {
+        {"rested, under no fire", 0.0f, 0, kStand},
+        {"tired", 0.0f, 4, kHold},
+        {"pinned (band 6)", 700.0f, 0, kFast},
+    };
+    for (const Case& c : cases) {
+        Infantry* u = Place(kGermanSquad, kGerman, 50.0f, 50.0f);
+        Order(u, 80.0f, 50.0f, kPaceRotate);
+        u->mSuppression = c.suppression;
+        u->mFatigueState = c.fatigue;
+        EXPECT_EQ(u->GetActualMoveSpeed(false), c.pace) << c.name;
+    }
 }
 
 TEST_F(InfantryMove, ASquadClimbsToTheUpperFloorInFourHundredSlices) {

@@ -126,6 +126,34 @@ TEST_F(InfantryCover, WallsBetweenScaleAndCapTheTerrainEffect) {
     EXPECT_NEAR(tem(41), 0.18f * 0.9f + 0.005f, 1e-5f);
 }
 
+// A blow traced to a squad on open ground (0.75): a 1 m wall just before the
+// squad is its cover (capped at 0.3, whole at a low pace); one standing out
+// in the field between stops the blow.
+TEST_F(InfantryCover, ATracedBlowMeetsTheWallQuestionAtTheSquadsWall) {
+    Infantry* u = Place(kGermanSquad, kGerman, 100.0f, 100.0f);
+    auto* wall = new Wall;
+    mBattle.map().mWalls->Add(wall);
+    mPaces[kHold].mLowProfile = 1;
+    struct Case {
+        const char* name;
+        float wallX;
+        MovementSpeedType pace;
+        float tem;
+    } const cases[] = {
+        {"wall at the squad", 99.0f, kStand, 0.3f + 0.005f},
+        {"wall at the squad, lying low", 99.0f, kHold, 0.005f},
+        {"wall out in the field", 60.0f, kStand, 0.0f},
+    };
+    for (const Case& c : cases) {
+        wall->IWall(kTerrainWall, c.wallX, 90.0f, c.wallX, 110.0f, 1.0f);
+        mBattle.map().IndexObjects();
+        u->mMoveSpeed = c.pace;
+        const float z = mBattle.map().GetZCoord(20.0f, 100.0f) + 1.5f;
+        EXPECT_NEAR(u->GetTEMFromLocation(20.0f, 100.0f, z, false, false, false, 0, false, nullptr), c.tem, 1e-5f)
+            << c.name;
+    }
+}
+
 } // namespace
 
 namespace {

@@ -72,6 +72,30 @@ TEST_F(InfantryRiding, BoardingArmourTakesTheUnitOutOfItsAimersSightsOnly) {
     EXPECT_EQ(bystander->mTarget, other.get());
 }
 
+// Riders count as inside only in an armoured carrier whose type seats them
+// within the hull; on a tank's deck or in a lorry they sit in the open, where
+// blasts, machine guns and the enemy's target choice reach them.
+TEST_F(InfantryRiding, OnlyAnArmouredCarrierThatSeatsRidersWithinHoldsThemInside) {
+    struct Case {
+        const char* name;
+        int16_t armour;
+        uint8_t seatsWithin;
+        bool inside;
+    } const cases[] = {
+        {"tank deck", 40, 0, false},
+        {"armoured carrier", 10, 1, true},
+        {"lorry", 0, 0, false},
+        {"soft vehicle marked", 0, 1, false},
+    };
+    auto u = Aboard(kUSSquad, kAmerican);
+    for (const Case& c : cases) {
+        mVehicles[1].mArmorPlates[2].mThickness = c.armour;
+        mVehicles[1].mExtraStepsOfFive = c.seatsWithin;
+        EXPECT_TRUE(u->IsPassenger(false)) << c.name;
+        EXPECT_EQ(u->IsPassenger(true), c.inside) << c.name;
+    }
+}
+
 TEST_F(InfantryRiding, TheVehicleRefusesWhatItCannotCarry) {
     auto squad = Make(kUSSquad, kAmerican);
     EXPECT_TRUE(mTruck.CanTransport(squad.get(), true, false));
