@@ -25,7 +25,6 @@ std::vector<OperationBattle> PlayScripted(const std::string& script, uint16_t se
     OperationRunner runner;
     runner.PlanSides(false, true);
     runner.OverrideSeed(seed);
-    runner.LimitTurns(kWholeBattleTurns);
     std::string error;
     std::vector<OperationBattle> battles;
     if (!runner.Load(kOperation, &error) || !runner.LoadScript(script, &error)) {
@@ -60,7 +59,9 @@ bool HoldsABriefedFlag(const OperationBattle& b) {
 // village or the bridge. The careless one sends the tanks down the road at the gun,
 // loses two or more of them at half the seeds or more, and the operation at
 // most of them. Under the sanitizers (WholeBattleTurns.h) each script plays
-// the first turns of each battle at the file's seed, through all three.
+// the operation at the file's seed only, through its three battles (a
+// script's later sections fit only the battles its earlier ones lead to, so
+// its battles are played whole).
 TEST(DemoOperationScript, APlayersAttackTakesTheFlagsAndWinsAndACarelessOneLoses) {
     ASSERT_TRUE(DecryptData());
     if (kWholeBattleTurns > 0) {
