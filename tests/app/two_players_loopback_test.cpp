@@ -28,6 +28,7 @@
 #include <utility>
 #include <vector>
 
+#include "WholeBattleTurns.h"
 #include "app/MVApplication.h"
 #include "app_fixture.h"
 #include "battle/Battle.h"
@@ -557,7 +558,7 @@ TEST(TwoPlayersLoopback, EveryDemoBattlePlaysAlikeOnBothMachines) {
     for (const Case& c : {Case{"hecken", false}, Case{"bruecke", false}, Case{"bruecke", true},
                           Case{"panzer", false}, Case{"panzer", true}, Case{"ausbruch", false},
                           Case{"grossangriff", false}}) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(DM_ADDRESS_SANITIZER)
         if (std::string(c.name) == "grossangriff") continue; // a turn outlasts the pump's 30 s
 #endif
         SCOPED_TRACE(std::string(c.name) + (c.joinerFirst ? ", joining side first" : ", host first"));
@@ -702,7 +703,7 @@ TEST(TwoPlayersLoopback, APeerKilledInTheMiddleOfAFileIsReported) {
 // side's clock runs past its time-out: the keep-alives the computation sends
 // hold the connection, and the results arrive.
 TEST(TwoPlayersLoopback, KeepAlivesHoldTheConnectionThroughALongComputation) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(DM_ADDRESS_SANITIZER)
     GTEST_SKIP() << "the largest battle's turn is left to the plain build under the sanitizers";
 #endif
     RunPair(100, 100, "grossangriff", 1, true);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ScenarioPaths.h"
+#include "WholeBattleTurns.h"
 #include "app/MVApplication.h"
 #include "battle/Battle.h"
 #include "battle/Campaign.h"
@@ -219,7 +220,8 @@ bool ProgramSaveAndLoad(MVApplication* app, BattleRunner* runner, const std::str
     return app->mRandomSeed == seed;
 }
 
-// The game played to its end, carried between turns as `way` says: each
+// The game played to its end (its first turns under the sanitizers,
+// WholeBattleTurns.h), carried between turns as `way` says: each
 // computed turn (its number, packets and battle), and each turn after which
 // the game read back wrote other bytes than the game saved.
 struct WholeGame {
@@ -238,7 +240,8 @@ WholeGame PlayToTheEnd(const EveryTurnRow& row, const std::string& path) {
     EXPECT_TRUE(runner.Load(std::string(DM_SCENARIO_BUILT_DIR) + "/" + row.scenario + ".mvg", &error)) << error;
     app.mRandomSeed = runner.Seed();
     app.mScenarioFileName = runner.FileState().scenarioName;
-    const int32_t last = runner.GetBattle() ? runner.GetBattle()->mLastTurn : 0;
+    int32_t last = runner.GetBattle() ? runner.GetBattle()->mLastTurn : 0;
+    if (kWholeBattleTurns > 0 && last >= kWholeBattleTurns) last = kWholeBattleTurns - 1;
     while (!runner.Over() && static_cast<int32_t>(game.turns.size()) <= last) {
         RunnerTurn turn;
         if (!runner.RunTurn(&turn, &error)) {
