@@ -404,14 +404,9 @@ void Battle::CollapseBuilding(ActionPacket* p) {
     const bool big = standing && b->mType >= kTerrainUpperLight && b->mType <= kTerrainUpperHeavyClosed;
     mMap->RubbleizeBuilding(p->mX, p->mY, p->mTimeSlice);
     if (!standing) return;
-    // The cloud's own draws come from a generator seeded by the packet, so
-    // that a rewound replay raises the same cloud; the game's sequence
-    // resumes untouched.
-    const uint32_t kept = GetRandomState();
-    SeedRandomGenerator(static_cast<uint32_t>(b->mColumn) * 4099u + static_cast<uint32_t>(b->mRow) * 7u +
-                        static_cast<uint32_t>(p->mTimeSlice) * 131u);
+    // The cloud draws from the game's own generator where it stands, like
+    // every other effect of the replay.
     RubbleCloud(p->mX, p->mY, big, p->mTimeSlice);
-    SeedRandomGenerator(kept);
 }
 
 void Battle::RubbleCloud(float x, float y, bool big, int32_t startSlice) {

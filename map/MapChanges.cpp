@@ -293,11 +293,12 @@ void Map::RubbleizeBuilding(float x, float y, int32_t slice)
     }
     RefreshSquareTops();
     ClearDoodads(b->mColumn * kSquareSize + 10.0f, b->mRow * kSquareSize + 10.0f);
-    // The rubble's doodads come from a generator seeded by the square, so
-    // that every machine lays them alike; the game's own sequence resumes
-    // afterwards untouched.
+    // The rubble's doodads come from a generator seeded by x + y (metres,
+    // cut to a whole number), so that every machine lays them alike; the
+    // game's own sequence resumes afterwards untouched.
     const uint32_t kept = GetRandomState();
-    SeedRandomGenerator(static_cast<uint32_t>(b->mColumn) * 4099u + static_cast<uint32_t>(b->mRow));
+    const float sum = x + y;
+    SeedRandomGenerator(sum >= 0.0f && sum < 4.0e9f ? static_cast<uint32_t>(sum) : 0u);
     CreateDoodads(b->mColumn, b->mRow);
     SeedRandomGenerator(kept);
     VoidLOS(b->mColumn * kSquareSize + 10.0f, b->mRow * kSquareSize + 10.0f, 40.0f);

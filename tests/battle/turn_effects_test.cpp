@@ -267,12 +267,42 @@ TEST(TurnEffects, ABuildingBlownDownRaisesItsDustCloudInPlaybackAtThePacketsSlic
     EXPECT_EQ(clouds[0][1], 20.0f * 4.5f);
     EXPECT_TRUE(house->mRuined != 0);
 
-    // A rewind and a seek past the collapse give the same cloud.
+    // A rewind and a seek past the collapse raise the cloud again, at the
+    // same slice and of the same size.
     t.battle.HandleVCRButton(11, false);
     EXPECT_TRUE(RubbleClouds(t.battle).empty());
     t.battle.SetPlaypoint(320);
-    EXPECT_EQ(RubbleClouds(t.battle), clouds);
+    auto again = RubbleClouds(t.battle);
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0][0], clouds[0][0]);
+    EXPECT_EQ(again[0][1], clouds[0][1]);
     t.battle.DeleteEffects();
+}
+
+// The dust of a collapsing house draws its lifetime from the game's generator
+// where it stands, and leaves the generator moved on.
+TEST(TurnEffects, ACollapsingHousesDustDrawsFromTheGeneratorWhereItStands) {
+    for (const uint32_t seed : {4242u, 99u}) {
+        TurnBattle t;
+        Map* map = t.battle.mMap;
+        const float cx[4] = {42, 58, 58, 42}, cy[4] = {62, 62, 78, 78};
+        auto* house = new Building;
+        house->IBuilding(2, 3, kTerrainUpperLight, cx, cy);
+        map->mBuildings->Add(house);
+        map->IndexObjects();
+        ActionPacket* p = t.Packet(kPacketRubble, 10);
+        p->mX = 50;
+        p->mY = 70;
+        SeedRandomGenerator(seed);
+        const double u = RandomFraction();
+        SeedRandomGenerator(seed);
+        t.battle.DispatchPacket(p);
+        EXPECT_NE(GetRandomState(), seed);
+        auto* cloud = static_cast<ExplosionGraphic*>(t.battle.mEffects.GetObjectA(t.battle.mEffects.GetCount() - 1));
+        ASSERT_TRUE(cloud->mRubble);
+        EXPECT_EQ(cloud->mDuration, static_cast<int32_t>((u * 2.0 + 7.0 + 1.5) * 40.0)) << seed;
+        t.battle.DeleteEffects();
+    }
 }
 
 // A house that falls in the computed turn leaves nobody above its rubble:

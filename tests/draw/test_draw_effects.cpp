@@ -269,6 +269,48 @@ TEST(DrawDoodads, RubbleDoodadsAreTheSameOnEveryMachineAndLeaveTheGameSequenceAl
     EXPECT_GT(placed, 0);
 }
 
+// The rubble's seed is the collapse point's x + y in metres, cut to a whole
+// number: the doodads are those the square lays from that seed.
+TEST(DrawDoodads, RubbleDoodadsAreSeededByTheCollapsePointsXPlusY) {
+    DrawFixture f(false);
+    BattleScope b;
+    auto make = [] {
+        auto m = FlatMap(4, 4);
+        const float cx[4] = {22, 38, 38, 22}, cy[4] = {22, 22, 38, 38};
+        auto* bl = new Building;
+        bl->IBuilding(1, 1, 50, cx, cy);
+        m->mBuildings->Add(bl);
+        for (int32_t i = 10; i < 20; ++i)
+            for (int32_t j = 10; j < 20; ++j)
+                m->SetPoint(i, j, EncodePoint(54, 50));
+        m->IndexObjects();
+        return m;
+    };
+    const struct {
+        float x, y;
+        uint32_t seed;
+    } cases[] = {{30.0f, 30.0f, 60u}, {30.7f, 30.6f, 61u}};
+    for (const auto& c : cases) {
+        auto fell = make();
+        fell->RubbleizeBuilding(c.x, c.y, 0);
+        auto laid = make();
+        laid->RubbleizeBuilding(c.x, c.y, 0);
+        SeedRandomGenerator(c.seed);
+        laid->CreateDoodads(1, 1);
+        int32_t placed = 0;
+        for (int32_t k = 0; k < kDoodadSlots; ++k) {
+            const Doodad& x = fell->mSquares[5].mDoodads[k];
+            const Doodad& y = laid->mSquares[5].mDoodads[k];
+            EXPECT_EQ(x.mTypeAndVariant, y.mTypeAndVariant) << c.seed << " slot " << k;
+            EXPECT_EQ(x.mX, y.mX) << c.seed << " slot " << k;
+            EXPECT_EQ(x.mY, y.mY) << c.seed << " slot " << k;
+            EXPECT_EQ(x.mTurn, y.mTurn) << c.seed << " slot " << k;
+            placed += (x.mTypeAndVariant & 0x1f) == 8;
+        }
+        EXPECT_GT(placed, 0);
+    }
+}
+
 TEST(DrawDoodads, DrawingStopsAtEmptiesAndDamagedSlotsAndAtHighCameras) {
     DrawFixture f;
     auto m = FlatMap(4, 4);
