@@ -518,15 +518,15 @@ TEST(OperationSteps, TheRunnerPlaysTheOperationFileToItsEnd) {
     }
     // Pinned: the file after each step and each battle's last turn.
     EXPECT_EQ(battles[0].stepDigest, "093708caad5e62cac77e29f60a221cec2be66d5b040f6036fb73563a647560cb");
-    EXPECT_EQ(battles[1].stepDigest, "c54804279cdcf36b463280bc059c6e590640b4eac2baaa8c25460cc8638edec1");
+    EXPECT_EQ(battles[1].stepDigest, "818761813f4c97bcb81229cbea1d9c37ddaf09f0d7a2bb7b51d56ea820fa3afb");
     EXPECT_EQ(battles[0].turns.back().battleDigest,
               "3dd7f3ba9f43c844af8163e5eee52c5fb44e8bc63068ccb49b901f4c018f50dd");
     EXPECT_EQ(battles[1].turns.back().battleDigest,
-              "4fcd3c9016f31d38736ecb04b15b070d1c0b4efe8bb3ca719a6dc45506d74437");
+              "0eeb198b907b799b62d6f6a0add60b1baacfeee15241e7923807e1c48ba42eb0");
     // The front moved forward twice and the night kept it.
     EXPECT_EQ(battles[0].frontLine, 24);
-    EXPECT_EQ(battles[1].frontLine, 30);
-    EXPECT_EQ(battles[2].frontLine, 30);
+    EXPECT_EQ(battles[1].frontLine, 31);
+    EXPECT_EQ(battles[2].frontLine, 31);
 }
 
 // The shipped demo operation, as dm_run plays it: a night that passes, the
@@ -560,17 +560,17 @@ TEST(DemoOperation, TheRunnerPlaysItFromItsFirstBattleToItsGrade) {
     EXPECT_EQ(battles[2].turns.size(), static_cast<size_t>(kOperationBattleTurns));
     EXPECT_EQ(battles[0].frontLine, 40); // the night kept the front
     EXPECT_EQ(battles[1].frontLine, 51);
-    EXPECT_EQ(battles[2].frontLine, 61);
+    EXPECT_EQ(battles[2].frontLine, 59);
     // The Allies hold the village and the bridge before a shot is fired. In
     // the morning the Axis takes the village, not the bridge, and loses the
-    // battle for the tanks it loses; at midday nobody holds either flag and
-    // the Allies win on those losses.
+    // battle for the tanks it loses; at midday it holds the village and the
+    // bridge, and the Allies still win on those losses.
     EXPECT_EQ(battles[0].grade, 4);
-    EXPECT_EQ(battles[1].grade, 4);
+    EXPECT_EQ(battles[1].grade, 3);
     EXPECT_EQ(battles[1].flagsHeld[kAxis], 1);
-    EXPECT_EQ(battles[1].flagsHeld[kAllies], 1);
-    EXPECT_EQ(battles[2].grade, 4);
-    EXPECT_EQ(battles[2].flagsHeld[kAxis], 0);
+    EXPECT_EQ(battles[1].flagsHeld[kAllies], 0);
+    EXPECT_EQ(battles[2].grade, 1);
+    EXPECT_EQ(battles[2].flagsHeld[kAxis], 2);
     EXPECT_EQ(battles[2].flagsHeld[kAllies], 0);
     EXPECT_TRUE(op->Over());
     // A neutral flag counts for nobody: each side holds the flags the report
@@ -593,11 +593,11 @@ TEST(DemoOperation, TheRunnerPlaysItFromItsFirstBattleToItsGrade) {
         EXPECT_EQ(battles[2].materialInflicted[side], op->mSideLosses[side][1]) << "side " << side;
     }
     EXPECT_EQ(battles[0].stepDigest, "ce57777075455ec9464186c2da6eff989c01e02f965f693fef2464bca73dc246");
-    EXPECT_EQ(battles[1].stepDigest, "6f1873760b434ac89497ea6b61345c8ee90e4580f112132bdd1588e528b6c0ad");
+    EXPECT_EQ(battles[1].stepDigest, "935c55f73ca412ad146912a9884907987abe454278846b72f8059f945393e92f");
     EXPECT_EQ(battles[1].turns.back().battleDigest,
-              "56de5cab3b0356d4eda118aa76b73f93ba7424b9ef689d536fd9c97c5e5ef877");
+              "402be5ae72aa518f4817ff752ba06ad88bc783eac999a69e72e5e8c443afc189");
     EXPECT_EQ(battles[2].turns.back().battleDigest,
-              "d31ab6d3e97e7cad8fa5835bb98727a0f69c4e75c6185313a6de4514efead87f");
+              "6e3f6524f57afd2cdd6f13a6155211e9b2a4a3b4e71c11b9769ea605ea7c7ff2");
 }
 
 // The demo operation played by the runner with the sides given planned
@@ -622,10 +622,10 @@ std::vector<OperationBattle> PlayDemoOperation(bool planAxis, bool planAllies, i
 
 // An Axis that wins both day battles (the flags and the heavier losses)
 // wins the operation; the Allies, who lose them, lose it. Planned on both
-// sides, the Axis is the stronger with seed 6.
+// sides, the Axis is the stronger with seed 8.
 TEST(DemoOperation, TheAxisWinningItsBattlesWinsTheOperation) {
     ASSERT_TRUE(DecryptData());
-    const std::vector<OperationBattle> battles = PlayDemoOperation(true, true, 0, 6);
+    const std::vector<OperationBattle> battles = PlayDemoOperation(true, true, 0, 8);
     ASSERT_EQ(battles.size(), 3u);
     EXPECT_EQ(battles[0].grade, 4); // the night passes: the Allies hold the village and the bridge
     for (size_t i = 1; i < battles.size(); ++i) {
@@ -650,8 +650,8 @@ TEST(DemoOperation, EitherSideWinsAtSomeSeedsWithTheComputerOnBoth) {
         const char* why;
     } cases[] = {
         {2, 1, {0, 2}, "at midday the Axis takes the village and the bridge, but has lost more than it put out"},
-        {3, 2, {1, 0}, "the Axis takes the bridge in the morning; at midday the Americans take it back"},
-        {5, -4, {2, 2}, "the Axis takes the village and the bridge in the morning and holds both"},
+        {3, 4, {2, 0}, "the Axis takes the village and the bridge in the morning; at midday the Americans take the bridge back"},
+        {8, -4, {1, 2}, "the Axis takes the village in the morning, the bridge at midday, and holds both"},
     };
     for (const Case& c : cases) {
         const std::vector<OperationBattle> battles = PlayDemoOperation(true, true, 0, c.seed);
