@@ -518,15 +518,15 @@ TEST(OperationSteps, TheRunnerPlaysTheOperationFileToItsEnd) {
     }
     // Pinned: the file after each step and each battle's last turn.
     EXPECT_EQ(battles[0].stepDigest, "093708caad5e62cac77e29f60a221cec2be66d5b040f6036fb73563a647560cb");
-    EXPECT_EQ(battles[1].stepDigest, "c54804279cdcf36b463280bc059c6e590640b4eac2baaa8c25460cc8638edec1");
+    EXPECT_EQ(battles[1].stepDigest, "00875fe9e96f31cc57bd35ba9b2d1b872d560616bb900b1347078331f1381655");
     EXPECT_EQ(battles[0].turns.back().battleDigest,
               "3dd7f3ba9f43c844af8163e5eee52c5fb44e8bc63068ccb49b901f4c018f50dd");
     EXPECT_EQ(battles[1].turns.back().battleDigest,
-              "4fcd3c9016f31d38736ecb04b15b070d1c0b4efe8bb3ca719a6dc45506d74437");
+              "2532ccafbc47027a9c9dd19171f87f8a4b9f6c36c461f40415b4fbf15db80c8d");
     // The front moved forward twice and the night kept it.
     EXPECT_EQ(battles[0].frontLine, 24);
-    EXPECT_EQ(battles[1].frontLine, 30);
-    EXPECT_EQ(battles[2].frontLine, 30);
+    EXPECT_EQ(battles[1].frontLine, 29);
+    EXPECT_EQ(battles[2].frontLine, 29);
 }
 
 // The shipped demo operation, as dm_run plays it: a night that passes, the
@@ -560,18 +560,18 @@ TEST(DemoOperation, TheRunnerPlaysItFromItsFirstBattleToItsGrade) {
     EXPECT_EQ(battles[2].turns.size(), static_cast<size_t>(kOperationBattleTurns));
     EXPECT_EQ(battles[0].frontLine, 40); // the night kept the front
     EXPECT_EQ(battles[1].frontLine, 51);
-    EXPECT_EQ(battles[2].frontLine, 61);
+    EXPECT_EQ(battles[2].frontLine, 50);
     // The Allies hold the village and the bridge before a shot is fired. In
-    // the morning the Axis takes the village, not the bridge, and loses the
-    // battle for the tanks it loses; at midday nobody holds either flag and
-    // the Allies win on those losses.
+    // the morning the Axis holds one flag, the Allies none, and the Axis wins
+    // the battle; at midday the Allies hold one flag, the Axis none, and the
+    // Allies win the battle and the front falls back.
     EXPECT_EQ(battles[0].grade, 4);
-    EXPECT_EQ(battles[1].grade, 4);
+    EXPECT_EQ(battles[1].grade, -3);
     EXPECT_EQ(battles[1].flagsHeld[kAxis], 1);
-    EXPECT_EQ(battles[1].flagsHeld[kAllies], 1);
-    EXPECT_EQ(battles[2].grade, 4);
+    EXPECT_EQ(battles[1].flagsHeld[kAllies], 0);
+    EXPECT_EQ(battles[2].grade, 2);
     EXPECT_EQ(battles[2].flagsHeld[kAxis], 0);
-    EXPECT_EQ(battles[2].flagsHeld[kAllies], 0);
+    EXPECT_EQ(battles[2].flagsHeld[kAllies], 1);
     EXPECT_TRUE(op->Over());
     // A neutral flag counts for nobody: each side holds the flags the report
     // names it the holder of, and the score beside the flags is the
@@ -593,11 +593,11 @@ TEST(DemoOperation, TheRunnerPlaysItFromItsFirstBattleToItsGrade) {
         EXPECT_EQ(battles[2].materialInflicted[side], op->mSideLosses[side][1]) << "side " << side;
     }
     EXPECT_EQ(battles[0].stepDigest, "ce57777075455ec9464186c2da6eff989c01e02f965f693fef2464bca73dc246");
-    EXPECT_EQ(battles[1].stepDigest, "6f1873760b434ac89497ea6b61345c8ee90e4580f112132bdd1588e528b6c0ad");
+    EXPECT_EQ(battles[1].stepDigest, "cf6c585a9b9038e4433141cea1c62746bdb0b5e8ddee35840d61b7c4f0207742");
     EXPECT_EQ(battles[1].turns.back().battleDigest,
-              "56de5cab3b0356d4eda118aa76b73f93ba7424b9ef689d536fd9c97c5e5ef877");
+              "187f2d3c38e2e81447558f018bd09d1212b9891d263a0a55b1584d39c110daf9");
     EXPECT_EQ(battles[2].turns.back().battleDigest,
-              "d31ab6d3e97e7cad8fa5835bb98727a0f69c4e75c6185313a6de4514efead87f");
+              "d2478ddf365f44565a4086c30cc14f40f5fe2cd4609d1c71c1ba008c984e0936");
 }
 
 // The demo operation played by the runner with the sides given planned
@@ -633,14 +633,14 @@ TEST(DemoOperation, TheAxisWinningItsBattlesWinsTheOperation) {
         EXPECT_GT(battles[i].menInflicted[kAxis], 0);
     }
     EXPECT_EQ(battles[1].flagsHeld[kAllies], 0);
-    EXPECT_EQ(battles.back().grade, -4);
+    EXPECT_EQ(battles.back().grade, -3);
 }
 
 // The computer on both sides, at a few seeds: who wins the operation (its
 // last grade) and the flags the Axis holds at each day battle's end. Either
 // side wins some: the Allies win on the tanks they knock out, even where
-// the Axis ends holding both flags; the Axis wins where it takes both in
-// the morning and loses few tanks.
+// the Axis holds one flag each day; the Axis wins where it holds both at
+// midday.
 TEST(DemoOperation, EitherSideWinsAtSomeSeedsWithTheComputerOnBoth) {
     ASSERT_TRUE(DecryptData());
     struct Case {
@@ -649,9 +649,9 @@ TEST(DemoOperation, EitherSideWinsAtSomeSeedsWithTheComputerOnBoth) {
         int32_t axisFlags[2];    // briefed flags the Axis holds after the morning, at midday
         const char* why;
     } cases[] = {
-        {2, 1, {0, 2}, "at midday the Axis takes the village and the bridge, but has lost more than it put out"},
-        {3, 2, {1, 0}, "the Axis takes the bridge in the morning; at midday the Americans take it back"},
-        {5, -4, {2, 2}, "the Axis takes the village and the bridge in the morning and holds both"},
+        {2, -4, {2, 2}, "the Axis takes the village and the bridge in the morning and holds both"},
+        {3, -4, {1, 2}, "the Axis takes one flag in the morning and both at midday"},
+        {5, 1, {1, 1}, "the Axis holds one flag each day and the Allies win on its losses"},
     };
     for (const Case& c : cases) {
         const std::vector<OperationBattle> battles = PlayDemoOperation(true, true, 0, c.seed);
