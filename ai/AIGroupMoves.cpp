@@ -217,8 +217,11 @@ void GoToNode(Stubs& stubs, FlagsNode* node, int32_t n) {
         if (close >= 2) m->CancelMovementOrders();
     }
 
-    // Most of the group still waiting: its squads go all the same.
-    if (n > 0 && 0.6f + 0.1f * AIUniform() < static_cast<float>(stubs.size()) / static_cast<float>(n)) {
+    // Most of the group still waiting: its squads go all the same. The
+    // fraction is drawn even for a group with nobody to move, whose empty
+    // share sends nobody.
+    const float wait = 0.6f + 0.1f * AIUniform();
+    if (n > 0 && wait < static_cast<float>(stubs.size()) / static_cast<float>(n)) {
         Stubs kept;
         for (UnitStubAI& s : stubs) {
             Unit* u = s.mUnit;

@@ -73,7 +73,7 @@ void Unit::AIComputeThreat(GFuzzySet* out, Unit* scorer, bool inArc, bool ammoIs
         const WeaponType at = AntiArmourWeapon(this);
         if (sNearest && ValidWeapon(at) && sNearestDistance < 1.2f * gWeaponData[at].mMaxRange) {
             sNearest->AIGetVPValue(&v, false, kKnowEnemy);
-            h.SetFull(GetAffiliation() != kAxis ? 3 : 2);
+            h.SetFull(IsAxis() ? 3 : 2); // the side byte set: the Axis
             h.CombineThroughFAM(airules::ThreatRule, &v, out);
             return;
         }

@@ -691,11 +691,11 @@ TEST(AIGroupMoves, WhenMostStillWaitTheFullSquadsGo) {
     }
 }
 
-// A group going to a node whose every unit is too suppressed to be moved
-// has no share of waiting units to weigh: it draws no fraction for it (nor
-// for anything else); one jammed unit it can move draws three: its combat
-// test, its objective test and the waiting test.
-TEST(AIGroupMoves, AGroupWithNobodyToMoveDrawsNothingForTheWaitingSquads) {
+// A group going to a node draws the fraction of its waiting test even when
+// every unit is too suppressed to be moved (and nobody then goes); one
+// jammed unit it can move draws three: its combat test, its objective test
+// and the waiting test.
+TEST(AIGroupMoves, AGroupWithNobodyToMoveStillDrawsItsWaitingTest) {
     for (float suppression : {350.0f, 349.9f}) {
         WoodsMarch m;
         Walker* u = m.AtX(300.0f);
@@ -704,7 +704,7 @@ TEST(AIGroupMoves, AGroupWithNobodyToMoveDrawsNothingForTheWaitingSquads) {
         SeedRandomGenerator(7);
         m.g.MoveUnits();
         const uint32_t after = GetRandomState();
-        EXPECT_EQ(after, StateAfterFractions(7, suppression < 350.0f ? 3 : 0)) << suppression;
+        EXPECT_EQ(after, StateAfterFractions(7, suppression < 350.0f ? 3 : 1)) << suppression;
     }
 }
 

@@ -192,21 +192,21 @@ TEST_F(AIThreat, TemperingWithSmokeGivesNothingForLowUrgency) {
 }
 
 TEST_F(AIThreat, AntiArmourInfantryNearEnemyArmourThreatensByItsSide) {
-    Tank* armour = Armour(kAxis, 1000, 1000);
+    Tank* armour = Armour(kAllies, 1000, 1000);
     armour->ai.vp = 500.0f; // high value: label 2
-    auto* team = Place<Infantry>(kAllies, 1100, 1000);
+    auto* team = Place<Infantry>(kAxis, 1100, 1000);
     team->mContactLevel = kContactFull;
     team->mAntitankShots = 2;
     team->mAntitankWeapon = 58;
     mWeapons[58].mMaxRange = 100.0f; // reaches 120 m
-    Squad* scorer = Rifles(kAxis, 1000, 1300);
+    Squad* scorer = Rifles(kAllies, 1000, 1300);
     GFuzzySet t;
     team->AIComputeThreat(&t, scorer, false, false, false);
     EXPECT_EQ(t.GetCount(), 1);
-    EXPECT_FLOAT_EQ(M(t, 3), 1.0f); // an Allied team against high-value armour
-    team->mSide = 1;                // an Axis team: threat 2 whatever the value
-    armour->mSide = 0;
-    scorer->mSide = 0;
+    EXPECT_FLOAT_EQ(M(t, 3), 1.0f); // an Axis team (side byte set) against high-value armour
+    team->mSide = 0;                // an Allied team: threat 2 whatever the value
+    armour->mSide = 1;
+    scorer->mSide = 1;
     team->AIComputeThreat(&t, scorer, false, false, false);
     EXPECT_FLOAT_EQ(M(t, 2), 1.0f);
     // Limiting attention, only the scorer counts as armour: a squad is none,
@@ -402,9 +402,9 @@ TEST_F(AIThreat, TemperingTablesEntryByEntry) {
 // itself as that armour; out of reach, a team not aiming at it threatens
 // nothing.
 TEST_F(AIThreat, AntiArmourInfantryReachesOnlyWithinATimesOneAndAFifth) {
-    Tank* armour = Armour(kAxis, 1000, 1000);
+    Tank* armour = Armour(kAllies, 1000, 1000);
     armour->ai.vp = 500.0f;
-    auto* team = Place<Infantry>(kAllies, 1119.9f, 1000);
+    auto* team = Place<Infantry>(kAxis, 1119.9f, 1000);
     team->mContactLevel = kContactFull;
     team->mAntitankShots = 2;
     team->mAntitankWeapon = 58;
@@ -420,9 +420,9 @@ TEST_F(AIThreat, AntiArmourInfantryReachesOnlyWithinATimesOneAndAFifth) {
     // Without limited attention the nearest armour counts: a low-value one
     // 50 m away gives 2, the high-value one beyond it would give 3.
     team->mX = 1119.9f;
-    Tank* cheap = Armour(kAxis, 1170, 1000);
+    Tank* cheap = Armour(kAllies, 1170, 1000);
     cheap->ai.vp = 3.0f;
-    Squad* scorer = Rifles(kAxis, 1000, 1300);
+    Squad* scorer = Rifles(kAllies, 1000, 1300);
     team->AIComputeThreat(&t, scorer, false, false, false);
     EXPECT_EQ(t.GetCount(), 1);
     EXPECT_FLOAT_EQ(M(t, 2), 1.0f);

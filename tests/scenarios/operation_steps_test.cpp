@@ -518,11 +518,11 @@ TEST(OperationSteps, TheRunnerPlaysTheOperationFileToItsEnd) {
     }
     // Pinned: the file after each step and each battle's last turn.
     EXPECT_EQ(battles[0].stepDigest, "093708caad5e62cac77e29f60a221cec2be66d5b040f6036fb73563a647560cb");
-    EXPECT_EQ(battles[1].stepDigest, "818761813f4c97bcb81229cbea1d9c37ddaf09f0d7a2bb7b51d56ea820fa3afb");
+    EXPECT_EQ(battles[1].stepDigest, "bac04f2ffad764100fe10c61f69b55d11d0506672f282615083fbb92fd468dc0");
     EXPECT_EQ(battles[0].turns.back().battleDigest,
               "3dd7f3ba9f43c844af8163e5eee52c5fb44e8bc63068ccb49b901f4c018f50dd");
     EXPECT_EQ(battles[1].turns.back().battleDigest,
-              "0eeb198b907b799b62d6f6a0add60b1baacfeee15241e7923807e1c48ba42eb0");
+              "c55e1c1b9db6efa588b2cc78e63a3d99da2846b8c06e5c4d08de489ad9bf5700");
     // The front moved forward twice and the night kept it.
     EXPECT_EQ(battles[0].frontLine, 24);
     EXPECT_EQ(battles[1].frontLine, 31);
@@ -559,19 +559,19 @@ TEST(DemoOperation, TheRunnerPlaysItFromItsFirstBattleToItsGrade) {
     EXPECT_EQ(battles[1].turns.size(), static_cast<size_t>(kOperationBattleTurns));
     EXPECT_EQ(battles[2].turns.size(), static_cast<size_t>(kOperationBattleTurns));
     EXPECT_EQ(battles[0].frontLine, 40); // the night kept the front
-    EXPECT_EQ(battles[1].frontLine, 51);
-    EXPECT_EQ(battles[2].frontLine, 59);
+    EXPECT_EQ(battles[1].frontLine, 52);
+    EXPECT_EQ(battles[2].frontLine, 53);
     // The Allies hold the village and the bridge before a shot is fired. In
-    // the morning the Axis takes the village, not the bridge, and loses the
-    // battle for the tanks it loses; at midday it holds the village and the
-    // bridge, and the Allies still win on those losses.
+    // the morning the Axis takes the village, not the bridge, and wins the
+    // battle; at midday it keeps the village, the Allies hold the bridge and
+    // win the day and the operation on the tanks the Axis loses.
     EXPECT_EQ(battles[0].grade, 4);
-    EXPECT_EQ(battles[1].grade, 3);
+    EXPECT_EQ(battles[1].grade, -3);
     EXPECT_EQ(battles[1].flagsHeld[kAxis], 1);
     EXPECT_EQ(battles[1].flagsHeld[kAllies], 0);
-    EXPECT_EQ(battles[2].grade, 1);
-    EXPECT_EQ(battles[2].flagsHeld[kAxis], 2);
-    EXPECT_EQ(battles[2].flagsHeld[kAllies], 0);
+    EXPECT_EQ(battles[2].grade, 2);
+    EXPECT_EQ(battles[2].flagsHeld[kAxis], 1);
+    EXPECT_EQ(battles[2].flagsHeld[kAllies], 1);
     EXPECT_TRUE(op->Over());
     // A neutral flag counts for nobody: each side holds the flags the report
     // names it the holder of, and the score beside the flags is the
@@ -593,11 +593,11 @@ TEST(DemoOperation, TheRunnerPlaysItFromItsFirstBattleToItsGrade) {
         EXPECT_EQ(battles[2].materialInflicted[side], op->mSideLosses[side][1]) << "side " << side;
     }
     EXPECT_EQ(battles[0].stepDigest, "ce57777075455ec9464186c2da6eff989c01e02f965f693fef2464bca73dc246");
-    EXPECT_EQ(battles[1].stepDigest, "935c55f73ca412ad146912a9884907987abe454278846b72f8059f945393e92f");
+    EXPECT_EQ(battles[1].stepDigest, "0a569c5dcf81470d708bc78048e98b4245f0e97b25ec5dd5515c301942a12214");
     EXPECT_EQ(battles[1].turns.back().battleDigest,
-              "402be5ae72aa518f4817ff752ba06ad88bc783eac999a69e72e5e8c443afc189");
+              "1da0175bf2008b2388f6f356f44ddf2a6f64bd0f29762b7276e7a9122d84c2a5");
     EXPECT_EQ(battles[2].turns.back().battleDigest,
-              "6e3f6524f57afd2cdd6f13a6155211e9b2a4a3b4e71c11b9769ea605ea7c7ff2");
+              "6ff875ed7f4c9bc4c8dae9234c27df579afef4c0f9a025a0b654913a1a7e8985");
 }
 
 // The demo operation played by the runner with the sides given planned
@@ -622,10 +622,10 @@ std::vector<OperationBattle> PlayDemoOperation(bool planAxis, bool planAllies, i
 
 // An Axis that wins both day battles (the flags and the heavier losses)
 // wins the operation; the Allies, who lose them, lose it. Planned on both
-// sides, the Axis is the stronger with seed 8.
+// sides, the Axis is the stronger with seed 2.
 TEST(DemoOperation, TheAxisWinningItsBattlesWinsTheOperation) {
     ASSERT_TRUE(DecryptData());
-    const std::vector<OperationBattle> battles = PlayDemoOperation(true, true, 0, 8);
+    const std::vector<OperationBattle> battles = PlayDemoOperation(true, true, 0, 2);
     ASSERT_EQ(battles.size(), 3u);
     EXPECT_EQ(battles[0].grade, 4); // the night passes: the Allies hold the village and the bridge
     for (size_t i = 1; i < battles.size(); ++i) {
@@ -649,9 +649,9 @@ TEST(DemoOperation, EitherSideWinsAtSomeSeedsWithTheComputerOnBoth) {
         int32_t axisFlags[2];    // briefed flags the Axis holds after the morning, at midday
         const char* why;
     } cases[] = {
-        {2, 1, {0, 2}, "at midday the Axis takes the village and the bridge, but has lost more than it put out"},
-        {3, 4, {2, 0}, "the Axis takes the village and the bridge in the morning; at midday the Americans take the bridge back"},
-        {8, -4, {1, 2}, "the Axis takes the village in the morning, the bridge at midday, and holds both"},
+        {9, 1, {0, 2}, "at midday the Axis takes the village and the bridge, but has lost more than it put out"},
+        {1, 3, {2, 0}, "the Axis takes the village and the bridge in the morning; at midday the Americans take the bridge back"},
+        {2, -4, {2, 2}, "the Axis takes the village and the bridge in the morning and holds both"},
     };
     for (const Case& c : cases) {
         const std::vector<OperationBattle> battles = PlayDemoOperation(true, true, 0, c.seed);

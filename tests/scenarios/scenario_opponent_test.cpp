@@ -371,9 +371,9 @@ namespace {
 
 // Panzer, both sides planned, seed 1, played until `found` holds after a turn
 // (at most 12 turns); false when it never did.
-bool PlayPanzerUntil(BattleRunner* runner, const std::function<bool(Battle*)>& found) {
+bool PlayPanzerUntil(BattleRunner* runner, const std::function<bool(Battle*)>& found, uint16_t seed = 1) {
     runner->PlanSides(true, true);
-    runner->OverrideSeed(1);
+    runner->OverrideSeed(seed);
     std::string error;
     EXPECT_TRUE(runner->Load(Built("panzer"), &error)) << error;
     for (int32_t turn = 0; turn < 12 && !runner->Over(); ++turn) {
@@ -435,7 +435,9 @@ TEST(ComputerOpponent, ADeadTargetIsKeptOnlyWhileItIsTheOneTaken) {
         }
         return kept > 0 && left > 0;
     };
-    ASSERT_TRUE(PlayPanzerUntil(&runner, orderAtTheDead)) << "kept " << kept << ", left " << left;
+    // Seed 4: one of the Axis's guns sees a wreck and an Allied unit a dead
+    // enemy within reach in the same turn.
+    ASSERT_TRUE(PlayPanzerUntil(&runner, orderAtTheDead, 4)) << "kept " << kept << ", left " << left;
 }
 
 // Panzer: an enemy tank's threat is judged as if it stood: a tank that its
