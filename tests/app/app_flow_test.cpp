@@ -41,6 +41,19 @@ protected:
         Click(400, 300); // the overlay
         ASSERT_TRUE(mApp->mMenuPicture->IsVisible());
     }
+    // A test battle written under NAME, opened from the main menu through its
+    // briefing to the sides screen.
+    void ToSidesScreen(const char* title, const char* name) {
+        MakePictures();
+        auto scenario = MakeTestBattle(title);
+        WriteScenario(*mFolder, name, scenario.get());
+        scenario.reset();
+        Start();
+        ToMainMenu();
+        mApp->DoCommand(67);
+        mApp->DoCommand(72);
+        mApp->DoCommand(85);
+    }
 };
 
 } // namespace
@@ -401,15 +414,7 @@ GTextView* LineReading(GView* view, const std::string& text) {
 TEST_F(FlowTest, SidesScreenLabelsEndTenPixelsLeftOfTheMiddle) {
     // Fog of war and the computer's set-up have boxes of their own width;
     // the bonus and balance rows are as wide as their words.
-    MakePictures();
-    auto scenario = MakeTestBattle("Seiten");
-    WriteScenario(*mFolder, "seiten", scenario.get());
-    scenario.reset();
-    Start();
-    ToMainMenu();
-    mApp->DoCommand(67);
-    mApp->DoCommand(72);
-    mApp->DoCommand(85);
+    ToSidesScreen("Seiten", "seiten");
     ASSERT_NE(mApp->mHandicapPopup, nullptr) << "the balance row is offered";
     const int32_t middle = 640 / 2; // the sides picture is 640 wide
     struct Row {
@@ -432,15 +437,7 @@ TEST_F(FlowTest, SidesScreenLabelsEndTenPixelsLeftOfTheMiddle) {
 TEST_F(FlowTest, TimeLimitChoicesLineUpTheirMinutes) {
     // The popup's minutes stand in one column: one-digit counts take a
     // second blank. The seventh choice is seven minutes.
-    MakePictures();
-    auto scenario = MakeTestBattle("Uhr");
-    WriteScenario(*mFolder, "uhr", scenario.get());
-    scenario.reset();
-    Start();
-    ToMainMenu();
-    mApp->DoCommand(67);
-    mApp->DoCommand(72);
-    mApp->DoCommand(85);
+    ToSidesScreen("Uhr", "uhr");
     mApp->DoCommand(110);
     auto* popup = static_cast<GPopup*>(mApp->mTimePopup);
     ASSERT_NE(popup, nullptr);
