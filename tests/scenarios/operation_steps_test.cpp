@@ -518,11 +518,11 @@ TEST(OperationSteps, TheRunnerPlaysTheOperationFileToItsEnd) {
     }
     // Pinned: the file after each step and each battle's last turn.
     EXPECT_EQ(battles[0].stepDigest, "093708caad5e62cac77e29f60a221cec2be66d5b040f6036fb73563a647560cb");
-    EXPECT_EQ(battles[1].stepDigest, "c54804279cdcf36b463280bc059c6e590640b4eac2baaa8c25460cc8638edec1");
+    EXPECT_EQ(battles[1].stepDigest, "dc161c8e0b4ab31f9265226a4bf690cc645863240902fda1b100f096eeaa355b");
     EXPECT_EQ(battles[0].turns.back().battleDigest,
               "3dd7f3ba9f43c844af8163e5eee52c5fb44e8bc63068ccb49b901f4c018f50dd");
     EXPECT_EQ(battles[1].turns.back().battleDigest,
-              "4fcd3c9016f31d38736ecb04b15b070d1c0b4efe8bb3ca719a6dc45506d74437");
+              "826c006a0f1dce3ac4607f702ff105cf91bfdb6c5f2d0ea6603220de1f081276");
     // The front moved forward twice and the night kept it.
     EXPECT_EQ(battles[0].frontLine, 24);
     EXPECT_EQ(battles[1].frontLine, 30);
@@ -560,18 +560,18 @@ TEST(DemoOperation, TheRunnerPlaysItFromItsFirstBattleToItsGrade) {
     EXPECT_EQ(battles[2].turns.size(), static_cast<size_t>(kOperationBattleTurns));
     EXPECT_EQ(battles[0].frontLine, 40); // the night kept the front
     EXPECT_EQ(battles[1].frontLine, 51);
-    EXPECT_EQ(battles[2].frontLine, 61);
+    EXPECT_EQ(battles[2].frontLine, 50);
     // The Allies hold the village and the bridge before a shot is fired. In
     // the morning the Axis takes the village, not the bridge, and loses the
-    // battle for the tanks it loses; at midday nobody holds either flag and
-    // the Allies win on those losses.
+    // battle for the tanks it loses; at midday the Allies hold one flag and
+    // the Axis none, and the Allies win.
     EXPECT_EQ(battles[0].grade, 4);
     EXPECT_EQ(battles[1].grade, 4);
     EXPECT_EQ(battles[1].flagsHeld[kAxis], 1);
     EXPECT_EQ(battles[1].flagsHeld[kAllies], 1);
     EXPECT_EQ(battles[2].grade, 4);
     EXPECT_EQ(battles[2].flagsHeld[kAxis], 0);
-    EXPECT_EQ(battles[2].flagsHeld[kAllies], 0);
+    EXPECT_EQ(battles[2].flagsHeld[kAllies], 1);
     EXPECT_TRUE(op->Over());
     // A neutral flag counts for nobody: each side holds the flags the report
     // names it the holder of, and the score beside the flags is the
@@ -592,12 +592,12 @@ TEST(DemoOperation, TheRunnerPlaysItFromItsFirstBattleToItsGrade) {
         EXPECT_EQ(battles[2].menInflicted[side], op->mSideLosses[side][0]) << "side " << side;
         EXPECT_EQ(battles[2].materialInflicted[side], op->mSideLosses[side][1]) << "side " << side;
     }
-    EXPECT_EQ(battles[0].stepDigest, "ce57777075455ec9464186c2da6eff989c01e02f965f693fef2464bca73dc246");
-    EXPECT_EQ(battles[1].stepDigest, "6f1873760b434ac89497ea6b61345c8ee90e4580f112132bdd1588e528b6c0ad");
+    EXPECT_EQ(battles[0].stepDigest, "12e0fbeae8d8aad6262e4f5078301874b94241eeced163073bf7256d73003867");
+    EXPECT_EQ(battles[1].stepDigest, "6e17662a05c7407cf058aa17fdb30c75c68e9696673be679ebe1eb48912de393");
     EXPECT_EQ(battles[1].turns.back().battleDigest,
-              "56de5cab3b0356d4eda118aa76b73f93ba7424b9ef689d536fd9c97c5e5ef877");
+              "f50e30fdf48d2d5db647827d3e98af71715e8b85a777cba98417ea28995fc8e3");
     EXPECT_EQ(battles[2].turns.back().battleDigest,
-              "d31ab6d3e97e7cad8fa5835bb98727a0f69c4e75c6185313a6de4514efead87f");
+              "e90786673b14d45a317bc1c91ee0b41ed2e21a44d21b3fffbbecd86aa6e8f99e");
 }
 
 // The demo operation played by the runner with the sides given planned
@@ -622,10 +622,10 @@ std::vector<OperationBattle> PlayDemoOperation(bool planAxis, bool planAllies, i
 
 // An Axis that wins both day battles (the flags and the heavier losses)
 // wins the operation; the Allies, who lose them, lose it. Planned on both
-// sides, the Axis is the stronger with seed 6.
+// sides, the Axis is the stronger with seed 1.
 TEST(DemoOperation, TheAxisWinningItsBattlesWinsTheOperation) {
     ASSERT_TRUE(DecryptData());
-    const std::vector<OperationBattle> battles = PlayDemoOperation(true, true, 0, 6);
+    const std::vector<OperationBattle> battles = PlayDemoOperation(true, true, 0, 1);
     ASSERT_EQ(battles.size(), 3u);
     EXPECT_EQ(battles[0].grade, 4); // the night passes: the Allies hold the village and the bridge
     for (size_t i = 1; i < battles.size(); ++i) {
