@@ -5,6 +5,7 @@
 #include "app/InfoPanelTexts.h"
 #include "app/UnitInfoBalloon.h"
 #include "engine/GString.h"
+#include "engine/RandomStateKeeper.h"
 #include "units/DataTables.h"
 #include "units/Functions.h"
 #include "units/Unit.h"
@@ -73,6 +74,9 @@ void UnitInfoBalloon::PrintPenetrationLines(bool firstSide, WeaponType type, Amm
                                             int32_t maxRange) {
     const float parameter = gWeaponData[type].mPenetrationParameter;
     const int32_t columns = PenetrationColumnCount(maxRange);
+    // The typical penetration makes a reference vehicle, whose making draws;
+    // what a panel shows must not change the next turn.
+    RandomStateKeeper generator;
     for (float angle = 0.0f; angle <= 60.0f; angle += 30.0f) {
         *y += 14;
         SlopeLabelText(angle, &sText);

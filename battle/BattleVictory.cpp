@@ -161,11 +161,9 @@ void Battle::CountVPs(bool byView, bool normalise, float* axisShare, float* alli
         if (!u->mSurrendered) continue;
         const int32_t full = u->GetOriginalNrMen();
         const int32_t left = full - u->mCasualties;
-        // A vehicle is valued on a fresh copy whose set-up draws numbers:
-        // the generator is put back, so that a count changes nothing.
-        const uint32_t state = GetRandomState();
+        // Valued on a fresh unit of its type, whose making draws, as the
+        // dead are; a count only a screen makes keeps the generator itself.
         const float v = CountedValue(u, u->GetVPValue(true, kKnowTruth));
-        SeedRandomGenerator(state);
         const float share = full > 0 ? static_cast<float>(left) / static_cast<float>(full) : 0.0f;
         float& sum = captured[1 - u->GetAffiliation()];
         sum = std::trunc(sum + 2.0f * v * share);

@@ -119,10 +119,11 @@ void GetTerrainStringX(GString* text, Terrain t, float x, float y, bool upper, i
 void ArmorColors(int32_t thickness, int32_t slope, ArmorQuality quality, unsigned char* r, unsigned char* g,
                  unsigned char* b);
 // The thickest plate at that slope that the round defeats at the range.
-// Inside a value scope (units/ValueMemo.h) the answer is kept under the
-// arguments and the scenario date; a repeated call moves the random
-// generator on exactly as the plate search would have (its shatter tests
-// draw).
+// The reference vehicle it is measured on is made anew for each call, and
+// its making draws. Inside a value scope (units/ValueMemo.h) the answer is
+// kept under the arguments and the scenario date; a repeated call moves the
+// random generator on exactly as the making and the plate search would have
+// (its shatter tests draw too).
 float GetTypicalPenetration(bool flag, float range, int32_t slope, float calibre, AmmoClass kind,
                             WeaponType weapon);
 // Victory-point value of count weapons of a type; kept as the typical
@@ -134,8 +135,22 @@ float GetWeaponVPValue(WeaponType weapon, float range, int32_t count, int32_t lo
 // The slope multiplier of a plate struck at angle degrees (at least 1).
 float SlopeFactor(float calibre, float angle, float ratio, bool faceHardened, bool cosineLaw, AmmoClass kind,
                   ShellType shell);
-// The front armour of the reference vehicle with one plate of the given
-// thickness and slope, against a round of that calibre and class; the
-// hardness outputs are those the penetration model takes.
-float ReferencePlateBasis(int32_t thickness, int32_t slope, float calibre, AmmoClass kind, bool* faceHardened,
-                          int32_t* hardness, float* ratio);
+// The reference vehicle (type 410) on which typical penetrations are
+// measured, made as any vehicle is made, so its construction and set-up draw
+// their numbers: force 30 when the flag is false, else force 0, and
+// experience 2. One is made for a whole plate search.
+class ReferencePlates {
+public:
+    explicit ReferencePlates(bool flag);
+    ~ReferencePlates();
+    ReferencePlates(const ReferencePlates&) = delete;
+    ReferencePlates& operator=(const ReferencePlates&) = delete;
+    // Its front armour with the upper-hull plate of the given thickness and
+    // slope, against a round of that calibre and class; the hardness outputs
+    // are those the penetration model takes.
+    float Basis(int32_t thickness, int32_t slope, float calibre, AmmoClass kind, bool* faceHardened,
+                int32_t* hardness, float* ratio);
+
+private:
+    Vehicle* mVehicle;
+};

@@ -32,8 +32,12 @@ float FirstVelocityInDate(WeaponType weapon, const int32_t mix[], std::initializ
     return 0.0f;
 }
 
-// The plate search of GetTypicalPenetration, without the memo.
-float SearchTypicalPenetration(float range, int32_t slope, float calibre, AmmoClass kind, WeaponType weapon) {
+// The plate search of GetTypicalPenetration, without the memo: the
+// reference vehicle is made first, for every round, and serves the whole
+// search.
+float SearchTypicalPenetration(bool flag, float range, int32_t slope, float calibre, AmmoClass kind,
+                               WeaponType weapon) {
+    ReferencePlates plates(flag);
     const AmmoType ammo = AmmoTypeInUse(kAmmoLenient, weapon, kind, nullptr);
     const int32_t projectile = gAmmoData[ammo].mProjectileKind;
     if (projectile == 15 || projectile == 16) return 0.0f;
@@ -48,8 +52,8 @@ float SearchTypicalPenetration(float range, int32_t slope, float calibre, AmmoCl
         bool face = false;
         int32_t hardness = 0;
         float ratio = 0.0f;
-        const float basis = ReferencePlateBasis(static_cast<int32_t>(std::lround(t)), slope, calibre, kind,
-                                                &face, &hardness, &ratio);
+        const float basis =
+            plates.Basis(static_cast<int32_t>(std::lround(t)), slope, calibre, kind, &face, &hardness, &ratio);
         const float pen =
             GetPenetration(false, range, weapon, kind, face, hardness, ratio, nullptr, nullptr, nullptr);
         const bool defeated = basis <= pen;
@@ -63,10 +67,14 @@ float SearchTypicalPenetration(float range, int32_t slope, float calibre, AmmoCl
     return best;
 }
 
-// A search draws at most once per penetration test, two generator steps a
-// draw; a weapon's value searches for up to three classes. A walk longer
-// than this means the generator was moved otherwise.
-constexpr int32_t kMaxSearchGeneratorSteps = 4 * kPlateSearchSteps;
+// Making the reference vehicle takes 26 generator steps (13 draws of two
+// steps: its construction's 9, its smoke width and its three set-up
+// fractions); its type has no armour variance. A search then draws at most
+// once per penetration test, two generator steps a draw; a weapon's value
+// searches for up to three classes. A walk longer than this means the
+// generator was moved otherwise.
+constexpr int32_t kReferenceVehicleSteps = 26;
+constexpr int32_t kMaxSearchGeneratorSteps = kReferenceVehicleSteps + 4 * kPlateSearchSteps;
 constexpr int32_t kMaxValueGeneratorSteps = 3 * kMaxSearchGeneratorSteps;
 
 struct TypicalKey {
@@ -152,7 +160,7 @@ void ArmorColors(int32_t thickness, int32_t slope, ArmorQuality quality, unsigne
 
 float GetTypicalPenetration(bool flag, float range, int32_t slope, float calibre, AmmoClass kind,
                             WeaponType weapon) {
-    if (!tTypicalMemo.Live()) return SearchTypicalPenetration(range, slope, calibre, kind, weapon);
+    if (!tTypicalMemo.Live()) return SearchTypicalPenetration(flag, range, slope, calibre, kind, weapon);
     TypicalKey key;
     key.range = std::bit_cast<uint32_t>(range);
     key.slope = slope;
@@ -162,7 +170,7 @@ float GetTypicalPenetration(bool flag, float range, int32_t slope, float calibre
     key.date = ScenarioDate();
     key.flag = flag;
     return KeptOrComputed(tTypicalMemo, key, kMaxSearchGeneratorSteps,
-                          [&] { return SearchTypicalPenetration(range, slope, calibre, kind, weapon); });
+                          [&] { return SearchTypicalPenetration(flag, range, slope, calibre, kind, weapon); });
 }
 
 float GetWeaponVPValue(WeaponType weapon, float range, int32_t count, int32_t loadSlot, bool flag,

@@ -334,26 +334,27 @@ float ArmourBearings::Up(Vehicle& v) {
     return mUp;
 }
 
-// The reference vehicle record with its front upper-hull plate set to the
-// thickness and slope asked for, struck head-on. Its hardness is the middle
-// of its band, so that the display values draw no random numbers.
-float ReferencePlateBasis(int32_t thickness, int32_t slope, float calibre, AmmoClass kind, bool* faceHardened,
-                          int32_t* hardness, float* ratio) {
+ReferencePlates::ReferencePlates(bool flag) : mVehicle(new Vehicle) {
     constexpr VehicleType kReferenceType = 410;
-    VehicleData d = gVehicleData[kReferenceType];
+    mVehicle->IVehicle(kReferenceType, flag ? kForceDefaultAxis : kForceDefaultAllies, 2, 0.0f, 0.0f, 0.0f);
+}
+
+ReferencePlates::~ReferencePlates() {
+    delete mVehicle;
+}
+
+// The vehicle's record with its front upper-hull plate set to the thickness
+// and slope asked for, struck head-on. Its hardness is the middle of its
+// band: the search asks the armour's mean.
+float ReferencePlates::Basis(int32_t thickness, int32_t slope, float calibre, AmmoClass kind, bool* faceHardened,
+                             int32_t* hardness, float* ratio) {
+    VehicleData d = mVehicle->Data();
     const int32_t slot = kAspectFront * 3 + kHitUpperHull;
     d.mArmorPlates[slot].mThickness = static_cast<int16_t>(std::clamp(thickness, 0, 32767));
     d.mArmorPlates[slot].mSlope = static_cast<int16_t>(std::clamp(slope, -90, 90));
     d.mAddedPlates[slot] = 0;
-    // A vehicle's construction draws its drawing values; a display value
-    // must leave the battle's generator where it was.
-    const uint32_t state = GetRandomState();
-    Vehicle v;
-    SeedRandomGenerator(state);
-    v.mSubtype = kReferenceType;
-    v.mHeading = 0.0f;
     ArmourBearings front(100.0f, 0.0f, 0.0f);
-    return ArmorBasis(v, d, front, false, kHitUpperHull, kAspectFront, true, calibre, 0, kind, 0,
+    return ArmorBasis(*mVehicle, d, front, false, kHitUpperHull, kAspectFront, true, calibre, 0, kind, 0,
                       faceHardened, hardness, ratio, true, nullptr);
 }
 

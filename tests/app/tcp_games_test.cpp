@@ -556,7 +556,7 @@ TEST(TcpGames, TheSideThatDidNotComputeShowsHidingAndManoeuvre) {
         // frames as the machine managed: both are pinned, to a turn in which
         // the tank meets the blocker and its panel shows the try at the end.
         ASSERT_TRUE(app->mIsHost);
-        app->mRandomSeed = turn == 0 ? 202 : 8;
+        app->mRandomSeed = turn == 0 ? 202 : 1;
         if (turn != 1) return;
         orders = GivePanelMarksOrders(kAxis);
         EXPECT_NE(orders.driver, 0u) << "no Axis tank with a heavier vehicle to drive through";

@@ -17,8 +17,11 @@
 #include "map/Map.h"
 #include "tools/scenarios/BattleRunner.h"
 #include "tools/scenarios/OrderScript.h"
+#include "units/DataTables.h"
 #include "units/Hack.h"
+#include "units/Infantry.h"
 #include "units/Unit.h"
+#include "units/UnitFactory.h"
 #include "units/Vehicle.h"
 
 namespace {
@@ -170,11 +173,12 @@ TEST_F(ShippedBattle, ClaimsOfTanks) {
     const float worth = tank->GetExitValue(&exited, true);
     SeedRandomGenerator(state + 12345u);
     EXPECT_EQ(tank->GetExitValue(&exited, true), worth); // whatever the generator's state
-    // A count with a tank given up (its men captured) draws nothing either.
+    // A count with a tank given up (its men captured) values a fresh tank of
+    // its type, whose making draws.
     tank->mSurrendered = true;
     const uint32_t before = GetRandomState();
     EXPECT_GT(Count(B()).Part(kAllies, 2) + Count(B()).Part(kAxis, 2), 0);
-    EXPECT_EQ(GetRandomState(), before);
+    EXPECT_NE(GetRandomState(), before);
     tank->mSurrendered = false;
     tank->mBailOutCountdown = 20; // the crew is getting out
     EXPECT_LT(tank->GetOccupationScore(fx, fy, nullptr), 10.0f);
@@ -500,5 +504,42 @@ TEST_F(ShippedBattle, AWeakClaimReadsItsOwnSidesPairByte) {
         EXPECT_FLOAT_EQ(squad->GetOccupationScore(x, y, own), 3.0f);
         EXPECT_EQ(squad->GetOccupationScore(x, y, other), 0.0f);
         squad->mCasualties = 0;
+    }
+}
+
+// Captured men are valued on a fresh squad of their type, and making it draws
+// (the leader's skills, the anti-tank rounds handed out): a count the rules
+// make moves the generator by that making, as the count of the dead does. A
+// squad held on the map is valued so in the turn's count (by the view, shares
+// raw) and in the result's (all units, shares normalised).
+TEST_F(ShippedBattle, CapturedMenAreValuedOnAFreshSquadWhoseMakingDraws) {
+    ASSERT_TRUE(Load("hecken"));
+    Infantry* squad = nullptr;
+    for (int32_t i = 0; i < B()->mUnits->GetCount() && !squad; ++i) {
+        Unit* u = B()->mUnits->GetUnit(i);
+        if (u->mUnitType != kUnitInfantry || u->mCasualties != 0) continue;
+        auto* inf = static_cast<Infantry*>(u);
+        if (inf->Record().mHeavyWeapon != kWeaponNone) continue;
+        SeedRandomGenerator(4711);
+        delete MakeUnit(kUnitInfantry, inf->mSubtype, inf->mForce, inf->mExperience, 0, 100);
+        if (GetRandomState() != 4711u) squad = inf;
+    }
+    ASSERT_NE(squad, nullptr) << "a squad of hecken whose making draws";
+    struct Count {
+        const char* name;
+        bool byView, normalise;
+    };
+    for (const Count& c : {Count{"the turn's", true, false}, Count{"the result's", false, true}}) {
+        float share[2];
+        squad->mSurrendered = false;
+        SeedRandomGenerator(99);
+        delete MakeUnit(kUnitInfantry, squad->mSubtype, squad->mForce, squad->mExperience, 0, 100);
+        B()->CountVPs(c.byView, c.normalise, &share[kAxis], &share[kAllies], nullptr);
+        const uint32_t expected = GetRandomState();
+        squad->mSurrendered = true;
+        SeedRandomGenerator(99);
+        B()->CountVPs(c.byView, c.normalise, &share[kAxis], &share[kAllies], nullptr);
+        EXPECT_EQ(GetRandomState(), expected) << c.name;
+        squad->mSurrendered = false;
     }
 }

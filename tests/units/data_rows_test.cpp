@@ -16,6 +16,7 @@
 #include "units/Functions.h"
 #include "units/Hack.h"
 #include "units/RuleContext.h"
+#include "units/UnitFactory.h"
 #include "units/ValueMemo.h"
 #include "units/Vehicle.h"
 
@@ -444,3 +445,50 @@ TEST_F(GameData, VehicleArmourFiguresInAScopeAsOutside) {
 }
 
 } // namespace
+
+// The typical penetration is measured on one reference vehicle made as any
+// vehicle is made, whose making draws, for every round asked: one whose
+// search is skipped (a round of kind 15 or 16) and one searched through many
+// plates (no capped shot, so the search itself draws nothing), for both
+// forces, outside a value scope, first asked in one and answered by its memo.
+TEST_F(GameData, TypicalPenetrationMakesOneReferenceVehicleEachTime) {
+    struct Round {
+        const char* name;
+        WeaponType weapon = kWeaponNone;
+        AmmoClass kind = kAmmoNone;
+    };
+    Round rounds[2] = {{"a round of no search"}, {"a searched round"}};
+    for (WeaponType w = 0; w < kWeaponCount; ++w) {
+        for (AmmoClass c = 0; c <= kAmmoAP75; ++c) {
+            const AmmoType a = AmmoTypeInUse(kAmmoLenient, w, c, nullptr);
+            if (a < 1) continue;
+            const AmmoData& ammo = gAmmoData[a];
+            Round& r = ammo.mProjectileKind == 15 || ammo.mProjectileKind == 16 ? rounds[0] : rounds[1];
+            if (r.weapon != kWeaponNone || ammo.mCap == 2) continue;
+            if (&r == &rounds[1] && (gWeaponData[w].mClass != kWClassGun || c != kAmmoAP)) continue;
+            r.weapon = w;
+            r.kind = c;
+        }
+    }
+    for (const Round& r : rounds) {
+        ASSERT_NE(r.weapon, kWeaponNone) << r.name;
+        const float calibre = gWeaponData[r.weapon].mCalibre;
+        for (bool flag : {false, true}) {
+            SeedRandomGenerator(321);
+            delete MakeUnit(kUnitVehicle, 410, flag ? kForceDefaultAxis : kForceDefaultAllies, 2, 0, 100);
+            const uint32_t made = GetRandomState();
+            ASSERT_NE(made, 321u) << "making a vehicle draws";
+            auto ask = [&] {
+                SeedRandomGenerator(321);
+                const float p = GetTypicalPenetration(flag, 1000.0f, 35, calibre, r.kind, r.weapon);
+                EXPECT_EQ(GetRandomState(), made) << r.name << ", flag " << flag;
+                return p;
+            };
+            const float outside = ask();
+            EXPECT_EQ(outside > 0.0f, &r == &rounds[1]) << r.name;
+            ValueMemoScope scope;
+            EXPECT_EQ(ask(), outside);
+            EXPECT_EQ(ask(), outside); // the memo's answer
+        }
+    }
+}

@@ -260,12 +260,13 @@ TEST_F(DateRules, ArmourBarsRunFromRedToBlue) {
 TEST_F(DateRules, TypicalPenetrationFindsTheThickestPlateDefeated) {
     const float best = GetTypicalPenetration(false, 500.0f, 0, 75.0f, kAmmoAP, kGun);
     ASSERT_GT(best, 0.0f);
-    auto defeats = [](float t) {
+    ReferencePlates plates(false);
+    auto defeats = [&](float t) {
         bool face = false;
         int32_t h = 0;
         float ratio = 0.0f;
         const float basis =
-            ReferencePlateBasis(static_cast<int32_t>(std::lround(t)), 0, 75.0f, kAmmoAP, &face, &h, &ratio);
+            plates.Basis(static_cast<int32_t>(std::lround(t)), 0, 75.0f, kAmmoAP, &face, &h, &ratio);
         return basis <=
                GetPenetration(false, 500.0f, kGun, kAmmoAP, face, h, ratio, nullptr, nullptr, nullptr);
     };

@@ -151,9 +151,10 @@ TEST_F(VehicleArmor, ReferencePlateGivesTheDisplayValues) {
     bool face = true;
     int32_t h = 0;
     float ratio = 0;
+    ReferencePlates plates(false);
     const uint32_t before = GetRandomState();
-    const float b = ReferencePlateBasis(80, 0, 40.0f, kAmmoAP, &face, &h, &ratio);
-    EXPECT_EQ(GetRandomState(), before);
+    const float b = plates.Basis(80, 0, 40.0f, kAmmoAP, &face, &h, &ratio);
+    EXPECT_EQ(GetRandomState(), before); // the armour's mean draws nothing
     EXPECT_FLOAT_EQ(b, 80.0f);
     EXPECT_FLOAT_EQ(ratio, 2.0f);
     EXPECT_EQ(h, 262 + 30); // the reference type stands outside both national groups
