@@ -64,7 +64,7 @@ void UnitInfoBalloon::DrawWeaponLines(Sheet& s) {
     RoundKinds kinds;
     ChooseRoundKinds(u, type, s.profile, s.known, &kinds);
     for (int32_t i = 0; i < kinds.mCount; ++i) {
-        PrintPenetrationLines(u->GetAffiliation() == kAxis, type, kinds.mKind[i], &s.y,
+        PrintPenetrationLines(!u->IsAxis(), type, kinds.mKind[i], &s.y,
                               static_cast<int32_t>(w.mMaxRange));
         s.y += 4;
     }

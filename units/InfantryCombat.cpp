@@ -318,7 +318,7 @@ void Infantry::HandToHandCombat() {
     gCreditKiller = this;
     const float p = AdjustFPByExperience(1.0f, false) * 0.00055f;
     if (foe->ReceiveCasualties(MenLeft(this), p, false, false, false)) {
-        if (gBattle) gBattle->mActivity[fire::CounterIndex(this)] += 99999;
+        if (gBattle) gBattle->mActivity[GetAffiliation()] += 99999;
         AddSoundEffect(kSoundMelee);
         AddSoundEffectVoice(kVoiceMelee, 50, 0.5f, 4.0f);
         AddSoundEffectVoice(kVoiceMelee, 50, 0.5f, 4.0f);

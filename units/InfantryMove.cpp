@@ -195,7 +195,7 @@ void Infantry::Move() {
         gPacket = true;
         return;
     } else {
-        if (gBattle) ++gBattle->mActivity[mSide ? 1 : 0];
+        if (gBattle) ++gBattle->mActivity[GetAffiliation()];
         mHasMoved = true;
     }
 

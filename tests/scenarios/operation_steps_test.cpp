@@ -518,9 +518,9 @@ TEST(OperationSteps, TheRunnerPlaysTheOperationFileToItsEnd) {
     }
     // Pinned: the file after each step and each battle's last turn.
     EXPECT_EQ(battles[0].stepDigest, "093708caad5e62cac77e29f60a221cec2be66d5b040f6036fb73563a647560cb");
-    EXPECT_EQ(battles[1].stepDigest, "bac04f2ffad764100fe10c61f69b55d11d0506672f282615083fbb92fd468dc0");
+    EXPECT_EQ(battles[1].stepDigest, "d545b57d58b84a66f8679ddf184179de4a29bc2b337fa553d61cbb57275e49a0");
     EXPECT_EQ(battles[0].turns.back().battleDigest,
-              "3dd7f3ba9f43c844af8163e5eee52c5fb44e8bc63068ccb49b901f4c018f50dd");
+              "e4ea5af96d9b09c95420fecda443e414c4cfd01ae6429971110ed9465fc15280");
     EXPECT_EQ(battles[1].turns.back().battleDigest,
               "c55e1c1b9db6efa588b2cc78e63a3d99da2846b8c06e5c4d08de489ad9bf5700");
     // The front moved forward twice and the night kept it.
@@ -559,19 +559,19 @@ TEST(DemoOperation, TheRunnerPlaysItFromItsFirstBattleToItsGrade) {
     EXPECT_EQ(battles[1].turns.size(), static_cast<size_t>(kOperationBattleTurns));
     EXPECT_EQ(battles[2].turns.size(), static_cast<size_t>(kOperationBattleTurns));
     EXPECT_EQ(battles[0].frontLine, 40); // the night kept the front
-    EXPECT_EQ(battles[1].frontLine, 52);
-    EXPECT_EQ(battles[2].frontLine, 53);
+    EXPECT_EQ(battles[1].frontLine, 53);
+    EXPECT_EQ(battles[2].frontLine, 54);
     // The Allies hold the village and the bridge before a shot is fired. In
-    // the morning the Axis takes the village, not the bridge, and wins the
-    // battle; at midday it keeps the village, the Allies hold the bridge and
-    // win the day and the operation on the tanks the Axis loses.
+    // the morning the Axis takes the village, not the bridge, and loses the
+    // battle on the tanks it loses; at midday nobody holds a flag, and the
+    // Allies win the day and the operation on the tanks they knock out.
     EXPECT_EQ(battles[0].grade, 4);
-    EXPECT_EQ(battles[1].grade, -3);
+    EXPECT_EQ(battles[1].grade, 1);
     EXPECT_EQ(battles[1].flagsHeld[kAxis], 1);
     EXPECT_EQ(battles[1].flagsHeld[kAllies], 0);
     EXPECT_EQ(battles[2].grade, 2);
-    EXPECT_EQ(battles[2].flagsHeld[kAxis], 1);
-    EXPECT_EQ(battles[2].flagsHeld[kAllies], 1);
+    EXPECT_EQ(battles[2].flagsHeld[kAxis], 0);
+    EXPECT_EQ(battles[2].flagsHeld[kAllies], 0);
     EXPECT_TRUE(op->Over());
     // A neutral flag counts for nobody: each side holds the flags the report
     // names it the holder of, and the score beside the flags is the
@@ -592,12 +592,12 @@ TEST(DemoOperation, TheRunnerPlaysItFromItsFirstBattleToItsGrade) {
         EXPECT_EQ(battles[2].menInflicted[side], op->mSideLosses[side][0]) << "side " << side;
         EXPECT_EQ(battles[2].materialInflicted[side], op->mSideLosses[side][1]) << "side " << side;
     }
-    EXPECT_EQ(battles[0].stepDigest, "ce57777075455ec9464186c2da6eff989c01e02f965f693fef2464bca73dc246");
-    EXPECT_EQ(battles[1].stepDigest, "0a569c5dcf81470d708bc78048e98b4245f0e97b25ec5dd5515c301942a12214");
+    EXPECT_EQ(battles[0].stepDigest, "12e0fbeae8d8aad6262e4f5078301874b94241eeced163073bf7256d73003867");
+    EXPECT_EQ(battles[1].stepDigest, "5b35a7eef14e7c5a44522c2f050814617198ab5c0a4eb8e353b362c5aad75f30");
     EXPECT_EQ(battles[1].turns.back().battleDigest,
-              "1da0175bf2008b2388f6f356f44ddf2a6f64bd0f29762b7276e7a9122d84c2a5");
+              "c6f266ea42303a119b9856bac92b7bcbb47975b36f8e77992dc56eb5bbe037d3");
     EXPECT_EQ(battles[2].turns.back().battleDigest,
-              "6ff875ed7f4c9bc4c8dae9234c27df579afef4c0f9a025a0b654913a1a7e8985");
+              "5d3b7ba5a4c262c6634e830effaa8602c85b6725e9452b56c3a43976f881e419");
 }
 
 // The demo operation played by the runner with the sides given planned
@@ -622,10 +622,10 @@ std::vector<OperationBattle> PlayDemoOperation(bool planAxis, bool planAllies, i
 
 // An Axis that wins both day battles (the flags and the heavier losses)
 // wins the operation; the Allies, who lose them, lose it. Planned on both
-// sides, the Axis is the stronger with seed 2.
+// sides, the Axis is the stronger with seed 5.
 TEST(DemoOperation, TheAxisWinningItsBattlesWinsTheOperation) {
     ASSERT_TRUE(DecryptData());
-    const std::vector<OperationBattle> battles = PlayDemoOperation(true, true, 0, 2);
+    const std::vector<OperationBattle> battles = PlayDemoOperation(true, true, 0, 5);
     ASSERT_EQ(battles.size(), 3u);
     EXPECT_EQ(battles[0].grade, 4); // the night passes: the Allies hold the village and the bridge
     for (size_t i = 1; i < battles.size(); ++i) {
@@ -649,9 +649,9 @@ TEST(DemoOperation, EitherSideWinsAtSomeSeedsWithTheComputerOnBoth) {
         int32_t axisFlags[2];    // briefed flags the Axis holds after the morning, at midday
         const char* why;
     } cases[] = {
-        {9, 1, {0, 2}, "at midday the Axis takes the village and the bridge, but has lost more than it put out"},
-        {1, 3, {2, 0}, "the Axis takes the village and the bridge in the morning; at midday the Americans take the bridge back"},
-        {2, -4, {2, 2}, "the Axis takes the village and the bridge in the morning and holds both"},
+        {1, 2, {0, 2}, "at midday the Axis takes the village and the bridge, but has lost more than it put out"},
+        {6, 3, {2, 0}, "the Axis takes the village and the bridge in the morning; at midday the Americans take the bridge back"},
+        {7, -4, {2, 2}, "the Axis takes the village and the bridge in the morning and holds both"},
     };
     for (const Case& c : cases) {
         const std::vector<OperationBattle> battles = PlayDemoOperation(true, true, 0, c.seed);

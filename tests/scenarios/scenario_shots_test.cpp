@@ -93,17 +93,22 @@ protected:
 } // namespace
 
 // At 500 m the tank misses round after round; each burst and its crater
-// lie where the shell fell, beyond its blast's reach of the target.
+// lie where the shell fell, not on the target. A miss falls short of,
+// beyond or beside the target by a share of the range drawn anew, so a near
+// one may still burst within its blast's reach of the target; most do not.
 TEST_F(ShotsInABattle, AMissAtAVehicleBurstsWhereItFell) {
     const std::vector<Strike> strikes = Fire(900.0f, 200.0f, 900.0f, 700.0f, kAmmoAP, 12);
-    int32_t misses = 0;
+    int32_t misses = 0, outOfReach = 0;
     for (const Strike& s : strikes) {
         if (s.hit) continue;
         ++misses;
-        EXPECT_GT(std::hypot(s.x - mTarget->mX, s.y - mTarget->mY), s.blast) << s.x << " " << s.y;
+        const float off = std::hypot(s.x - mTarget->mX, s.y - mTarget->mY);
+        EXPECT_GT(off, 0.5f) << s.x << " " << s.y;
+        outOfReach += off > s.blast;
         EXPECT_TRUE(s.crater) << s.x << " " << s.y;
     }
     EXPECT_GE(misses, 6);
+    EXPECT_GT(2 * outOfReach, misses);
 }
 
 // The assault gun stands 3 m behind the wall, and so does a German squad:

@@ -82,6 +82,16 @@ TEST_F(InfantryMove, ATurnOnTheSpotTakesTheStandingPaceAsFireAndFatigueLeaveIt) 
     }
 }
 
+// A squad on the move counts as its own side's activity, in the side's
+// slot that the quiet-turn count reads (the Axis's is slot 0).
+TEST_F(InfantryMove, AMovingSquadCountsAsItsOwnSidesActivity) {
+    Infantry* u = Place(kGermanSquad, kGerman, 50.0f, 50.0f);
+    Order(u, 90.0f, 50.0f, kMove);
+    Step(u, 40);
+    EXPECT_GT(mBattle.mBattle.mActivity[kAxis], 0);
+    EXPECT_EQ(mBattle.mBattle.mActivity[kAllies], 0);
+}
+
 TEST_F(InfantryMove, ASquadClimbsToTheUpperFloorInFourHundredSlices) {
     Paint(60.0f, 40.0f, 80.0f, 60.0f, kTerrainLightBuilding);
     Infantry* u = Place(kGermanSquad, kGerman, 70.0f, 50.0f);
