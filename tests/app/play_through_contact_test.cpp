@@ -95,9 +95,9 @@ Vehicle* ActivePanzer(Battle* battle, Unit* enemy) {
     return best;
 }
 
-// An enemy squad the Germans see, out in the open and clear of vehicles (a
-// click picks the building or the vehicle drawn over it), in the sight of an
-// assault gun that takes orders.
+// An enemy squad the Germans see, out in the open and clear of vehicles and
+// trees (a click picks the building, the vehicle or the tree drawn over it),
+// in the sight of an assault gun that takes orders.
 Unit* SeenEnemySquad(Battle* battle) {
     UnitList* units = battle->mUnits;
     auto vehicleNear = [&](const Unit* s) {
@@ -111,7 +111,8 @@ Unit* SeenEnemySquad(Battle* battle) {
         Unit* u = units->GetUnit(i);
         const int32_t ground = battle->mMap->GetTerrain(u->mX, u->mY, false);
         if (u->mUnitType == kUnitInfantry && u->mActive && !u->IsOwnUnit(kPlayer) && u->mContactLevel >= 3 &&
-            (ground < 50 || ground > 54) && !vehicleNear(u)) {
+            (ground < 50 || ground > 54) && (ground < kTerrainScatteredTrees || ground > kTerrainTallPines) &&
+            !vehicleNear(u)) {
             Vehicle* tank = ActivePanzer(battle, u);
             if (tank && tank->CanSee(u, nullptr)) return u;
         }
