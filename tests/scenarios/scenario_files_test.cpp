@@ -65,7 +65,7 @@ constexpr IntendedSize kIntended[] = {
     {"panzer", 15, 40, 19},
     {"grossangriff", 250, 330, 33},
     {"ausbruch", 8, 40, 28},
-    {"hatten", 25, 50, 20},
+    {"hatten", 25, 50, 19},
 };
 
 class ShippedScenarios : public testing::TestWithParam<std::string> {

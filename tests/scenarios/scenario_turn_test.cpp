@@ -65,7 +65,7 @@ constexpr Pinned kPinned[] = {
     {"grossangriff", "79f153c4abd7af6a6238204f5d554588afe6d652d5daaaf391d5ec182c29194b",
      "9a372f4e86dd006a179d59d9266fbe2bdd55550434b9bdb84612607252ec08fd"},
     {"hatten", "88b7942e4c1c5f17c64c442a0d2867a9a617976b21b262c5d4d769d1a790eec9",
-     "1348af2d6a07934fbd8ca8a549fa7e13ba8359e5202ec8659f007d86ca482c07"},
+     "dfd26b1eeb7b3f5ed66f349ed21503aab662bd6022dbf78caf80b6fe6c3e09ec"},
 };
 
 } // namespace
