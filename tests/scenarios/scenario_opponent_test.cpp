@@ -338,9 +338,11 @@ TEST(ComputerOpponent, TheStandingCopyChoosesItsTargetAsAUnitAtRest) {
     ASSERT_TRUE(runner.Load(Built("panzer"), &error)) << error;
     Battle* b = runner.GetBattle();
     auto rate = [](Unit* u, bool flag) {
+        // Seeded before the target is given up: that resets the aim clock with
+        // a draw, and both ratings must start from the same clock.
+        SeedRandomGenerator(7);
         u->CancelTarget(true, true);
         u->mIsMoving = flag;
-        SeedRandomGenerator(7);
         AIBasicFuzzies r;
         u->AIRateBasicFuzzies(&r, 300.0f);
         std::vector<float> harm;
