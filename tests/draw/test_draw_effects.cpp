@@ -234,21 +234,28 @@ TEST(DrawDoodads, SlotsSortTypeFourFirstThenTypesThenEmpties) {
     m->CreateDoodads(4, 0);
 }
 
+namespace {
+
+// A flat map with one house of an upper floor (terrain 54) over 20-40 m.
+auto MapWithAHouse() {
+    auto m = FlatMap(4, 4);
+    const float cx[4] = {22, 38, 38, 22}, cy[4] = {22, 22, 38, 38};
+    auto* bl = new Building;
+    bl->IBuilding(1, 1, 50, cx, cy);
+    m->mBuildings->Add(bl);
+    for (int32_t i = 10; i < 20; ++i)
+        for (int32_t j = 10; j < 20; ++j)
+            m->SetPoint(i, j, EncodePoint(54, 50));
+    m->IndexObjects();
+    return m;
+}
+
+} // namespace
+
 TEST(DrawDoodads, RubbleDoodadsAreTheSameOnEveryMachineAndLeaveTheGameSequenceAlone) {
     DrawFixture f(false);
     BattleScope b;
-    auto make = [] {
-        auto m = FlatMap(4, 4);
-        const float cx[4] = {22, 38, 38, 22}, cy[4] = {22, 22, 38, 38};
-        auto* bl = new Building;
-        bl->IBuilding(1, 1, 50, cx, cy);
-        m->mBuildings->Add(bl);
-        for (int32_t i = 10; i < 20; ++i)
-            for (int32_t j = 10; j < 20; ++j)
-                m->SetPoint(i, j, EncodePoint(54, 50));
-        m->IndexObjects();
-        return m;
-    };
+    auto make = MapWithAHouse;
     auto a = make();
     auto c = make();
     SeedRandomGenerator(1);
@@ -274,18 +281,7 @@ TEST(DrawDoodads, RubbleDoodadsAreTheSameOnEveryMachineAndLeaveTheGameSequenceAl
 TEST(DrawDoodads, RubbleDoodadsAreSeededByTheCollapsePointsXPlusY) {
     DrawFixture f(false);
     BattleScope b;
-    auto make = [] {
-        auto m = FlatMap(4, 4);
-        const float cx[4] = {22, 38, 38, 22}, cy[4] = {22, 22, 38, 38};
-        auto* bl = new Building;
-        bl->IBuilding(1, 1, 50, cx, cy);
-        m->mBuildings->Add(bl);
-        for (int32_t i = 10; i < 20; ++i)
-            for (int32_t j = 10; j < 20; ++j)
-                m->SetPoint(i, j, EncodePoint(54, 50));
-        m->IndexObjects();
-        return m;
-    };
+    auto make = MapWithAHouse;
     const struct {
         float x, y;
         uint32_t seed;
