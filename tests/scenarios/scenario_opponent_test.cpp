@@ -290,12 +290,13 @@ bool AimsAtEnemyInSightAndReach(Unit* u) {
 // Grossangriff, both sides planned: a support team of the attacking British
 // that aims at an enemy in its own sight and within reach is ordered to fire
 // at it and keeps the move ratings of its own kind; only an armoured vehicle
-// facing an enemy gun is held where it stands.
+// facing an enemy gun is held where it stands. At seed 5 the first such team
+// aims in turn 7 (at seed 1 in turn 16).
 TEST(ComputerOpponent, ASupportTeamWithAnEnemyInSightIsOrderedToFireAndRatedByItsKind) {
     ASSERT_TRUE(DecryptData());
     BattleRunner runner;
     runner.PlanSides(true, true);
-    runner.OverrideSeed(1);
+    runner.OverrideSeed(5);
     std::string error;
     ASSERT_TRUE(runner.Load(Built("grossangriff"), &error)) << error;
     Battle* b = runner.GetBattle();
