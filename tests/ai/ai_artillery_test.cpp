@@ -13,13 +13,6 @@
 
 namespace {
 
-uint32_t StateAfterFractions(uint32_t seed, int32_t n) {
-    SeedRandomGenerator(seed);
-    for (int32_t i = 0; i < n; ++i)
-        RandomFraction();
-    return GetRandomState();
-}
-
 // A gun crew of the planned side, free to choose targets.
 TestInfantry* Battery(PlanBattle& b, float x, float y) {
     auto* u = b.Add(kAxis, x, y);

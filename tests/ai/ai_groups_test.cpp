@@ -42,14 +42,6 @@ AIGroup* GroupOf(PlanBattle& b, Affiliation side, std::initializer_list<Unit*> u
     return g;
 }
 
-// The generator's state after n fractions from seed.
-uint32_t StateAfterFractions(uint32_t seed, int32_t n) {
-    SeedRandomGenerator(seed);
-    for (int32_t i = 0; i < n; ++i)
-        RandomFraction();
-    return GetRandomState();
-}
-
 } // namespace
 
 TEST(AIGroupOrders, RepresentativeIsFirstMobileMemberElseLast) {

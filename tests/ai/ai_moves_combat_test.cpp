@@ -5,23 +5,6 @@
 
 #include "ai_moves_fixtures.h"
 
-namespace {
-
-// Every set at its lowest term: danger 3, opportunity 3, freedom 3, need 3,
-// so the combined rating before adjustments is 3.
-AIBasicFuzzies Quiet() {
-    AIBasicFuzzies r;
-    r.mSuppression.SetFull(0);
-    r.mObjectiveDistance.SetFull(0);
-    r.mObjectiveReach.SetFull(0);
-    r.mThreat.SetFull(0);
-    r.mCover.SetFull(0);
-    r.mHarm.SetFull(0);
-    return r;
-}
-
-} // namespace
-
 TEST(AICombatMove, RatingByKindAndSide) {
     MoveRows rows;
     MoveBattle b;

@@ -18,6 +18,7 @@
 #include "units/DataTables.h"
 #include "units/Unit.h"
 #include "units/Vehicle.h"
+#include "TableRows.h"
 
 // The answers a move test sets on a unit of any kind.
 struct MoveAnswers {
@@ -138,6 +139,19 @@ public:
     } mCurrent{&mBattle};
 };
 
+// Every set at its lowest term: danger 3, opportunity 3, freedom 3, need 3,
+// so the combined rating before adjustments is 3.
+inline AIBasicFuzzies Quiet() {
+    AIBasicFuzzies r;
+    r.mSuppression.SetFull(0);
+    r.mObjectiveDistance.SetFull(0);
+    r.mObjectiveReach.SetFull(0);
+    r.mThreat.SetFull(0);
+    r.mCover.SetFull(0);
+    r.mHarm.SetFull(0);
+    return r;
+}
+
 // Membership of each label 0..n-1 of a set.
 inline std::vector<float> Members(const GFuzzySet& set, int32_t n) {
     std::vector<float> m(static_cast<size_t>(n), 0.0f);
@@ -146,24 +160,6 @@ inline std::vector<float> Members(const GFuzzySet& set, int32_t n) {
             m[static_cast<size_t>(set.GetLabel(i))] = set.GetMembership(i);
     return m;
 }
-
-// Attaches rows of a test's own to a table and restores the old rows after.
-template <class T> class TableRows {
-public:
-    TableRows(DataTable<T>& table, int32_t count)
-        : mTable(table), mOldRows(const_cast<T*>(table.Rows())), mOldCount(table.Count()),
-          mRows(static_cast<size_t>(count)) {
-        mTable.Attach(mRows.data(), count);
-    }
-    ~TableRows() { mTable.Attach(mOldRows, mOldCount); }
-    T& operator[](int32_t i) { return mRows[static_cast<size_t>(i)]; }
-
-private:
-    DataTable<T>& mTable;
-    T* mOldRows;
-    int32_t mOldCount;
-    std::vector<T> mRows;
-};
 
 // Infantry rows: 0 a plain squad, 1 a platoon member, 2 a gun crew (weapon 0
 // of class 5); weapon rows: 0 the crew's gun.

@@ -9,17 +9,6 @@
 
 namespace {
 
-AIBasicFuzzies Quiet() {
-    AIBasicFuzzies r;
-    r.mSuppression.SetFull(0);
-    r.mObjectiveDistance.SetFull(0);
-    r.mObjectiveReach.SetFull(0);
-    r.mThreat.SetFull(0);
-    r.mCover.SetFull(0);
-    r.mHarm.SetFull(0);
-    return r;
-}
-
 // A node of one flag at (x, y), held by nobody.
 struct OneFlagNode {
     VictoryFlag flag;

@@ -14,3 +14,11 @@ public:
         }
     }
 };
+
+// The generator's state after n fractions from seed.
+inline uint32_t StateAfterFractions(uint32_t seed, int32_t n) {
+    SeedRandomGenerator(seed);
+    for (int32_t i = 0; i < n; ++i)
+        RandomFraction();
+    return GetRandomState();
+}

@@ -26,7 +26,7 @@ namespace {
 
 // The battlefield drawn afresh (a still scene draws on the pointer's move),
 // after any change of camera level has run its course.
-void Redraw(PlayDriver& d) {
+void RedrawSettled(PlayDriver& d) {
     static int32_t nudge = 0;
     gBattle->mMap->DirtyClip();
     d.Move(d.Width() / 2, d.Height() / 3 + (++nudge & 1));
@@ -44,7 +44,7 @@ void View(PlayDriver& d, int32_t level, float x, float y, float back) {
     map->mCameraX[side] = x;
     map->mCameraY[side] = y - back;
     map->mCameraHeading[side] = 1.5707964f;
-    Redraw(d);
+    RedrawSettled(d);
 }
 
 Unit* OwnObject(int32_t kind) {
@@ -111,7 +111,7 @@ TEST(PlayThrough, HattenFortificationsAtCloseRange) {
         map->mCameraX[side] = casemate->mX - 30.0f;
         map->mCameraY[side] = casemate->mY;
         map->mCameraHeading[side] = 0.0f;
-        Redraw(d);
+        RedrawSettled(d);
         d.Shot("casemate");
     }
 
@@ -125,7 +125,7 @@ TEST(PlayThrough, HattenFortificationsAtCloseRange) {
                        std::min(oy + 60, d.Height() - 90)};
     const InanimateType own = object->mSubtype;
     object->mOffMapState = 1; // not drawn
-    Redraw(d);
+    RedrawSettled(d);
     const std::vector<uint16_t> empty = GrabPixels(box);
     object->mOffMapState = 0;
     const char* const names[] = {"roadblock", "trench",   "wire",       "reference",
@@ -133,7 +133,7 @@ TEST(PlayThrough, HattenFortificationsAtCloseRange) {
     std::vector<std::vector<uint16_t>> looks;
     for (InanimateType kind = kInanimateRoadblock; kind <= kInanimateDaisyChain; ++kind) {
         object->mSubtype = kind;
-        Redraw(d);
+        RedrawSettled(d);
         d.Shot(std::string("work-") + names[kind]);
         looks.push_back(GrabPixels(box));
         const int32_t shown = PixelsChanged(looks.back(), empty);
@@ -146,7 +146,7 @@ TEST(PlayThrough, HattenFortificationsAtCloseRange) {
     }
     object->mSubtype = own;
     app->mPrefs[kPrefWeather] = weather;
-    Redraw(d);
+    RedrawSettled(d);
     d.CheckNoBeep("hatten's field works");
 }
 
@@ -182,7 +182,7 @@ TEST(PlayThrough, AusbruchFromLevelNine) {
         Unit* u = gBattle->mUnits->GetUnit(i);
         if (u->mOffMapState == 0) u->mOffMapState = 1, hidden.push_back(u);
     }
-    Redraw(d);
+    RedrawSettled(d);
     const std::vector<uint16_t> without = GrabPixels(view);
     for (Unit* u : hidden)
         u->mOffMapState = 0;
@@ -199,7 +199,7 @@ TEST(PlayThrough, AusbruchFromLevelNine) {
     EXPECT_EQ(outside, 0) << "a unit drawn past the map's edge";
 
     // A smoke pot's cloud, 30 m across, in the map's middle.
-    Redraw(d);
+    RedrawSettled(d);
     int32_t cx = 0, cy = 0;
     ASSERT_TRUE(WorldOnScreen(d, 0.5f * w, 0.5f * h, map->GetZCoord(0.5f * w, 0.5f * h), &cx, &cy));
     const LongRect around{cx - 40, cy - 40, cx + 40, cy + 40};
@@ -210,7 +210,7 @@ TEST(PlayThrough, AusbruchFromLevelNine) {
     cloud->mRadius = 30.0f;
     cloud->mKind = 1;
     map->mSmokeShells->Add(cloud);
-    Redraw(d);
+    RedrawSettled(d);
     d.Shot("smoke-level9");
     const std::vector<uint16_t> smoke = GrabPixels(around);
     map->mSmokeShells->Delete(cloud, true);

@@ -143,6 +143,14 @@ void CheckLockedVehicleAtLevelZero(PlayDriver& d);
 
 // ---- Steps shared by the cases of the further play-through files ----------
 
+// Commands of the battle screen.
+constexpr int32_t kGo = 9;
+constexpr int32_t kNextTurn = 10;
+constexpr int32_t kRewind = 11;
+constexpr int32_t kForward = 14;
+// The hedgerow battle's title in the lists.
+constexpr const char* kHecken = "Hecken bei Saint-L";
+
 struct LongRect;
 // The first of these commands whose control is visible, or 0.
 int32_t ShownCommand(std::initializer_list<int32_t> commands);

@@ -37,8 +37,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kHecken = "Hecken bei Saint-L";
-
 // The battlefield drawn afresh: a still scene draws on the pointer's move.
 void Redraw(PlayDriver& d) {
     static int32_t nudge = 0;

@@ -45,9 +45,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kHecken = "Hecken bei Saint-L";
-constexpr int32_t kGo = 9, kNextTurn = 10, kForward = 14;
-
 // The playback clock as the screen writes it.
 std::string ClockShown() {
     TimerView* timer = TheApp()->mBattleScreen.mTimer;

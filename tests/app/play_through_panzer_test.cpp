@@ -51,10 +51,6 @@ void ClickGroundFrom(PlayDriver& d, int32_t level, float x, float y, float back)
     d.Click(sx, sy);
 }
 
-constexpr int32_t kGo = 9;
-constexpr int32_t kNextTurn = 10;
-constexpr int32_t kRewind = 11;
-constexpr int32_t kForward = 14;
 constexpr int32_t kHoldMs = 450; // the kernel's hold comes after 400 ms
 
 Map* TheMap() {
@@ -133,10 +129,6 @@ bool ChooseOrder(PlayDriver& d, int32_t x, int32_t y, int32_t order) {
     MenuButton* b = HoldForMenu(d, x, y, order);
     if (b) ClickView(d, b);
     return b != nullptr;
-}
-
-bool BattleShown() {
-    return gBattle && gBattle->mMap && gBattle->mMap->mView && gBattle->mMap->mView->IsVisible();
 }
 
 // GO, then the orders phase or the playback.
@@ -623,7 +615,7 @@ void SaveAndLoad(PlayDriver& d) {
     auto* file = new GFile;
     ASSERT_TRUE(file->IFile(path.c_str(), kFileModeCompressedRead));
     app->HighLevelLoadGame(file);
-    for (int i = 0; i < 8 && !BattleShown(); ++i) {
+    for (int i = 0; i < 8 && !BattleScreenShown(); ++i) {
         d.Run(100);
         for (int32_t c : {85, 86, 89, 109, 114, 111})
             if (PlayDriver::FindControl(gKernel->GetWindow(), c)) {
@@ -631,7 +623,7 @@ void SaveAndLoad(PlayDriver& d) {
                 break;
             }
     }
-    ASSERT_TRUE(d.RunUntil(BattleShown, 20000, "the saved game's battle screen"));
+    ASSERT_TRUE(d.RunUntil(BattleScreenShown, 20000, "the saved game's battle screen"));
     d.Run(300);
     EXPECT_EQ(gBattle->mTurn, 2);
     EXPECT_EQ(gBattle->mUnits->GetCount(), units);
@@ -652,7 +644,7 @@ void SurrenderAndReview(PlayDriver& d) {
     ASSERT_TRUE(d.ClickCommand(119));
     d.Run(300);
     EXPECT_FALSE(gBattle->mResultView->IsVisible());
-    EXPECT_TRUE(BattleShown()) << "the review shows no map";
+    EXPECT_TRUE(BattleScreenShown()) << "the review shows no map";
     d.Shot("panzer-review"); // the map view must show a picture
 }
 

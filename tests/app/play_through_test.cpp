@@ -57,11 +57,7 @@ extern "C" void __gcov_dump(void);
 
 namespace {
 
-constexpr int32_t kGo = 9;
-constexpr int32_t kNextTurn = 10;
-constexpr int32_t kRewind = 11;
 constexpr int32_t kBack = 12;
-constexpr int32_t kForward = 14;
 constexpr int32_t kPaused = 13; // play states
 constexpr int32_t kPlaying = 15;
 constexpr int32_t kSetupMove = 57;
@@ -1173,10 +1169,6 @@ TEST(PlayThrough, PanzersOvercastSkyHasNoSeam) {
 
 namespace {
 
-bool BattleShown() {
-    return gBattle && gBattle->mMap && gBattle->mMap->mView && gBattle->mMap->mView->IsVisible();
-}
-
 // One side of a TCP/IP game through the screens, as its player would: the
 // host by the scenario list and the players screen's TCP/IP choice, the
 // joining side by MEHRSPIELER and the address 127.0.0.1; passwords, the
@@ -1277,7 +1269,7 @@ uint64_t PlayTcpSide(PlayDriver& d, bool host, const TcpBattle& battle) {
     // time they take, only a run that hangs stops.
     const uint32_t start = RealClockTime();
     bool tcpChosen = false;
-    while (!BattleShown() && RealClockTime() - start < PlayDriver::kHungMs && !::testing::Test::HasFailure()) {
+    while (!BattleScreenShown() && RealClockTime() - start < PlayDriver::kHungMs && !::testing::Test::HasFailure()) {
         d.AllowBeeps();
         if (host && app->mServerWaitWindow && gKernel->IsViewAlive(app->mServerWaitWindow) &&
             sListeningPipe >= 0) {
@@ -1310,7 +1302,7 @@ uint64_t PlayTcpSide(PlayDriver& d, bool host, const TcpBattle& battle) {
             d.Run(100);
         }
     }
-    if (!BattleShown()) {
+    if (!BattleScreenShown()) {
         d.Shot("tcp-no-battle");
         ADD_FAILURE() << d.RunName() << ": no battle screen (phase " << app->mTCPIPPhase << ", state "
                       << app->InteractionState() << ")";

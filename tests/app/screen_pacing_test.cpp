@@ -25,8 +25,6 @@
 
 namespace {
 
-constexpr int32_t kGo = 9;
-
 // One GO: the updates the kernel made and the wall time until the turn's
 // playback (or the next orders phase) came.
 struct GoMeasure {

@@ -27,6 +27,7 @@
 #include "map/Map.h"
 #include "map/BuildingWallCrater.h"
 #include "map/Square.h"
+#include "panel_marks.h"
 #include "play_through_driver.h"
 #include "tools/scenarios/BattleRunner.h"
 #include "units/DataTables.h"
@@ -388,16 +389,6 @@ TEST(ScreenValues, FacingAfterAHouseFollowsThePointer) {
     d.Release(sx, sy);
     d.Run(40);
 }
-
-namespace {
-
-bool DrawsPicture(const ScreenDrawLog& log, int32_t picture) {
-    for (const ScreenDrawItem& i : log.mItems)
-        if (i.mKind == 'b' && i.mPicture == picture) return true;
-    return false;
-}
-
-} // namespace
 
 // Panzer's first turn computed by the game's runner: a unit that hid from
 // the turn's start keeps its picture (1050) in the saved game the program

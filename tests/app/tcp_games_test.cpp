@@ -45,9 +45,6 @@ extern "C" void __gcov_dump(void);
 
 namespace {
 
-constexpr int32_t kGo = 9;
-constexpr int32_t kNextTurn = 10;
-constexpr int32_t kForward = 14;
 constexpr int kMaxTurns = 8;
 
 struct DemoBattle {
@@ -153,10 +150,6 @@ void Touch(const std::string& path) {
     if (std::FILE* f = std::fopen(path.c_str(), "w")) std::fclose(f);
 }
 
-bool BattleShown() {
-    return BattleScreenShown();
-}
-
 // A few of this side's units sent some way towards the other side, the
 // places drawn from the game's seed and the turn (the program's own
 // generator stays untouched).
@@ -213,7 +206,7 @@ bool ToBattle(PlayDriver& d, bool host, const TcpGame& game) {
     bool tcpChosen = false;
     return d.AwaitOther(
         [&] {
-            if (BattleShown() || FailedHere()) return true;
+            if (BattleScreenShown() || FailedHere()) return true;
             d.AllowBeeps();
             if (host && gListeningPipe >= 0 && app->mServerWaitWindow &&
                 gKernel->IsViewAlive(app->mServerWaitWindow)) {
@@ -240,7 +233,7 @@ bool ToBattle(PlayDriver& d, bool host, const TcpGame& game) {
             }
             return false;
         },
-        "the battle screen") && BattleShown();
+        "the battle screen") && BattleScreenShown();
 }
 
 // One side's game; what it saw goes into result.

@@ -99,19 +99,6 @@ void BuildBattle(Battle* battle) {
     plane->mMineNew = false;
 }
 
-std::vector<uint8_t> Save(Battle* battle) {
-    CurrentBattle current(battle);
-    std::unique_ptr<GFile> file(NewScratchFile());
-    battle->Write(file.get());
-    return FileBytes(file.get());
-}
-
-bool Load(Battle* battle, const std::vector<uint8_t>& bytes) {
-    std::unique_ptr<GFile> file(FileWithBytes(bytes));
-    CurrentBattle current(battle);
-    return battle->IBattle(file.get(), nullptr);
-}
-
 size_t ScenarioPartSize(Battle* battle) {
     CurrentBattle current(battle);
     std::unique_ptr<GFile> file(NewScratchFile());
@@ -124,11 +111,11 @@ size_t ScenarioPartSize(Battle* battle) {
 TEST(BattleFile, WrittenBattleReadsBackAndWritesTheSameBytes) {
     Battle original;
     BuildBattle(&original);
-    std::vector<uint8_t> first = Save(&original);
+    std::vector<uint8_t> first = SavedBattleBytes(&original);
 
     Battle loaded;
-    ASSERT_TRUE(Load(&loaded, first));
-    EXPECT_EQ(Save(&loaded), first);
+    ASSERT_TRUE(LoadBattleBytes(&loaded, first));
+    EXPECT_EQ(SavedBattleBytes(&loaded), first);
 
     EXPECT_EQ(loaded.mDate, 4406);
     EXPECT_EQ(loaded.mTurn, 4);
@@ -177,15 +164,15 @@ TEST(BattleFile, FanaticismTravelsInTheScenarioPartsReservedBytes) {
     original.mFanaticism[0] = 2;
     original.mFanaticism[1] = 4;
     const size_t size = ScenarioPartSize(&original);
-    std::vector<uint8_t> bytes = Save(&original);
+    std::vector<uint8_t> bytes = SavedBattleBytes(&original);
     Battle loaded;
-    ASSERT_TRUE(Load(&loaded, bytes));
+    ASSERT_TRUE(LoadBattleBytes(&loaded, bytes));
     EXPECT_EQ(loaded.mFanaticism[0], 2);
     EXPECT_EQ(loaded.mFanaticism[1], 4);
     // The part keeps its size; a byte out of 0..4 reads as "Normal".
     original.mFanaticism[0] = original.mFanaticism[1] = 0;
     EXPECT_EQ(ScenarioPartSize(&original), size);
-    std::vector<uint8_t> plain = Save(&original);
+    std::vector<uint8_t> plain = SavedBattleBytes(&original);
     ASSERT_EQ(plain.size(), bytes.size());
     size_t at = 0;
     while (at < bytes.size() && bytes[at] == plain[at])
@@ -194,7 +181,7 @@ TEST(BattleFile, FanaticismTravelsInTheScenarioPartsReservedBytes) {
     EXPECT_EQ(bytes[at], 2);
     bytes[at] = 9;
     Battle damaged;
-    ASSERT_TRUE(Load(&damaged, bytes));
+    ASSERT_TRUE(LoadBattleBytes(&damaged, bytes));
     EXPECT_EQ(damaged.mFanaticism[0], 0);
     EXPECT_EQ(damaged.mFanaticism[1], 4);
 }
@@ -203,7 +190,7 @@ TEST(BattleFile, PerSideBlocksGoSideOneFirstAndTheTailIsReserved) {
     Battle battle;
     BuildBattle(&battle);
     battle.mCustomForce[1] = false;
-    std::vector<uint8_t> bytes = Save(&battle);
+    std::vector<uint8_t> bytes = SavedBattleBytes(&battle);
     ASSERT_GE(bytes.size(), 1000u);
     // The battle part ends with 999 zero bytes and a zero length char.
     for (size_t i = bytes.size() - 1000; i < bytes.size(); ++i)
@@ -218,25 +205,25 @@ TEST(BattleFile, ReadingSkipsAnAnnouncedReservedBlockAndForcesReadinessInMeeting
     Battle battle;
     BuildBattle(&battle);
     battle.mAttacker = 2;
-    std::vector<uint8_t> bytes = Save(&battle);
+    std::vector<uint8_t> bytes = SavedBattleBytes(&battle);
     bytes.back() = 3;
     bytes.insert(bytes.end(), {9, 9, 9});
     Battle loaded;
-    ASSERT_TRUE(Load(&loaded, bytes));
+    ASSERT_TRUE(LoadBattleBytes(&loaded, bytes));
     EXPECT_EQ(loaded.mForceReadinessOption, 3);
 }
 
 TEST(BattleFile, WithoutTheWeatherBlockTheDefaultsStay) {
     Battle battle;
     BuildBattle(&battle);
-    std::vector<uint8_t> bytes = Save(&battle);
+    std::vector<uint8_t> bytes = SavedBattleBytes(&battle);
     size_t at = ScenarioPartSize(&battle) + 3;
     bytes[at] = 0;
     size_t block = 16 + 24 + 4 + 5 + 13 * static_cast<size_t>(battle.mFlags.GetCount());
     bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(at + 1),
                 bytes.begin() + static_cast<std::ptrdiff_t>(at + 1 + block));
     Battle loaded;
-    ASSERT_TRUE(Load(&loaded, bytes));
+    ASSERT_TRUE(LoadBattleBytes(&loaded, bytes));
     EXPECT_EQ(loaded.mWeather, 0);
     EXPECT_EQ(loaded.mTimeOfDay, 1);
     EXPECT_EQ(loaded.mFlags.GetCount(), 0);
@@ -247,11 +234,11 @@ TEST(BattleFile, WithoutTheWeatherBlockTheDefaultsStay) {
 TEST(BattleFile, DamagedFilesFailAndLeaveNothingLoaded) {
     Battle battle;
     BuildBattle(&battle);
-    std::vector<uint8_t> bytes = Save(&battle);
+    std::vector<uint8_t> bytes = SavedBattleBytes(&battle);
     size_t step = bytes.size() / 150 + 1;
     for (size_t cut = 0; cut < bytes.size(); cut += step) {
         Battle loaded;
-        EXPECT_FALSE(Load(&loaded, std::vector<uint8_t>(bytes.begin(), bytes.begin() + cut))) << cut;
+        EXPECT_FALSE(LoadBattleBytes(&loaded, std::vector<uint8_t>(bytes.begin(), bytes.begin() + cut))) << cut;
         EXPECT_EQ(loaded.mUnits->GetCount(), 0) << cut;
         EXPECT_EQ(loaded.mReinforcements[0].GetCount(), 0) << cut;
         EXPECT_EQ(loaded.mMap, nullptr) << cut;
@@ -260,30 +247,30 @@ TEST(BattleFile, DamagedFilesFailAndLeaveNothingLoaded) {
     std::vector<uint8_t> badKind = bytes;
     badKind[23] = 7;
     Battle a;
-    EXPECT_FALSE(Load(&a, badKind));
+    EXPECT_FALSE(LoadBattleBytes(&a, badKind));
     EXPECT_EQ(a.mUnits->GetCount(), 0);
     // A unit count no file can hold.
     std::vector<uint8_t> badCount = bytes;
     badCount[19] = 0x7F;
     Battle b;
-    EXPECT_FALSE(Load(&b, badCount));
+    EXPECT_FALSE(LoadBattleBytes(&b, badCount));
     // More waypoints than a unit can have.
     std::vector<uint8_t> good = bytes;
     Battle c;
-    ASSERT_TRUE(Load(&c, good));
+    ASSERT_TRUE(LoadBattleBytes(&c, good));
 }
 
 TEST(BattleFile, PastSetUpTheTrenchesBecomeGround) {
     Battle battle;
     BuildBattle(&battle);
     AddObject(battle.mUnits, kInanimateTrenches, kAxis, 25.0f, 25.0f);
-    std::vector<uint8_t> bytes = Save(&battle);
+    std::vector<uint8_t> bytes = SavedBattleBytes(&battle);
     Battle loaded;
-    ASSERT_TRUE(Load(&loaded, bytes));
+    ASSERT_TRUE(LoadBattleBytes(&loaded, bytes));
     EXPECT_EQ(loaded.mUnits->GetCount(), 3);
     battle.mSetupPhase = true;
     Battle during;
-    ASSERT_TRUE(Load(&during, Save(&battle)));
+    ASSERT_TRUE(LoadBattleBytes(&during, SavedBattleBytes(&battle)));
     EXPECT_EQ(during.mUnits->GetCount(), 4);
 }
 
@@ -291,9 +278,9 @@ TEST(BattleFile, FixedPartsHaveTheirDocumentedSizes) {
     Battle battle;
     battle.IBattleStub();
     EXPECT_EQ(ScenarioPartSize(&battle), 141u);
-    EXPECT_EQ(Save(&battle).size(), 141u + 1073u);
+    EXPECT_EQ(SavedBattleBytes(&battle).size(), 141u + 1073u);
     battle.mFlags.Add(new VictoryFlag);
     battle.mFlags.Add(new VictoryFlag);
     battle.mCustomForce[0] = true;
-    EXPECT_EQ(Save(&battle).size(), 141u + 1073u + 2 * 13u + 72u);
+    EXPECT_EQ(SavedBattleBytes(&battle).size(), 141u + 1073u + 2 * 13u + 72u);
 }

@@ -25,6 +25,19 @@ GFile* FileWithBytes(const std::vector<uint8_t>& bytes) {
     return file;
 }
 
+std::vector<uint8_t> SavedBattleBytes(Battle* battle) {
+    CurrentBattle current(battle);
+    std::unique_ptr<GFile> file(NewScratchFile());
+    battle->Write(file.get());
+    return FileBytes(file.get());
+}
+
+bool LoadBattleBytes(Battle* battle, const std::vector<uint8_t>& bytes) {
+    std::unique_ptr<GFile> file(FileWithBytes(bytes));
+    CurrentBattle current(battle);
+    return battle->IBattle(file.get(), nullptr);
+}
+
 StandInUnit* AddStandIn(UnitList* list, UnitType kind, Affiliation side, float x, float y) {
     auto* unit = new StandInUnit(kind);
     unit->mSide = side == kAxis ? 1 : 0;

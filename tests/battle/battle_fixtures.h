@@ -46,5 +46,9 @@ GFile* NewScratchFile();
 std::vector<uint8_t> FileBytes(GFile* file);
 // A temporary file holding these bytes, rewound for reading.
 GFile* FileWithBytes(const std::vector<uint8_t>& bytes);
+// The battle as a saved game holds it.
+std::vector<uint8_t> SavedBattleBytes(Battle* battle);
+// The battle read from a saved game's bytes; whether it was read.
+bool LoadBattleBytes(Battle* battle, const std::vector<uint8_t>& bytes);
 // Adds a stand-in unit of that kind and side at (x, y) to the list.
 StandInUnit* AddStandIn(UnitList* list, UnitType kind, Affiliation side, float x, float y);

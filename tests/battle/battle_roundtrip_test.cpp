@@ -49,7 +49,7 @@ void MakeNegative(Unit* unit, float x, float y) {
     unit->mSuppression = 0.3f;
 }
 
-Inanimate* AddObject(UnitList* list, InanimateType type, int32_t side, float x, float y) {
+Inanimate* AddNegativeObject(UnitList* list, InanimateType type, int32_t side, float x, float y) {
     auto* unit = new Inanimate;
     unit->IInanimate(type, side == 1 ? 0 : 30, x, y, 0.0f);
     unit->mSide = side;
@@ -58,7 +58,7 @@ Inanimate* AddObject(UnitList* list, InanimateType type, int32_t side, float x, 
     return unit;
 }
 
-void BuildBattle(Battle* battle) {
+void BuildNegativeBattle(Battle* battle) {
     battle->IBattleStub();
     battle->mStub = false;
     battle->mMap = new Map;
@@ -74,8 +74,8 @@ void BuildBattle(Battle* battle) {
     flag->mY = 0.001f;
     battle->mFlags.Add(flag);
 
-    Inanimate* wire = AddObject(battle->mUnits, kInanimateWire, 1, 0.01f, 0.0f);
-    Inanimate* mines = AddObject(battle->mUnits, kInanimateAPMines, 0, 0.0f, 0.5f);
+    Inanimate* wire = AddNegativeObject(battle->mUnits, kInanimateWire, 1, 0.01f, 0.0f);
+    Inanimate* mines = AddNegativeObject(battle->mUnits, kInanimateAPMines, 0, 0.0f, 0.5f);
     mines->mHeading = -359.9f;
     mines->mZ = -3.27f;
     mines->mTurnRate = -32.768f; // the lowest the field holds
@@ -88,24 +88,11 @@ void BuildBattle(Battle* battle) {
     auto* reinforcement = new Reinforcement;
     reinforcement->mArrivalTurn = 5;
     reinforcement->mX = -0.0f;
-    Inanimate* arriving = AddObject(reinforcement->mUnits, kInanimateWire, 0, 0.02f, 0.03f);
+    Inanimate* arriving = AddNegativeObject(reinforcement->mUnits, kInanimateWire, 0, 0.02f, 0.03f);
     arriving->mTurnRate = -0.001f;
     battle->mReinforcements[0].Add(reinforcement);
     wire->mTarget = mines;
     wire->mHQ = arriving;
-}
-
-std::vector<uint8_t> Save(Battle* battle) {
-    CurrentBattle current(battle);
-    std::unique_ptr<GFile> file(NewScratchFile());
-    battle->Write(file.get());
-    return FileBytes(file.get());
-}
-
-bool Load(Battle* battle, const std::vector<uint8_t>& bytes) {
-    std::unique_ptr<GFile> file(FileWithBytes(bytes));
-    CurrentBattle current(battle);
-    return battle->IBattle(file.get(), nullptr);
 }
 
 // The headless host of a TCP/IP game that keeps what the peer sent.
@@ -125,14 +112,14 @@ public:
 
 TEST(RoundTrip, SavedBattleWithNegativeValuesKeepsItsBytesOverManyCycles) {
     Battle original;
-    BuildBattle(&original);
-    const std::vector<uint8_t> first = Save(&original);
+    BuildNegativeBattle(&original);
+    const std::vector<uint8_t> first = SavedBattleBytes(&original);
 
     std::vector<uint8_t> previous = first;
     for (int cycle = 0; cycle < kCycles; ++cycle) {
         Battle loaded;
-        ASSERT_TRUE(Load(&loaded, previous)) << cycle;
-        std::vector<uint8_t> again = Save(&loaded);
+        ASSERT_TRUE(LoadBattleBytes(&loaded, previous)) << cycle;
+        std::vector<uint8_t> again = SavedBattleBytes(&loaded);
         ASSERT_TRUE(SameBytes(again, first)) << "cycle " << cycle;
         if (cycle == kCycles - 1) {
             Unit* wire = loaded.mUnits->GetUnit(0);
@@ -153,12 +140,12 @@ TEST(RoundTrip, SavedBattleWithNegativeValuesKeepsItsBytesOverManyCycles) {
 TEST(RoundTrip, HeadingsJustBelowAWholeTurnAreStoredAsNorth) {
     for (float heading : {-0.001f, 359.996f, 359.995f, 719.999f}) {
         Battle original;
-        BuildBattle(&original);
+        BuildNegativeBattle(&original);
         original.mUnits->GetUnit(0)->mHeading = heading;
-        const std::vector<uint8_t> first = Save(&original);
+        const std::vector<uint8_t> first = SavedBattleBytes(&original);
         Battle loaded;
-        ASSERT_TRUE(Load(&loaded, first));
-        EXPECT_TRUE(SameBytes(Save(&loaded), first)) << heading;
+        ASSERT_TRUE(LoadBattleBytes(&loaded, first));
+        EXPECT_TRUE(SameBytes(SavedBattleBytes(&loaded), first)) << heading;
         EXPECT_EQ(loaded.mUnits->GetUnit(0)->mHeading, 0.0f) << heading;
     }
 }
@@ -262,7 +249,7 @@ TEST(RoundTrip, TurnBodyWithNegativeValuesKeepsItsBytes) {
         return FileBytes(file.get());
     };
     Battle sender;
-    BuildBattle(&sender);
+    BuildNegativeBattle(&sender);
     sender.mHost = &host;
     sender.mSetupPhase = true;
     sender.mAttacker = 0;
@@ -278,7 +265,7 @@ TEST(RoundTrip, TurnBodyWithNegativeValuesKeepsItsBytes) {
     std::vector<uint8_t> previous = first;
     for (int cycle = 0; cycle < kCycles; ++cycle) {
         Battle receiver;
-        BuildBattle(&receiver);
+        BuildNegativeBattle(&receiver);
         receiver.mUnits->EmptyOut(true);
         receiver.mHost = &host;
         receiver.mSetupPhase = true;

@@ -115,9 +115,9 @@ bool ReadRecord(const std::vector<uint8_t>& bytes, Campaign* c) {
 }
 
 // A unit that any ground on or off the map carries.
-class Walker : public ScriptUnit {
+class AnyGroundWalker : public ScriptUnit {
 public:
-    Walker() : ScriptUnit(kUnitInfantry) {}
+    AnyGroundWalker() : ScriptUnit(kUnitInfantry) {}
     float MoveSpeed(float*) override { return 1.0f; }
 };
 
@@ -357,7 +357,7 @@ TEST(OperationBattles, EachSidesGroupsArriveAtItsOwnRearFacingTheEnemy) {
 
 TEST(OperationBattles, HeldSideMayNotCrossTheOperationsEdge) {
     TurnBattle t; // a 200 m square map
-    Walker axis, allies;
+    AnyGroundWalker axis, allies;
     axis.mSide = 1;
     allies.mSide = 0;
     // Beyond each edge: east, south, west, north.

@@ -30,6 +30,7 @@ protected:
     DrawFixture f{false};
     char cells[8] = {};
     FigurePose pose;
+    decltype(gHandWeaponHook) found = gHandWeaponHook; // the game's own, put back after
     void SetUp() override {
         gFigureStatics = FigureStatics{};
         for (int k = 0; k < 6; ++k)
@@ -40,7 +41,7 @@ protected:
         gLog = HookLog{};
     }
     void TearDown() override {
-        gHandWeaponHook = nullptr;
+        gHandWeaponHook = found;
         gFigureStatics = FigureStatics{};
     }
     void Draw(FigureDetail d, bool needsClip = true) {

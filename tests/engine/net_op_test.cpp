@@ -20,7 +20,7 @@ void Lost(bool) {
     ++gLost;
 }
 std::vector<std::vector<uint8_t>> gGuestReceived;
-void GuestReceive(unsigned char* d, uint32_t n) {
+void OPGuestReceive(unsigned char* d, uint32_t n) {
     gGuestReceived.emplace_back(d, d + n);
 }
 
@@ -62,7 +62,7 @@ TEST(NetOP, HostOnTheGamePortTalksToAGuest) {
     }
     ASSERT_TRUE(opened) << "the host could not open the free game port 7023";
     OPEndpoint guest;
-    ASSERT_TRUE(guest.Open(false, OPConvertNumsToIP(127, 0, 0, 1), 7023, &GuestReceive, &Lost));
+    ASSERT_TRUE(guest.Open(false, OPConvertNumsToIP(127, 0, 0, 1), 7023, &OPGuestReceive, &Lost));
     for (int i = 0; i < 2000 && !OPHasConnection(); ++i) {
         OPIdle();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -120,7 +120,7 @@ TEST(NetOP, SetPortReplacesTheAskedPort) {
             EXPECT_EQ(OPListenPort(), port);
         }
         OPEndpoint guest;
-        ASSERT_TRUE(guest.Open(false, OPConvertNumsToIP(127, 0, 0, 1), port, &GuestReceive, &Lost));
+        ASSERT_TRUE(guest.Open(false, OPConvertNumsToIP(127, 0, 0, 1), port, &OPGuestReceive, &Lost));
         for (int i = 0; i < 2000 && !OPHasConnection(); ++i) {
             OPIdle();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));

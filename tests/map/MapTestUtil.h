@@ -8,6 +8,15 @@
 #include "engine/GFile.h"
 #include "map/Map.h"
 
+// The height code of level ground: 54 x 3 x 0.018572826 - 3 = 0.0087978 m.
+constexpr int32_t kFlat = 54;
+
+// A stand-in for unit i where only its address counts (never dereferenced);
+// a battle link takes i back as address / 8 - 1.
+inline Unit* UnitNo(int i) {
+    return reinterpret_cast<Unit*>(static_cast<uintptr_t>((i + 1) * 8));
+}
+
 // Paints terrain code t into the 2 m cells of the rectangle [x0, x1) x [y0, y1)
 // (metres), keeping the heights.
 inline void PaintTerrain(Map& map, float x0, float y0, float x1, float y1, Terrain t)

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int32_t kFlat = 54; // 54 x 3 x 0.018572826 - 3 = 0.0087978 m
-
 // Height of a height code at scale 1, written out from the decoding rule
 // (code x 3 x 0.01857282593846321 - 3).
 constexpr float kLow = 0.0087978f;   // code 54

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr int32_t kFlat = 54;  // about 0 m
-
 class SightTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(map.IBlankMap(30, 10, 1.0f, kFlat)); }
@@ -182,45 +180,43 @@ struct Movers : MapBattleLink {
     float xs[3] = {10, 590, 300};
 };
 
-Unit* U(int i) { return reinterpret_cast<Unit*>(static_cast<uintptr_t>((i + 1) * 8)); }
-
 TEST_F(SightTest, CacheAnswersLikeAFreshQueryUntilAUnitMovesOrTheAreaIsVoided)
 {
     Movers battle;
     map.SetBattleLink(&battle);
     PaintTerrain(map, 200, 0, 240, 200, kTerrainWoods);
     float fresh = Vis(10, 2, 590, 2);
-    map.StoreLOS(U(0), U(1), fresh > 0, fresh, true, false, true);
+    map.StoreLOS(UnitNo(0), UnitNo(1), fresh > 0, fresh, true, false, true);
     bool los = false, known = false, hd = false;
     float vis = 0;
-    ASSERT_TRUE(map.CheckStoredLOS(U(1), U(0), &los, &vis, &known, &hd));  // either order
+    ASSERT_TRUE(map.CheckStoredLOS(UnitNo(1), UnitNo(0), &los, &vis, &known, &hd));  // either order
     EXPECT_EQ(los, fresh > 0);
     EXPECT_FLOAT_EQ(vis, fresh);
-    EXPECT_FALSE(hd);  // hull-down state of the second unit, U(0)
-    ASSERT_TRUE(map.CheckStoredLOS(U(0), U(1), &los, nullptr, &known, &hd));
+    EXPECT_FALSE(hd);  // hull-down state of the second unit, UnitNo(0)
+    ASSERT_TRUE(map.CheckStoredLOS(UnitNo(0), UnitNo(1), &los, nullptr, &known, &hd));
     EXPECT_TRUE(hd);
     // Only the hull-down states change with a visibility of -1.
-    map.StoreLOS(U(1), U(0), false, -1.0f, true, false, true);
-    ASSERT_TRUE(map.CheckStoredLOS(U(1), U(0), &los, &vis, &known, &hd));
+    map.StoreLOS(UnitNo(1), UnitNo(0), false, -1.0f, true, false, true);
+    ASSERT_TRUE(map.CheckStoredLOS(UnitNo(1), UnitNo(0), &los, &vis, &known, &hd));
     EXPECT_TRUE(hd);
     EXPECT_FLOAT_EQ(vis, fresh);
 
-    battle.stamps[1] = 55;  // U(1) moved
-    EXPECT_FALSE(map.CheckStoredLOS(U(0), U(1), &los, &vis, &known, &hd));
+    battle.stamps[1] = 55;  // UnitNo(1) moved
+    EXPECT_FALSE(map.CheckStoredLOS(UnitNo(0), UnitNo(1), &los, &vis, &known, &hd));
 
-    map.StoreLOS(U(0), U(1), true, 0.5f, false, false, false);
-    map.StoreLOS(U(0), U(2), true, 0.5f, false, false, false);
+    map.StoreLOS(UnitNo(0), UnitNo(1), true, 0.5f, false, false, false);
+    map.StoreLOS(UnitNo(0), UnitNo(2), true, 0.5f, false, false, false);
     map.VoidLOS(450, 130, 10);  // 30 m off the line 0-1
-    EXPECT_TRUE(map.CheckStoredLOS(U(0), U(1), &los, &vis, &known, &hd));
+    EXPECT_TRUE(map.CheckStoredLOS(UnitNo(0), UnitNo(1), &los, &vis, &known, &hd));
     map.VoidLOS(450, 110, 10);  // near the line 0-1, beyond unit 2
-    EXPECT_FALSE(map.CheckStoredLOS(U(0), U(1), &los, &vis, &known, &hd));
-    EXPECT_TRUE(map.CheckStoredLOS(U(2), U(0), &los, &vis, &known, &hd));
+    EXPECT_FALSE(map.CheckStoredLOS(UnitNo(0), UnitNo(1), &los, &vis, &known, &hd));
+    EXPECT_TRUE(map.CheckStoredLOS(UnitNo(2), UnitNo(0), &los, &vis, &known, &hd));
     map.DeleteLOSTable();
-    EXPECT_FALSE(map.CheckStoredLOS(U(2), U(0), &los, &vis, &known, &hd));
+    EXPECT_FALSE(map.CheckStoredLOS(UnitNo(2), UnitNo(0), &los, &vis, &known, &hd));
 
     map.mLOSCacheOn = false;
-    map.StoreLOS(U(0), U(1), true, 0.5f, false, false, false);
-    EXPECT_FALSE(map.CheckStoredLOS(U(0), U(1), &los, &vis, &known, &hd));
+    map.StoreLOS(UnitNo(0), UnitNo(1), true, 0.5f, false, false, false);
+    EXPECT_FALSE(map.CheckStoredLOS(UnitNo(0), UnitNo(1), &los, &vis, &known, &hd));
 }
 
 } // namespace

@@ -14,10 +14,9 @@
 
 namespace {
 
-constexpr int32_t kFlat = 54;
-constexpr int kUnits = 6;
+constexpr int kMovers = 6;
 
-struct Movers : MapBattleLink {
+struct RowMovers : MapBattleLink {
     bool HasReferencePointNear(float, float, Affiliation, float) override { return false; }
     int32_t GetMoveStamp(Unit* u) override { return stamps[Index(u)]; }
     void GetUnitXY(Unit* u, float* x, float* y) override {
@@ -25,12 +24,8 @@ struct Movers : MapBattleLink {
         *y = 100.0f;
     }
     static int Index(Unit* u) { return static_cast<int>(reinterpret_cast<uintptr_t>(u) / 8 - 1); }
-    int32_t stamps[kUnits] = {-1, -1, -1, -1, -1, -1};
+    int32_t stamps[kMovers] = {-1, -1, -1, -1, -1, -1};
 };
-
-Unit* U(int i) {
-    return reinterpret_cast<Unit*>(static_cast<uintptr_t>((i + 1) * 8));
-}
 
 struct Answer {
     bool found = false, los = false, known = false, hd = false;
@@ -75,38 +70,38 @@ TEST(SightThreads, LogsReplayedInOrderLeaveTheCacheAsDirectQuestions) {
     Map direct, logged;
     ASSERT_TRUE(direct.IBlankMap(30, 10, 1.0f, kFlat));
     ASSERT_TRUE(logged.IBlankMap(30, 10, 1.0f, kFlat));
-    Movers link;
+    RowMovers link;
     direct.SetBattleLink(&link);
     logged.SetBattleLink(&link);
     std::mt19937 rngDirect(7), rngLogged(7), moves(11);
-    std::vector<SightLog> logs(kUnits);
+    std::vector<SightLog> logs(kMovers);
     for (int round = 0; round < 3000; ++round) {
         // Some units move between rounds: their stored answers go stale.
-        if (moves() % 3 == 0) link.stamps[moves() % kUnits] = static_cast<int32_t>(round);
-        const int spotted = static_cast<int>(moves() % kUnits);
+        if (moves() % 3 == 0) link.stamps[moves() % kMovers] = static_cast<int32_t>(round);
+        const int spotted = static_cast<int>(moves() % kMovers);
         std::vector<Answer> a, b;
-        for (int s = 0; s < kUnits; ++s) {
+        for (int s = 0; s < kMovers; ++s) {
             if (s == spotted) continue;
-            const std::vector<Answer> d = Spotter(direct, U(spotted), U(s), rngDirect);
+            const std::vector<Answer> d = Spotter(direct, UnitNo(spotted), UnitNo(s), rngDirect);
             a.insert(a.end(), d.begin(), d.end());
         }
-        for (int s = 0; s < kUnits; ++s) {
+        for (int s = 0; s < kMovers; ++s) {
             if (s == spotted) continue;
             logs[s].Clear();
             Map::SetThreadSightLog(&logs[s]);
-            const std::vector<Answer> l = Spotter(logged, U(spotted), U(s), rngLogged);
+            const std::vector<Answer> l = Spotter(logged, UnitNo(spotted), UnitNo(s), rngLogged);
             Map::SetThreadSightLog(nullptr);
             b.insert(b.end(), l.begin(), l.end());
         }
-        for (int s = 0; s < kUnits; ++s)
+        for (int s = 0; s < kMovers; ++s)
             if (s != spotted) logged.ApplySightLog(logs[s]);
         ASSERT_EQ(a, b) << "round " << round;
         // Every pair as the cache now holds it.
         if (round % 50 == 0)
-            for (int i = 0; i < kUnits; ++i)
-                for (int j = 0; j < kUnits; ++j)
+            for (int i = 0; i < kMovers; ++i)
+                for (int j = 0; j < kMovers; ++j)
                     if (i != j) {
-                        ASSERT_EQ(Ask(direct, U(i), U(j)), Ask(logged, U(i), U(j))) << "round " << round;
+                        ASSERT_EQ(Ask(direct, UnitNo(i), UnitNo(j)), Ask(logged, UnitNo(i), UnitNo(j))) << "round " << round;
                     }
     }
 }

@@ -12,7 +12,7 @@
 
 namespace {
 
-struct Draw {
+struct KeyDraw {
     uint64_t s;
     uint32_t Next()
     {
@@ -28,7 +28,7 @@ std::vector<uint32_t> Words(const TraceMemo::Key& k) { return {k.mWords, k.mWord
 TEST(TraceMemo, AnswersAsAPlainMapOfKeysAlsoWhenItEmptiesItself)
 {
     for (uint64_t seed = 1; seed <= 3; ++seed) {
-        Draw d{seed};
+        KeyDraw d{seed};
         // A set of keys; a third differ from another one in a single bit.
         std::vector<TraceMemo::Key> keys(seed == 3 ? 3 * TraceMemo::kMaxCount : 3000);
         for (size_t i = 0; i < keys.size(); ++i) {

@@ -17,7 +17,7 @@
 
 namespace {
 
-const std::string kOperation = std::string(DM_SCENARIO_BUILT_DIR) + "/mortain.mvh";
+const std::string kOperationFile = std::string(DM_SCENARIO_BUILT_DIR) + "/mortain.mvh";
 
 // Each battle's report of the demo operation played with the Axis scripted
 // and the Allies planned by the computer.
@@ -27,7 +27,7 @@ std::vector<OperationBattle> PlayScripted(const std::string& script, uint16_t se
     runner.OverrideSeed(seed);
     std::string error;
     std::vector<OperationBattle> battles;
-    if (!runner.Load(kOperation, &error) || !runner.LoadScript(script, &error)) {
+    if (!runner.Load(kOperationFile, &error) || !runner.LoadScript(script, &error)) {
         ADD_FAILURE() << error;
         return battles;
     }
@@ -117,7 +117,7 @@ TEST(DemoOperationScript, AScriptThatDoesNotFitIsRefused) {
         std::ofstream(path) << c.text;
         OperationRunner runner;
         std::string error;
-        ASSERT_TRUE(runner.Load(kOperation, &error)) << error;
+        ASSERT_TRUE(runner.Load(kOperationFile, &error)) << error;
         EXPECT_EQ(runner.LoadScript(path, &error), c.atOpening) << c.text;
         for (OperationBattle b; c.atOpening && runner.PlayBattle(&b, &error); b = OperationBattle{}) {
         }

@@ -34,7 +34,7 @@
 
 namespace {
 
-std::string ReadText(const std::string& path) {
+std::string ReadWholeFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
@@ -75,7 +75,7 @@ protected:
         const std::string name = GetParam();
         mSource = std::string(DM_SCENARIO_SOURCE_DIR) + "/" + name + ".txt";
         ScenarioFault fault;
-        ASSERT_TRUE(ParseScenarioText(ReadText(mSource), mSource, &mDescription, &fault)) << fault.Text();
+        ASSERT_TRUE(ParseScenarioText(ReadWholeFile(mSource), mSource, &mDescription, &fault)) << fault.Text();
     }
     std::vector<uint8_t> Build() {
         const std::string path = mFolder.File("s.mvg");
@@ -216,7 +216,7 @@ TEST_P(ShippedScenarios, LeadersAreNamedApartAndTextsKeepTheirUmlauts) {
 
     const std::string title = battle->mTitle.GetCString();
     EXPECT_LE(title.size(), 21u) << title;
-    const std::string text = ReadText(mSource);
+    const std::string text = ReadWholeFile(mSource);
     for (const char* spelledOut : {"Bruecke", "Gehoeft", "Schuetz", "Hoehe", "Grossangriff", "fuer "})
         EXPECT_EQ(text.find(spelledOut), std::string::npos) << spelledOut;
     for (unsigned char c : title)
@@ -267,7 +267,7 @@ TEST(ScenarioLoad, AGunWithFewArmourPiercingRoundsStillCarriesOneOfTungsten) {
     const std::string source = std::string(DM_SCENARIO_SOURCE_DIR) + "/panzer.txt";
     ScenarioDescription d;
     ScenarioFault fault;
-    ASSERT_TRUE(ParseScenarioText(ReadText(source), source, &d, &fault)) << fault.Text();
+    ASSERT_TRUE(ParseScenarioText(ReadWholeFile(source), source, &d, &fault)) << fault.Text();
     VehicleData* row = gVehicleData.Edit(309);
     ASSERT_NE(row, nullptr);
     const int16_t kept = row->mMaxRounds;

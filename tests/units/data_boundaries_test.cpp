@@ -19,7 +19,7 @@ namespace {
 enum : AmmoType { kEarly = 1, kLate, kShot, kRows };
 enum : WeaponType { kDatedGun = 100, kCannon16, kCannon24 };
 
-int32_t sDate = 4306;
+int32_t sBoundaryDate = 4306;
 
 AmmoData Shot(int32_t first, int32_t last, float weight) {
     AmmoData a{};
@@ -57,7 +57,7 @@ protected:
         s.mWeapons[kCannon24] = Gun(24, {{kShot, 740}});
         ASSERT_TRUE(InstallSet(s)) << GameDataError();
         RuleContext c;
-        c.scenarioDate = [] { return sDate; };
+        c.scenarioDate = [] { return sBoundaryDate; };
         SetRuleContext(&c);
     }
     void TearDown() override {
@@ -73,7 +73,7 @@ TEST_F(Boundaries, AmmunitionServesFromItsFirstToItsLastMonth) {
     } cases[] = {{3912, kAmmoTypeNone}, {4001, kEarly}, {4212, kEarly},
                  {4301, kLate},         {4512, kLate},  {4601, kAmmoTypeNone}};
     for (const auto& c : cases) {
-        sDate = c.date;
+        sBoundaryDate = c.date;
         float v = -1.0f;
         EXPECT_EQ(AmmoTypeInUse(kAmmoStrict, kDatedGun, kAmmoAP, &v), c.strict) << c.date;
         if (c.strict != kAmmoTypeNone) {
@@ -101,13 +101,6 @@ TEST_F(Boundaries, PenetrationInsideTheBlendBandWeighsBothFormulas) {
 }
 
 // ---------------------------------------------------------------- data check
-
-std::string FaultOf(void (*damage)(GameDataSet&)) {
-    GameDataSet set = MinimalDataSet();
-    damage(set);
-    std::string error;
-    return CheckGameData(set, &error) ? "" : error;
-}
 
 TEST(InfantryTeams, MenInATeamBeyondTheTeamCountAreRefused) {
     // Two teams of 3 and 2 men, and 4 men in the third, unused, slot: the sum

@@ -11,14 +11,6 @@
 
 namespace {
 
-std::string FaultOf(const std::function<void(GameDataSet&)>& damage) {
-    GameDataSet set = MinimalDataSet();
-    damage(set);
-    std::string error;
-    if (CheckGameData(set, &error)) return "";
-    return error;
-}
-
 TEST(DataCheck, MinimalSetIsConsistent) {
     EXPECT_EQ(FaultOf([](GameDataSet&) {}), "");
 }

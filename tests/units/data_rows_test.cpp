@@ -22,15 +22,15 @@
 
 namespace {
 
-int32_t sDate = 4306;
+int32_t sRowsDate = 4306;
 
 class GameData : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(DecryptData()) << GameDataError();
-        sDate = 4306;
+        sRowsDate = 4306;
         RuleContext c;
-        c.scenarioDate = [] { return sDate; };
+        c.scenarioDate = [] { return sRowsDate; };
         SetRuleContext(&c);
     }
     void TearDown() override {
@@ -209,7 +209,7 @@ TEST_F(GameData, TheTwelveModelledVehicles) {
         // A flame gun fires its fuel, no round.
         if (v.mMainWeapon == kWeaponNone || gWeaponData[v.mMainWeapon].mClass == kWClassFlame) continue;
         float velocity = 0.0f;
-        sDate = std::max<int32_t>(v.mTypeDate, 3909);
+        sRowsDate = std::max<int32_t>(v.mTypeDate, 3909);
         const AmmoType a = AmmoTypeInUse(kAmmoStrict, v.mMainWeapon,
                                          HasAmmoClass(v.mMainWeapon, kAmmoAP) ? kAmmoAP : kAmmoHE, &velocity);
         EXPECT_GT(a, 0) << v.mName;
@@ -227,7 +227,7 @@ TEST_F(GameData, EveryListedRoundIsFiredAtSomeDate) {
             bool fired = false;
             for (int32_t date = a.mFirstDate; date <= a.mLastDate && !fired; ++date) {
                 if (date % 100 < 1 || date % 100 > 12) continue;
-                sDate = date;
+                sRowsDate = date;
                 fired = AmmoTypeInUse(kAmmoStrict, w, a.mClass, nullptr) == entry.mType;
             }
             EXPECT_TRUE(fired) << "weapon " << w << ", round " << entry.mType;
@@ -325,7 +325,7 @@ TEST_F(GameData, WeaponValuesInAScopeAsOutside) {
         return Answer{std::bit_cast<uint32_t>(p), GetRandomState()};
     };
     auto askAll = [&](int32_t date) {
-        sDate = date;
+        sRowsDate = date;
         std::vector<Answer> all;
         for (WeaponType w = 0; w < kWeaponCount; ++w)
             for (int32_t q = 0; q < kQuestions; ++q)
@@ -421,9 +421,9 @@ TEST_F(GameData, VehicleArmourFiguresInAScopeAsOutside) {
         }
         return all;
     };
-    sDate = 4306;
+    sRowsDate = 4306;
     const auto outside = figures();
-    sDate = 4501; // later plate: other default hardness
+    sRowsDate = 4501; // later plate: other default hardness
     const auto later = figures();
     EXPECT_NE(later, outside);
     // Each change but the factor's moves some figure (the factor reaches
@@ -437,9 +437,9 @@ TEST_F(GameData, VehicleArmourFiguresInAScopeAsOutside) {
     }
     ValueMemoScope scope;
     for (int32_t round = 0; round < 2; ++round) {
-        sDate = 4306;
+        sRowsDate = 4306;
         EXPECT_EQ(figures(), outside);
-        sDate = 4501;
+        sRowsDate = 4501;
         EXPECT_EQ(figures(), later);
     }
 }

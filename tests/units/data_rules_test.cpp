@@ -74,7 +74,7 @@ WeaponData Weapon(WeaponClass c, float calibre, std::initializer_list<WeaponAmmo
     return w;
 }
 
-int32_t sDate = 4306;
+int32_t sRulesDate = 4306;
 int32_t sTimeOfDay = 1;
 int32_t sSeason = 0;
 Terrain sTerrain = 0;
@@ -133,12 +133,12 @@ protected:
 
         ASSERT_TRUE(InstallSet(s)) << GameDataError();
         RuleContext c;
-        c.scenarioDate = [] { return sDate; };
+        c.scenarioDate = [] { return sRulesDate; };
         c.timeOfDay = [] { return sTimeOfDay; };
         c.season = [] { return sSeason; };
         c.terrainAt = [](float, float) { return sTerrain; };
         SetRuleContext(&c);
-        sDate = 4306;
+        sRulesDate = 4306;
         sTimeOfDay = 1;
         sSeason = 0;
         SeedRandomGenerator(12345);
@@ -157,10 +157,10 @@ TEST_F(Rules, AmmunitionInUseFollowsTheDate) {
     float v = -1.0f;
     EXPECT_EQ(AmmoTypeInUse(kAmmoStrict, kDated, kAmmoAP, &v), kLateAP);
     EXPECT_FLOAT_EQ(v, 700.0f);
-    sDate = 4106;
+    sRulesDate = 4106;
     EXPECT_EQ(AmmoTypeInUse(kAmmoStrict, kDated, kAmmoAP, &v), kEarlyAP);
     EXPECT_FLOAT_EQ(v, 600.0f);
-    sDate = 4250; // between the two: nothing in date
+    sRulesDate = 4250; // between the two: nothing in date
     v = -1.0f;
     EXPECT_EQ(AmmoTypeInUse(kAmmoStrict, kDated, kAmmoAP, &v), kAmmoTypeNone);
     EXPECT_FLOAT_EQ(v, -1.0f); // strict writes nothing
@@ -275,9 +275,9 @@ TEST_F(Rules, BlastPowerAndRadius) {
     EXPECT_NEAR(BlastPower(kTwin, kAmmoHE), 4.0f * 104.5696f, 1e-2);
     EXPECT_NEAR(BlastPower(kTube2, kAmmoHE), 2.0f * 104.5696f, 1e-2);
     EXPECT_FLOAT_EQ(BlastPower(kRifle13, kAmmoAP), 4.0f); // never below 4
-    sDate = 4250;
+    sRulesDate = 4250;
     EXPECT_FLOAT_EQ(BlastPower(kDated, kAmmoAP), 0.0f); // out of date
-    sDate = 4306;
+    sRulesDate = 4306;
     EXPECT_NEAR(BlastRadius(kGun, kAmmoHE), 23.5730f, 1e-3);
     EXPECT_NEAR(BlastRadius(kGun, kAmmoAP), 23.5730f * 0.25f * std::pow(14.96f / 14.7f, 0.3f), 1e-3);
     EXPECT_NEAR(BlastRadius(kTwin, kAmmoHE), 1.5f * 23.5730f, 1e-3);

@@ -3,6 +3,7 @@
 // row a harmless placeholder. Tests change the rows they need and install
 // the set as the program's tables through the real block format.
 
+#include <functional>
 #include <string>
 
 #include "units/DataBlock.h"
@@ -49,4 +50,14 @@ inline std::vector<uint8_t> SealSet(const GameDataSet& set) {
 inline bool InstallSet(const GameDataSet& set) {
     const std::vector<uint8_t> block = SealSet(set);
     return LoadGameData(block.data(), block.size());
+}
+
+// What the consistency check says of the minimal set after `damage`, or ""
+// when it passes.
+inline std::string FaultOf(const std::function<void(GameDataSet&)>& damage) {
+    GameDataSet set = MinimalDataSet();
+    damage(set);
+    std::string error;
+    if (CheckGameData(set, &error)) return "";
+    return error;
 }

@@ -9,13 +9,13 @@
 
 namespace {
 
-int32_t sDate = 4306;
+int32_t sModelDate = 4306;
 
 class ModelDates : public ::testing::Test {
 protected:
     void SetUp() override {
         RuleContext c;
-        c.scenarioDate = [] { return sDate; };
+        c.scenarioDate = [] { return sModelDate; };
         SetRuleContext(&c);
     }
     void TearDown() override { SetRuleContext(nullptr); }
@@ -52,16 +52,16 @@ TEST(NewModels, EachStepStartsInItsFirstMonthAndTakesExactlyItsShare) {
 TEST_F(ModelDates, LateVehicleModelsAreDrawnAsTheirEarlierOneUntilJuly1943) {
     const VehicleModel late[] = {113, 115, 119, 122, 124, 126, 129};
     for (VehicleModel m : late) {
-        sDate = 4306;
+        sModelDate = 4306;
         EXPECT_EQ(GetActualModelX(m), m - 1) << m;
-        sDate = 4307;
+        sModelDate = 4307;
         EXPECT_EQ(GetActualModelX(m), m) << m;
     }
     // Their neighbours, and the earlier models themselves, never change.
     for (VehicleModel m : {0, 112, 114, 116, 117, 118, 120, 121, 123, 125, 127, 128, 130, 235}) {
-        sDate = 4001;
+        sModelDate = 4001;
         EXPECT_EQ(GetActualModelX(m), m) << m;
-        sDate = 4306;
+        sModelDate = 4306;
         EXPECT_EQ(GetActualModelX(m), m) << m;
     }
 }
@@ -69,12 +69,12 @@ TEST_F(ModelDates, LateVehicleModelsAreDrawnAsTheirEarlierOneUntilJuly1943) {
 TEST_F(ModelDates, ASmallArmOnItsFixedPercentileFollowsTheSteps) {
     // Without a draw the percentile is 49: the new type (26) only once the
     // share passes half, in July 1943.
-    sDate = 4306;
+    sModelDate = 4306;
     EXPECT_EQ(ActualSmallArmType(29, 0, false), 24);
-    sDate = 4307;
+    sModelDate = 4307;
     EXPECT_EQ(ActualSmallArmType(29, 0, false), 26);
     EXPECT_EQ(ActualSmallArmType(30, 0, false), 27);
     EXPECT_EQ(ActualSmallArmType(38, 0, false), 37);
-    sDate = 4207;
+    sModelDate = 4207;
     EXPECT_EQ(ActualSmallArmType(38, 0, false), 36);
 }

@@ -13,6 +13,7 @@
 #include "map/Map.h"
 #include "units/DataTables.h"
 #include "units/Unit.h"
+#include "TableRows.h"
 
 // What a unit's packet would show, recorded when the unit writes one.
 struct PacketShot {
@@ -132,20 +133,3 @@ public:
     int32_t mSlice = 0;
 };
 
-// Attaches rows of a test's own to a table and restores the old rows after.
-template <class T> class TableRows {
-public:
-    TableRows(DataTable<T>& table, int32_t count)
-        : mTable(table), mOldRows(const_cast<T*>(table.Rows())), mOldCount(table.Count()),
-          mRows(static_cast<size_t>(count)) {
-        mTable.Attach(mRows.data(), count);
-    }
-    ~TableRows() { mTable.Attach(mOldRows, mOldCount); }
-    T& operator[](int32_t i) { return mRows[static_cast<size_t>(i)]; }
-
-private:
-    DataTable<T>& mTable;
-    T* mOldRows;
-    int32_t mOldCount;
-    std::vector<T> mRows;
-};

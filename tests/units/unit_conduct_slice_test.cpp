@@ -157,6 +157,7 @@ TEST(UnitSlice, AMoveToContactEndsAtTheSightOfALiveEnemy) {
 TEST(UnitSlice, SewersHoldTheUnitUntilItEmergesOrIsLost) {
     SmallBattle b;
     static int32_t sewerTime = 0;
+    const InfantryHooks found = gInfantryHooks; // the game's own, put back at the end
     gInfantryHooks.sewerTime = [](Unit*) { return sewerTime; };
     Walker* u = b.Add(kAxis, 10000, 10000);
     u->mFearClock = 1000;
@@ -182,7 +183,7 @@ TEST(UnitSlice, SewersHoldTheUnitUntilItEmergesOrIsLost) {
     b.RunSlices(1);
     EXPECT_FALSE(u->mActive);
     EXPECT_EQ(u->mOffMapState, 1);
-    gInfantryHooks = InfantryHooks{};
+    gInfantryHooks = found;
 }
 
 TEST(UnitSlice, AnInactiveUnitComesIntoPlayInTheSliceBeforeItsTime) {
@@ -209,6 +210,7 @@ TEST(UnitSlice, APinnedObserverStillCarriesOnItsFireMission) {
     weapons[7].mClass = kWClassIndirect;
     static int32_t missions = 0;
     missions = 0;
+    const InfantryHooks found = gInfantryHooks; // the game's own, put back at the end
     gInfantryHooks.fireOffboardArtillery = [](Unit*) { ++missions; };
     SmallBattle b;
     Walker* fo = b.Add(kAxis, 50, 50);
@@ -221,7 +223,7 @@ TEST(UnitSlice, APinnedObserverStillCarriesOnItsFireMission) {
     fo->mSuppression = 400;
     b.RunSlices(2);
     EXPECT_EQ(missions, 2);
-    gInfantryHooks = InfantryHooks{};
+    gInfantryHooks = found;
 }
 
 TEST(UnitSlice, PreparationResetsTheTurnAndConvertsPlannedOrders) {

@@ -13,27 +13,9 @@
 #include "map/Map.h"
 #include "units/DataTables.h"
 #include "units/Inanimate.h"
+#include "TableRows.h"
 
 namespace {
-
-// Attaches rows of its own to a table for a test's lifetime and puts the
-// table's previous rows back afterwards.
-template <class T> class TableRows {
-public:
-    TableRows(DataTable<T>& table, int32_t count)
-        : mTable(table), mOldRows(const_cast<T*>(table.Rows())), mOldCount(table.Count()),
-          mRows(static_cast<size_t>(count)) {
-        mTable.Attach(mRows.data(), count);
-    }
-    ~TableRows() { mTable.Attach(mOldRows, mOldCount); }
-    T& operator[](int32_t i) { return mRows[static_cast<size_t>(i)]; }
-
-private:
-    DataTable<T>& mTable;
-    T* mOldRows;
-    int32_t mOldCount;
-    std::vector<T> mRows;
-};
 
 // A unit of a kind that the tests can set, with nothing drawn or hit.
 class AnyUnit : public Unit {
