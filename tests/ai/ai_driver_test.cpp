@@ -25,7 +25,7 @@ AIGroup* GroupOf(Battle& b, Affiliation side, std::initializer_list<Unit*> units
     return g;
 }
 
-std::vector<uint8_t> Bytes(GFile* file) {
+std::vector<uint8_t> WholeFileBytes(GFile* file) {
     file->Rewind();
     std::vector<uint8_t> bytes(static_cast<size_t>(file->GetFileLength()));
     if (!bytes.empty()) file->ReadBytes(bytes.data(), static_cast<int32_t>(bytes.size()));
@@ -36,7 +36,7 @@ std::vector<uint8_t> WrittenAI(Battle& b) {
     GFile file;
     file.ITempFile(false);
     b.WriteAIData(&file);
-    return Bytes(&file);
+    return WholeFileBytes(&file);
 }
 
 // ReadAI over the bytes; the lists come back in lists.

@@ -30,7 +30,7 @@ struct Graph {
 };
 
 // Members get ammunition, so that they count as fit to fight.
-AIGroup* GroupOf(PlanBattle& b, Affiliation side, std::initializer_list<Unit*> units, int32_t order) {
+AIGroup* PlanGroupOf(PlanBattle& b, Affiliation side, std::initializer_list<Unit*> units, int32_t order) {
     if (!b.mBattle.mAIGroups[side]) b.mBattle.mAIGroups[side] = new GList;
     auto* g = new AIGroup;
     for (Unit* u : units) {
@@ -132,7 +132,7 @@ TEST(AIGroupOrders, GarrisonSplitAtASecuredNode) {
         // Two more of the side elsewhere: own 5, need trunc(5 x 0.8 x 0.3 + 0.99) = 2.
         b.Add(kAxis, 700, 700);
         b.Add(kAxis, 710, 700);
-        AIGroup* g = GroupOf(b, kAxis, {u1, u2, u3}, kAIOrderGoToNode + 0);
+        AIGroup* g = PlanGroupOf(b, kAxis, {u1, u2, u3}, kAIOrderGoToNode + 0);
         GList fresh;
         fresh.PreserveObjects();
         g->DecideIfFlagCaptured(&fresh);
@@ -164,7 +164,7 @@ TEST(AIGroupOrders, GarrisonRulesForSmallGroupsHeldNodesAndBadCodes) {
         b.Add(kAxis, 700, 700);
     auto* a = b.Add(kAxis, 200, 200);
     // own 10 -> need 3: a group of one becomes the garrison whole.
-    AIGroup* g = GroupOf(b, kAxis, {a}, kAIOrderGoToNode + 0);
+    AIGroup* g = PlanGroupOf(b, kAxis, {a}, kAIOrderGoToNode + 0);
     GList fresh;
     fresh.PreserveObjects();
     g->DecideIfFlagCaptured(&fresh);
@@ -172,7 +172,7 @@ TEST(AIGroupOrders, GarrisonRulesForSmallGroupsHeldNodesAndBadCodes) {
     EXPECT_EQ(fresh.GetCount(), 0);
 
     // Another group already holds the node: this one is free again.
-    AIGroup* h = GroupOf(b, kAxis, {b.Add(kAxis, 200, 200)}, kAIOrderGoToNode + 0);
+    AIGroup* h = PlanGroupOf(b, kAxis, {b.Add(kAxis, 200, 200)}, kAIOrderGoToNode + 0);
     h->DecideIfFlagCaptured(&fresh);
     EXPECT_EQ(h->mOrder, kAIOrderNone);
     gAIDefending = true;
@@ -197,7 +197,7 @@ TEST(AIGroupForming, DefendersGoToTheNodeInDistressAboveTheThreshold) {
         b.mBattle.mLastTurn = 30;
         Graph graph(b);
         graph.Add(b, 400, 400, rating);
-        AIGroup* holder = GroupOf(b, kAxis, {b.Add(kAxis, 380, 400)}, kAIOrderHold);
+        AIGroup* holder = PlanGroupOf(b, kAxis, {b.Add(kAxis, 380, 400)}, kAIOrderHold);
         b.mBattle.AIGroupLevel();
         EXPECT_EQ(holder->mOrder, rating < 0.35f ? kAIOrderHold : kAIOrderGoToNode + 0) << rating;
     }
@@ -209,8 +209,8 @@ TEST(AIGroupForming, DefendersGoToTheNodeInDistressAboveTheThreshold) {
         b.mBattle.mLastTurn = 30;
         Graph graph(b);
         graph.Add(b, 400, 400, 0.3f);
-        AIGroup* far = GroupOf(b, kAxis, {b.Add(kAxis, 100, 100)}, kAIOrderHold);
-        AIGroup* near = GroupOf(b, kAxis, {b.Add(kAxis, 380, 400)}, kAIOrderHold);
+        AIGroup* far = PlanGroupOf(b, kAxis, {b.Add(kAxis, 100, 100)}, kAIOrderHold);
+        AIGroup* near = PlanGroupOf(b, kAxis, {b.Add(kAxis, 380, 400)}, kAIOrderHold);
         b.mBattle.AIGroupLevel();
         EXPECT_EQ(near->mOrder, kAIOrderGoToNode + 0);
         EXPECT_EQ(far->mOrder, kAIOrderHold);
@@ -224,9 +224,9 @@ TEST(AIGroupForming, DefenderTakesOverTheNodesGarrisonAndEmptyGroupsGo) {
     graph.Add(b, 400, 400, 1.0f);
     auto* g1 = b.Add(kAxis, 380, 400);
     auto* g2 = b.Add(kAxis, 400, 400);
-    AIGroup* holder = GroupOf(b, kAxis, {g1}, kAIOrderHold);
-    GroupOf(b, kAxis, {g2}, kAIOrderHoldNode + 0);
-    GroupOf(b, kAxis, {}, kAIOrderHold);
+    AIGroup* holder = PlanGroupOf(b, kAxis, {g1}, kAIOrderHold);
+    PlanGroupOf(b, kAxis, {g2}, kAIOrderHoldNode + 0);
+    PlanGroupOf(b, kAxis, {}, kAIOrderHold);
     b.mBattle.AIGroupLevel();
     GList* groups = b.mBattle.mAIGroups[kAxis];
     ASSERT_EQ(groups->GetCount(), 1);
@@ -247,9 +247,9 @@ TEST(AIGroupForming, AttackersChooseNearestFirstAndUnfitUnitsFallBack) {
     broken->mImmobile = true;
     auto* dead = b.Add(kAxis, 505, 510);
     dead->mActive = false;
-    AIGroup* ga = GroupOf(b, kAxis, {a}, kAIOrderNone);
-    AIGroup* gc = GroupOf(b, kAxis, {c, broken, dead}, kAIOrderNone);
-    AIGroup* ordered = GroupOf(b, kAxis, {b.Add(kAxis, 300, 300)}, kAIOrderHold);
+    AIGroup* ga = PlanGroupOf(b, kAxis, {a}, kAIOrderNone);
+    AIGroup* gc = PlanGroupOf(b, kAxis, {c, broken, dead}, kAIOrderNone);
+    AIGroup* ordered = PlanGroupOf(b, kAxis, {b.Add(kAxis, 300, 300)}, kAIOrderHold);
     b.mBattle.AIGroupLevel();
     // The group standing at node 0 chooses first and marks it; the other,
     // at 400 m from each node, then goes to node 1.
@@ -328,8 +328,8 @@ TEST(AIGroupForming, TheGroupNearestItsChoiceMarksItFirst) {
         Graph graph(b);
         graph.Add(b, 500, 500, 1.0f);
         graph.Add(b, 500, 700, 1.0f);
-        AIGroup* farther = GroupOf(b, kAxis, {b.Add(kAxis, 500, 575)}, kAIOrderNone);
-        AIGroup* nearer = GroupOf(b, kAxis, {b.Add(kAxis, 500, 480)}, kAIOrderNone);
+        AIGroup* farther = PlanGroupOf(b, kAxis, {b.Add(kAxis, 500, 575)}, kAIOrderNone);
+        AIGroup* nearer = PlanGroupOf(b, kAxis, {b.Add(kAxis, 500, 480)}, kAIOrderNone);
         SeedRandomGenerator(seed);
         b.mBattle.AIGroupLevel();
         EXPECT_EQ(nearer->mOrder, kAIOrderGoToNode + 0) << seed;
@@ -351,7 +351,7 @@ struct SecuredNode {
     // Decides for a group of the units, attacking; returns the garrison.
     AIGroup* Decide(std::initializer_list<Unit*> units, bool defending = false) {
         gAIDefending = defending;
-        group = GroupOf(b, kAxis, units, kAIOrderGoToNode + 0);
+        group = PlanGroupOf(b, kAxis, units, kAIOrderGoToNode + 0);
         group->DecideIfFlagCaptured(&fresh);
         return fresh.GetCount() > 0 ? static_cast<AIGroup*>(fresh.GetObjectA(0)) : nullptr;
     }
@@ -987,7 +987,7 @@ TEST(AIGroupForming, RidersOfACarrierFallingBackStepOffTowardTheirOwnEdge) {
         auto* rider = b.Add(kAxis, 400, 400);
         rider->mTransport = carrier;
         carrier->mPassengers[0] = rider;
-        GroupOf(b, kAxis, {carrier}, kAIOrderNone);
+        PlanGroupOf(b, kAxis, {carrier}, kAIOrderNone);
         b.mBattle.AIGroupLevel();
         ASSERT_GT(rider->mNrWaypoints, 0) << c.edge;
         const Waypoint& last = rider->mWaypoints[rider->mNrWaypoints - 1];
@@ -1004,7 +1004,7 @@ TEST(AIGroupForming, RidersOfACarrierFallingBackStepOffTowardTheirOwnEdge) {
     auto* rider = b.Add<CombatRider>(kAxis, 400, 400);
     rider->mTransport = carrier;
     carrier->mPassengers[0] = rider;
-    GroupOf(b, kAxis, {carrier}, kAIOrderNone);
+    PlanGroupOf(b, kAxis, {carrier}, kAIOrderNone);
     b.mBattle.AIGroupLevel();
     ASSERT_GT(rider->mNrWaypoints, 0);
     EXPECT_NEAR(rider->mWaypoints[rider->mNrWaypoints - 1].mX, 430.0f, 10.0f);
@@ -1032,7 +1032,7 @@ TEST(AIGroupForming, RidersPutDownNearTheirOwnEdgeStepInland) {
         auto* rider = b.Add(kAxis, c.x, c.y);
         rider->mTransport = carrier;
         carrier->mPassengers[0] = rider;
-        GroupOf(b, kAxis, {carrier}, kAIOrderNone);
+        PlanGroupOf(b, kAxis, {carrier}, kAIOrderNone);
         b.mBattle.AIGroupLevel();
         ASSERT_GT(rider->mNrWaypoints, 0) << c.x << " " << c.y;
         const Waypoint& last = rider->mWaypoints[rider->mNrWaypoints - 1];

@@ -20,7 +20,7 @@ struct OneFlagNode {
     }
 };
 
-float Plane(float x1, float y1, float x2, float y2) {
+float PlaneDistance(float x1, float y1, float x2, float y2) {
     return std::sqrt((x1 - x2) * (x1 - x2) + (y1 - y2) * (y1 - y2));
 }
 
@@ -227,7 +227,7 @@ TEST(AIObjectiveMove, VehiclesKeepAwayFromEnemyInfantry) {
         ASSERT_TRUE(v->AIDoObjectiveMove(&n.node, nullptr));
         const Destination& w = v->mWaypoints[v->mNrWaypoints - 1];
         const bool fellBack = w.mX == 600.0f && w.mY == 600.0f;
-        EXPECT_TRUE(fellBack || Plane(w.mX, w.mY, 600.0f, 600.0f) >= 120.0f);
+        EXPECT_TRUE(fellBack || PlaneDistance(w.mX, w.mY, 600.0f, 600.0f) >= 120.0f);
     }
 }
 

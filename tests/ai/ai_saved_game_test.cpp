@@ -73,7 +73,7 @@ GameFileState SavingState() {
     return state;
 }
 
-std::vector<uint8_t> Bytes(GFile* file) {
+std::vector<uint8_t> RestOfFileBytes(GFile* file) {
     std::vector<uint8_t> bytes(static_cast<size_t>(file->GetFileLength()));
     if (!bytes.empty()) file->ReadBytes(bytes.data(), static_cast<int32_t>(bytes.size()));
     return bytes;
@@ -88,7 +88,7 @@ protected:
         GameFileState state = SavingState();
         WriteGameFile(&file, &state, battle, nullptr);
         file.Rewind();
-        return Bytes(&file);
+        return RestOfFileBytes(&file);
     }
     GameFileResult Read(const std::vector<uint8_t>& bytes, GameFileContents* contents) {
         {

@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr int32_t kPlaying = 15;
-constexpr int32_t kPaused = 13;
+constexpr int32_t kStatePlaying = 15;
+constexpr int32_t kStatePaused = 13;
 
 class BattleTurnScreenTest : public testing::Test {
 protected:
@@ -52,22 +52,22 @@ protected:
 
 TEST_F(BattleTurnScreenTest, PlaybackControlsActOnlyWhilePlayingBack) {
     mBattle->BeginPlayback();
-    mBattle->mPlayState = kPlaying;
+    mBattle->mPlayState = kStatePlaying;
     mApp->SetState(kStateNone);
-    mBattle->HandleCommand(kPaused);
-    EXPECT_EQ(mBattle->mPlayState, kPlaying) << "orders phase: the pause button is not live";
+    mBattle->HandleCommand(kStatePaused);
+    EXPECT_EQ(mBattle->mPlayState, kStatePlaying) << "orders phase: the pause button is not live";
 
     mApp->SetState(kStatePlayback);
     EXPECT_EQ(mApp->InteractionState(), kStatePlayback);
-    mBattle->HandleCommand(kPaused);
-    EXPECT_EQ(mBattle->mPlayState, kPaused);
-    mBattle->HandleCommand(kPlaying);
-    EXPECT_EQ(mBattle->mPlayState, kPlaying);
+    mBattle->HandleCommand(kStatePaused);
+    EXPECT_EQ(mBattle->mPlayState, kStatePaused);
+    mBattle->HandleCommand(kStatePlaying);
+    EXPECT_EQ(mBattle->mPlayState, kStatePlaying);
 }
 
 TEST_F(BattleTurnScreenTest, TheMapViewsIdlePassStepsAPlayingPlayback) {
     mBattle->BeginPlayback();
-    mBattle->mPlayState = kPlaying;
+    mBattle->mPlayState = kStatePlaying;
     ASSERT_EQ(mBattle->mPlayPrevious, -1);
 
     // Outside playback the idle pass leaves the turn alone.
@@ -77,11 +77,11 @@ TEST_F(BattleTurnScreenTest, TheMapViewsIdlePassStepsAPlayingPlayback) {
 
     // A paused playback does not move either.
     mApp->SetState(kStatePlayback);
-    mBattle->mPlayState = kPaused;
+    mBattle->mPlayState = kStatePaused;
     mView->DoIdle();
     EXPECT_EQ(mBattle->mPlayPrevious, -1);
 
-    mBattle->mPlayState = kPlaying;
+    mBattle->mPlayState = kStatePlaying;
     mView->DoIdle();
     EXPECT_EQ(mBattle->mPlayPrevious, 0) << "one step dispatched the interval up to slice 0";
 }

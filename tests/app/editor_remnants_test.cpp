@@ -22,12 +22,12 @@
 
 namespace {
 
-struct Case {
+struct EditorCase {
     const char* file;
     bool operation;
 };
 
-class EditorPreview : public testing::TestWithParam<Case> {};
+class EditorPreview : public testing::TestWithParam<EditorCase> {};
 
 TEST_P(EditorPreview, ExitTurnsMarkersIntoFlagsAndHandsAnOperationsBattleBack) {
     ASSERT_TRUE(DecryptData());
@@ -85,7 +85,7 @@ TEST_P(EditorPreview, ExitTurnsMarkersIntoFlagsAndHandsAnOperationsBattleBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DemoFiles, EditorPreview,
-                         testing::Values(Case{"hecken.mvg", false}, Case{"mortain.mvh", true}),
-                         [](const testing::TestParamInfo<Case>& i) { return i.param.operation ? "operation" : "battle"; });
+                         testing::Values(EditorCase{"hecken.mvg", false}, EditorCase{"mortain.mvh", true}),
+                         [](const testing::TestParamInfo<EditorCase>& i) { return i.param.operation ? "operation" : "battle"; });
 
 } // namespace

@@ -42,15 +42,15 @@ uint32_t FixedClock() {
     return 500000;
 }
 
-std::string Rez(int32_t id) {
+std::string SweepRez(int32_t id) {
     return RezText(id);
 }
 std::string Toggled(int32_t label, int32_t v) {
-    return Rez(label) + " " + Rez(v ? 222 : 221);
+    return SweepRez(label) + " " + SweepRez(v ? 222 : 221);
 }
 std::string Density(int32_t label, int32_t v) {
     static const int32_t words[4] = {281, 282, 243, 244};
-    return Rez(label) + (v == 0 ? Rez(241) : Rez(words[v - 1]) + Rez(283));
+    return SweepRez(label) + (v == 0 ? SweepRez(241) : SweepRez(words[v - 1]) + SweepRez(283));
 }
 
 // Keys, the byte they change, how many presses bring the byte back, the
@@ -71,35 +71,35 @@ constexpr int32_t kMarkPatch = 6000;
 
 const std::vector<KeyCase>& Keys() {
     static const std::vector<KeyCase> keys = {
-        {"S", false, kPrefSound, 3, 0, [](int32_t v) { return Rez(220) + Rez(221 + v); }},
+        {"S", false, kPrefSound, 3, 0, [](int32_t v) { return SweepRez(220) + SweepRez(221 + v); }},
         {"B", false, kPrefUnitBases, 2, kMarkPatch, [](int32_t v) { return Toggled(290, v); }},
         {"T", false, kPrefTreeDensity, 5, 0, [](int32_t v) { return Density(280, v); }},
         {"M", false, kPrefThirdMan, 2, kMarkPatch, [](int32_t v) { return Toggled(295, v); }},
         {"C", false, kPrefUnitScale, 5, 0,
-         [](int32_t v) { return Rez(270) + (v == 0 ? Rez(271) : Rez(272) + std::to_string(v)); }},
+         [](int32_t v) { return SweepRez(270) + (v == 0 ? SweepRez(271) : SweepRez(272) + std::to_string(v)); }},
         {"R", false, kPrefRoofs, 2, 0, [](int32_t v) { return Toggled(294, v); }},
-        {"P", false, kPrefPaths, 4, kMarkPatch, [](int32_t v) { return Rez(210 + v); }},
-        {"K", false, kPrefCameraShake, 3, 0, [](int32_t v) { return Rez(286 + v); }},
+        {"P", false, kPrefPaths, 4, kMarkPatch, [](int32_t v) { return SweepRez(210 + v); }},
+        {"K", false, kPrefCameraShake, 3, 0, [](int32_t v) { return SweepRez(286 + v); }},
         {"H", false, kPrefHorizon, 5, 0,
-         [](int32_t v) { return Rez(250) + (v == 0 ? Rez(251) : std::to_string((v + 1) * 500) + "m"); }},
-        {"W", false, kPrefWeather, 4, 0, [](int32_t v) { return Rez(240) + Rez(241 + v); }},
+         [](int32_t v) { return SweepRez(250) + (v == 0 ? SweepRez(251) : std::to_string((v + 1) * 500) + "m"); }},
+        {"W", false, kPrefWeather, 4, 0, [](int32_t v) { return SweepRez(240) + SweepRez(241 + v); }},
         {"G", false, kPrefWarningLabels, 2, kMarkPatch, [](int32_t v) { return Toggled(299, v); }},
         {"D", false, kPrefDamageReport, 2, kMarkPatch, [](int32_t v) { return Toggled(298, v); }},
-        {"I", false, kPrefSmoke, 3, 0, [](int32_t v) { return Rez(265) + Rez(266 + v); }},
+        {"I", false, kPrefSmoke, 3, 0, [](int32_t v) { return SweepRez(265) + SweepRez(266 + v); }},
         {"L", false, kPrefTerrainPoints, 2, kMarkPatch, [](int32_t v) { return Toggled(291, v); }},
         {"O", false, kPrefTransparentBuildings, 2, 0, [](int32_t v) { return Toggled(300, v); }},
-        {"g", true, kPrefGamma, 5, 0, [](int32_t v) { return Rez(233) + Rez(234 + v); }},
+        {"g", true, kPrefGamma, 5, 0, [](int32_t v) { return SweepRez(233) + SweepRez(234 + v); }},
         {"J", false, kPrefCameraPivot, 2, kMarkPatch, [](int32_t v) { return Toggled(302, v); }},
         {"N", false, kPrefTerrainDensity, 5, 0, [](int32_t v) { return Density(284, v); }},
         {"E", false, kPrefSetupZone, 2, 0, [](int32_t v) { return Toggled(296, v); }},
-        {"X", false, kPrefFireArcs, 2, 0, [](int32_t v) { return Rez(276 + v); }},
+        {"X", false, kPrefFireArcs, 2, 0, [](int32_t v) { return SweepRez(276 + v); }},
         {"U", false, kPrefBuildingShadows, 2, 0, [](int32_t v) { return Toggled(297, v); }},
         {"Q", false, kPrefHideAids, 2, kMarkPatch, [](int32_t v) { return Toggled(303, v); }},
         {"V", false, kPrefVehicles, 2, 0, [](int32_t v) { return Toggled(292, v); }},
         {"F", false, kPrefFlags, 2, kMarkPatch, [](int32_t v) { return Toggled(293, v); }},
         // The camera's angle up and down again, the zoom in and out again.
-        {"AAZZ", false, kPrefCameraAngle, 4, 0, [](int32_t v) { return Rez(230) + std::to_string(v); }},
-        {"]]][[[", false, kPrefZoom, 6, 0, [](int32_t v) { return Rez(260) + std::to_string(v); }},
+        {"AAZZ", false, kPrefCameraAngle, 4, 0, [](int32_t v) { return SweepRez(230) + std::to_string(v); }},
+        {"]]][[[", false, kPrefZoom, 6, 0, [](int32_t v) { return SweepRez(260) + std::to_string(v); }},
     };
     return keys;
 }

@@ -27,15 +27,8 @@
 
 namespace {
 
-constexpr int32_t kHoldMs = 450; // the kernel's hold comes after 400 ms
 constexpr Affiliation kPlayer = kAxis;
 constexpr int32_t kPanzer = 17; // StuG III G, with its free machine gun
-
-void ClickView(PlayDriver& d, GView* view) {
-    int32_t x = 0, y = 0;
-    PlayDriver::CentreOf(view, &x, &y);
-    d.Click(x, y);
-}
 
 // The camera over the unit and a click on its figure; the point that
 // selected it.

@@ -151,6 +151,9 @@ constexpr int32_t kForward = 14;
 // The hedgerow battle's title in the lists.
 constexpr const char* kHecken = "Hecken bei Saint-L";
 
+// Long enough for the kernel to take a press as held (it waits 400 ms).
+constexpr int32_t kHoldMs = 450;
+
 struct LongRect;
 // The first of these commands whose control is visible, or 0.
 int32_t ShownCommand(std::initializer_list<int32_t> commands);
@@ -222,3 +225,10 @@ void SendMailTurn(PlayDriver& d, const std::string& name, bool pressGo, bool loo
 void OpenMailTurn(PlayDriver& d, const std::string& name, int32_t side, const char* password, bool looks);
 // Pixels of the back buffer inside rect within tolerance of (red, green, blue).
 int32_t PixelsNear(const LongRect& rect, int red, int green, int blue, int tolerance);
+
+// Clicks the centre of a view.
+inline void ClickView(PlayDriver& d, GView* view) {
+    int32_t x = 0, y = 0;
+    PlayDriver::CentreOf(view, &x, &y);
+    d.Click(x, y);
+}

@@ -51,8 +51,6 @@ void ClickGroundFrom(PlayDriver& d, int32_t level, float x, float y, float back)
     d.Click(sx, sy);
 }
 
-constexpr int32_t kHoldMs = 450; // the kernel's hold comes after 400 ms
-
 Map* TheMap() {
     return gBattle->mMap;
 }
@@ -65,12 +63,6 @@ LongRect BoundsOf(GView* view) {
 
 LongRect Around(int32_t x, int32_t y, int32_t half) {
     return LongRect{x - half, y - half, x + half, y + half};
-}
-
-void ClickView(PlayDriver& d, GView* view) {
-    int32_t x = 0, y = 0;
-    PlayDriver::CentreOf(view, &x, &y);
-    d.Click(x, y);
 }
 
 // Pixels of a grab near one RGB colour.
@@ -125,7 +117,7 @@ MenuButton* HoldForMenu(PlayDriver& d, int32_t x, int32_t y, int32_t order) {
     return b;
 }
 
-bool ChooseOrder(PlayDriver& d, int32_t x, int32_t y, int32_t order) {
+bool ChooseHeldOrder(PlayDriver& d, int32_t x, int32_t y, int32_t order) {
     MenuButton* b = HoldForMenu(d, x, y, order);
     if (b) ClickView(d, b);
     return b != nullptr;
@@ -148,7 +140,7 @@ bool Go(PlayDriver& d, const char* what) {
 
 // The sides screen's handicap popup shows the choice; the battle opens with
 // its notice.
-constexpr int32_t kHandicapIndex = 5; // 25 % for the Allies
+constexpr int32_t kQuarterHandicapIndex = 5; // 25 % for the Allies
 
 void CheckHandicapNotice(PlayDriver& d) {
     MVApplication* app = d.App();
@@ -260,7 +252,7 @@ void ChoosePlatoon(PlayDriver& d, Unit* leader, int32_t x, int32_t y) {
     // is drawn. Backspace takes the moves back and the path goes.
     const LongRect view = BoundsOf(TheMap()->mView);
     const std::vector<uint16_t> still = GrabPixels(view);
-    ASSERT_TRUE(ChooseOrder(d, x, y, 20));
+    ASSERT_TRUE(ChooseHeldOrder(d, x, y, 20));
     int32_t px = 0, py = 0;
     ASSERT_TRUE(d.GroundOnScreen(leader->mX - 40.0f, leader->mY + 40.0f, &px, &py)); // clear of the tanks
     d.Move(px, py);
@@ -309,7 +301,7 @@ bool PickWaypoint(PlayDriver& d, Unit* u, int32_t* sx, int32_t* sy) {
 // faster pace (its leg drawn in another band) and deleted (its marker gone).
 void EditWaypoints(PlayDriver& d, Unit* tank, int32_t x, int32_t y) {
     MVApplication* app = d.App();
-    ASSERT_TRUE(ChooseOrder(d, x, y, 20));
+    ASSERT_TRUE(ChooseHeldOrder(d, x, y, 20));
     ASSERT_EQ(app->InteractionState(), kStateMoveOrder);
     int32_t w1x = 0, w1y = 0, w2x = 0, w2y = 0;
     ASSERT_TRUE(d.GroundOnScreen(tank->mX + 10.0f, tank->mY + 45.0f, &w1x, &w1y));
@@ -395,7 +387,7 @@ void EditWaypoints(PlayDriver& d, Unit* tank, int32_t x, int32_t y) {
     RecordFrame();
     EXPECT_GT(PixelsChanged(last, GrabPixels(Around(sx, sy, 8))), 20) << "the last waypoint is still drawn";
     // A move of one waypoint, for the turn.
-    ASSERT_TRUE(ChooseOrder(d, x, y, 20));
+    ASSERT_TRUE(ChooseHeldOrder(d, x, y, 20));
     d.Move(w1x, w1y);
     d.Run(40);
     d.Click(w1x, w1y);
@@ -414,7 +406,7 @@ void CoveredArc(PlayDriver& d, Unit* tank, int32_t x, int32_t y) {
     RecordFrame();
     const std::vector<uint16_t> before = GrabPixels(map);
     const std::vector<uint16_t> left = GrabPixels(Around(lx, ly, 5)), right = GrabPixels(Around(rx, ry, 5));
-    ASSERT_TRUE(ChooseOrder(d, x, y, 45));
+    ASSERT_TRUE(ChooseHeldOrder(d, x, y, 45));
     ASSERT_EQ(app->InteractionState(), kStateArcFirst);
     d.Move(ax, ay);
     d.Run(40);
@@ -436,7 +428,7 @@ void CoveredArc(PlayDriver& d, Unit* tank, int32_t x, int32_t y) {
 
     // The line of sight follows the pointer; a click ends it.
     const std::vector<uint16_t> arc = GrabPixels(map);
-    ASSERT_TRUE(ChooseOrder(d, x, y, 48));
+    ASSERT_TRUE(ChooseHeldOrder(d, x, y, 48));
     ASSERT_EQ(app->InteractionState(), kStateSightLine);
     int32_t sx = 0, sy = 0;
     ASSERT_TRUE(d.GroundOnScreen(tank->mX - 30.0f, tank->mY + 120.0f, &sx, &sy));
@@ -660,9 +652,9 @@ TEST(PlayThrough, PanzerTankThroughItsScreens) {
     ASSERT_TRUE(OpenDemoBattle(d, "panzer", 0, [&](MVApplication* a) {
         auto* popup = static_cast<GPopup*>(Alive(a->mHandicapPopup));
         ASSERT_TRUE(popup) << "the sides screen offers no handicap";
-        popup->Choose(kHandicapIndex);
+        popup->Choose(kQuarterHandicapIndex);
         d.Run(100);
-        EXPECT_TRUE(FindTextHolding(RecordFrame(), RezText(342 + kHandicapIndex))) << "the popup shows another choice";
+        EXPECT_TRUE(FindTextHolding(RecordFrame(), RezText(342 + kQuarterHandicapIndex))) << "the popup shows another choice";
         d.Shot("panzer-handicap-chosen");
     }));
     CheckHandicapNotice(d);
@@ -745,7 +737,7 @@ bool PanelSaysHalf() {
 // then a click there.
 void SetUpMove(PlayDriver& d, int32_t x, int32_t y, float toX, float toY) {
     if (x >= 0) {
-        ASSERT_TRUE(ChooseOrder(d, x, y, 57));
+        ASSERT_TRUE(ChooseHeldOrder(d, x, y, 57));
     } else {
         d.Key(' ');
         ASSERT_TRUE(TheMap()->mOpenMenu) << "space opened no orders menu";
@@ -777,7 +769,7 @@ TEST(PlayThrough, HeckenSquadSplitAndJoined) {
     EXPECT_FALSE(PanelSaysHalf());
 
     // Split.
-    ASSERT_TRUE(ChooseOrder(d, x, y, 50));
+    ASSERT_TRUE(ChooseHeldOrder(d, x, y, 50));
     ASSERT_EQ(gBattle->mUnits->GetCount(), units + 1) << "the split made no second half";
     auto* half = static_cast<Infantry*>(squad->mSibling);
     ASSERT_TRUE(half);
@@ -875,7 +867,7 @@ TEST(PlayThrough, BrueckeObserverMission) {
     ASSERT_TRUE(observer && observer->IsForwardObserver());
     int32_t x = 0, y = 0;
     ASSERT_TRUE(ClickUnit(d, observer, &x, &y, 1));
-    ASSERT_TRUE(ChooseOrder(d, x, y, 44));
+    ASSERT_TRUE(ChooseHeldOrder(d, x, y, 44));
     ASSERT_EQ(app->InteractionState(), kStatePickTarget);
     const float tx = 620.0f, ty = 440.0f;
     LookAtPoint(d, 2, tx, ty - 60.0f);
@@ -914,13 +906,13 @@ TEST(PlayThrough, BrueckeObserverMission) {
     // A mission still running is called off first, its line gone.
     ASSERT_TRUE(ClickUnit(d, observer, &x, &y, 1));
     if (observer->mAreaTarget) {
-        ASSERT_TRUE(ChooseOrder(d, x, y, 43));
+        ASSERT_TRUE(ChooseHeldOrder(d, x, y, 43));
         ASSERT_FALSE(observer->mAreaTarget);
     }
     LookAtPoint(d, 2, keptX, keptY - 60.0f);
     const std::vector<uint16_t> kept = GrabPixels(BoundsOf(TheMap()->mView));
     ASSERT_TRUE(ClickUnit(d, observer, &x, &y, 1));
-    ASSERT_TRUE(ChooseOrder(d, x, y, 42));
+    ASSERT_TRUE(ChooseHeldOrder(d, x, y, 42));
     EXPECT_TRUE(observer->mAreaTarget && observer->mAreaTargetX == keptX && observer->mAreaTargetY == keptY)
         << "fire again did not aim at the kept point";
     LookAtPoint(d, 2, keptX, keptY - 60.0f);

@@ -19,7 +19,7 @@
 
 namespace {
 
-void ClickAt(int32_t x, int32_t y) {
+void ClickAndPass(int32_t x, int32_t y) {
     PlatformEvent e;
     e.type = PlatformEvent::kMouseDown;
     e.x = x;
@@ -56,7 +56,7 @@ TEST(ReplayStartButton, AClickOnTheDarkStartSpotLeavesTheReplayRunning) {
     start->GetGlobalBounds(&r);
     const int32_t x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
 
-    ClickAt(x, y);
+    ClickAndPass(x, y);
     EXPECT_EQ(battle->mTurn, 1);
     EXPECT_EQ(app->InteractionState(), kStatePlayback) << "the replay goes on";
     EXPECT_FALSE(battle->AtEndOfPlayback());
@@ -67,7 +67,7 @@ TEST(ReplayStartButton, AClickOnTheDarkStartSpotLeavesTheReplayRunning) {
     for (int i = 0; i < 10 && !start->IsActive(); ++i)
         gKernel->DoOnePass(0);
     ASSERT_TRUE(start->IsActive());
-    ClickAt(x, y);
+    ClickAndPass(x, y);
     EXPECT_EQ(battle->mTurn, 2);
     EXPECT_EQ(app->InteractionState(), kStateNone);
     delete battle;

@@ -35,7 +35,7 @@
 
 namespace {
 
-struct Case {
+struct FiguresCase {
     const char* name;
     const char* file;  // under the built scenarios
     Affiliation side;  // the player's
@@ -115,10 +115,10 @@ std::map<std::pair<int32_t, int32_t>, std::string> DrawnCells(ResultView* view) 
     return cells;
 }
 
-class ResultFigures : public testing::TestWithParam<Case> {};
+class ResultFigures : public testing::TestWithParam<FiguresCase> {};
 
 TEST_P(ResultFigures, EveryCellIsTheCountOfTheFinalBattle) {
-    const Case& c = GetParam();
+    const FiguresCase& c = GetParam();
     PlayDriver d(std::string("result-") + c.name, 800, 600);
     ASSERT_TRUE(d.Start());
     MVApplication* app = d.App();
@@ -214,9 +214,9 @@ TEST_P(ResultFigures, EveryCellIsTheCountOfTheFinalBattle) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, ResultFigures,
-                         testing::Values(Case{"hecken", "hecken.mvg", kAxis, 0, true},
-                                         Case{"panzer", "panzer.mvg", kAxis, 6, true},
-                                         Case{"mortain", "mortain.mvh", kAxis, 0, false}),
-                         [](const testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
+                         testing::Values(FiguresCase{"hecken", "hecken.mvg", kAxis, 0, true},
+                                         FiguresCase{"panzer", "panzer.mvg", kAxis, 6, true},
+                                         FiguresCase{"mortain", "mortain.mvh", kAxis, 0, false}),
+                         [](const testing::TestParamInfo<FiguresCase>& i) { return std::string(i.param.name); });
 
 } // namespace

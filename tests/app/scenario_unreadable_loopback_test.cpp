@@ -33,7 +33,7 @@ namespace {
 
 // The host's scenario goes out with every byte changed, the end marker
 // carrying the changed bytes' length and check value.
-class Peer : public MVApplication {
+class UnreadablePeer : public MVApplication {
 public:
     uint32_t PeerPort() override { return port; }
     GView* BuildBattleScreen(Battle*, bool) override { return nullptr; }
@@ -74,7 +74,7 @@ public:
 };
 
 // Runs the network until done() or 120 s have passed.
-bool PumpUntil(Peer& app, const std::function<bool()>& done) {
+bool PumpUntil(UnreadablePeer& app, const std::function<bool()>& done) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (std::chrono::steady_clock::now() < end) {
         OPIdle();
@@ -102,7 +102,7 @@ TEST(ScenarioAtConnection, ThatDoesNotDecompressIsAskedForAgainThenBothAreToldAn
         setenv("TMPDIR", peerTemp.Path().c_str(), 1);
         close(channel[0]);
         ProgramFolder folder;
-        Peer joining;
+        UnreadablePeer joining;
         ConnectToLoopbackHost(joining, board);
         PumpUntil(joining, [&] { return joining.mNetworkReport >= 0; });
         // The report, the files asked for again, whether a game stayed.
@@ -114,7 +114,7 @@ TEST(ScenarioAtConnection, ThatDoesNotDecompressIsAskedForAgainThenBothAreToldAn
     }
     close(channel[1]);
     ProgramFolder folder;
-    Peer host;
+    UnreadablePeer host;
     host.damage = true;
     host.mPlayers = 2;
     host.mConnectionType = 2;

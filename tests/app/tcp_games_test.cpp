@@ -153,7 +153,7 @@ void Touch(const std::string& path) {
 // A few of this side's units sent some way towards the other side, the
 // places drawn from the game's seed and the turn (the program's own
 // generator stays untouched).
-void GiveOrders(MVApplication* app, const TcpGame& game, int32_t turn) {
+void GiveTcpOrders(MVApplication* app, const TcpGame& game, int32_t turn) {
     uint32_t state = game.seed * 2654435761u + static_cast<uint32_t>(turn) * 40503u + app->mSide;
     auto next = [&] {
         state = state * 1103515245u + 12345u;
@@ -345,7 +345,7 @@ void PlaySide(PlayDriver& d, bool host, const TcpGame& game, SideResult* result)
                 d.Pass();
                 continue;
             }
-            if (game.orders && turn >= 1) GiveOrders(app, game, turn);
+            if (game.orders && turn >= 1) GiveTcpOrders(app, game, turn);
             if (game.beforeGo) game.beforeGo(app, turn);
             pressedFor = turn;
             openedAt = -1;

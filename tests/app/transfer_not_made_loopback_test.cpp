@@ -107,7 +107,7 @@ const Case kCases[] = {
 };
 
 // What became of one machine, told through a pipe.
-struct Outcome {
+struct TransferOutcome {
     int32_t report = -2;
     int32_t phase = -1;
     int32_t hasBattle = 0;
@@ -159,9 +159,9 @@ bool SetUpOver(Peer& app) {
     return gBattle && !gBattle->mSetupPhase && app.mDigestsAgreed >= 1;
 }
 
-Outcome PlaySide(bool host, const Case& c, const PortBoard& first, const PortBoard& second,
+TransferOutcome PlaySide(bool host, const Case& c, const PortBoard& first, const PortBoard& second,
                  const std::string& scenario, const std::string& saved) {
-    Outcome out;
+    TransferOutcome out;
     ProgramFolder folder;
     Peer app;
     app.mPlayers = 2;
@@ -232,15 +232,15 @@ TEST_P(TransferNotMade, BothAreToldNeitherGoesOnAloneAndTheSavedGameGoesOn) {
     if (child == 0) {
         setenv("TMPDIR", peerTemp.Path().c_str(), 1);
         close(channel[0]);
-        const Outcome joined = PlaySide(false, c, first, second, scenario, saved);
+        const TransferOutcome joined = PlaySide(false, c, first, second, scenario, saved);
         ssize_t ok = write(channel[1], &joined, sizeof joined);
         (void)ok;
         close(channel[1]);
         _exit(0);
     }
     close(channel[1]);
-    const Outcome hosted = PlaySide(true, c, first, second, scenario, saved);
-    Outcome joined;
+    const TransferOutcome hosted = PlaySide(true, c, first, second, scenario, saved);
+    TransferOutcome joined;
     EXPECT_EQ(read(channel[0], &joined, sizeof joined), static_cast<ssize_t>(sizeof joined));
     close(channel[0]);
     int status = 0;

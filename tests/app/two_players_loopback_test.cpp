@@ -264,7 +264,7 @@ bool PumpUntil(LoopApp& app, const std::function<bool()>& done) {
 }
 
 // Moves the first own unit that takes orders a little towards the enemy.
-void GiveOrders(LoopApp& app, int turn) {
+void GiveLoopOrders(LoopApp& app, int turn) {
     if (!gBattle) return;
     for (int32_t i = 0; i < gBattle->mUnits->GetCount(); ++i) {
         Unit* u = gBattle->mUnits->GetUnit(i);
@@ -373,7 +373,7 @@ std::vector<uint64_t> Play(bool host, const PortBoard& board, int32_t speed, boo
     // The set-up, then the turns: the host presses GO first; the joining
     // side once the host's orders have arrived and merged.
     for (int turn = 0; turn <= turns; ++turn) {
-        GiveOrders(app, turn);
+        GiveLoopOrders(app, turn);
         if (host != gJoinerFirst) {
             app.DoCommand(9);
             if (!wait([&] { return app.mTCPIPPhase != 7; })) return fail("orders not sent");

@@ -64,7 +64,7 @@ Battle* LoadScenario(BattleHost* host) {
     return contents.battle;
 }
 
-Bytes BattleBytes(Battle* battle) {
+Bytes BattleBytesAsCurrent(Battle* battle) {
     Battle* previous = gBattle;
     gBattle = battle;
     GFile file;
@@ -224,14 +224,14 @@ TEST_F(MergeTest, FileForBothSidesTakesEveryUnitAndTheFastMachineComputes) {
 TEST_F(MergeTest, DamagedOrCutFileChangesNothing) {
     const int32_t theirs = FirstOf(1, kUnitInfantry);
     mOther->mUnits->GetUnit(theirs)->mX += 7.0f;
-    const Bytes before = BattleBytes(mRunning.get());
+    const Bytes before = BattleBytesAsCurrent(mRunning.get());
     Bytes file = TurnFile(mOther.get(), false);
     for (Bytes damaged : {Bytes(file.begin(), file.begin() + static_cast<long>(file.size() / 2)),
                           Bytes{1, 2, 3, 4, 5, 6, 7, 8}}) {
         Receive(damaged);
         mLocal.MergeTCPIPFile(false, false);
         EXPECT_EQ(mLocal.mIncomingTurnFile, nullptr);
-        EXPECT_EQ(BattleBytes(mRunning.get()), before);
+        EXPECT_EQ(BattleBytesAsCurrent(mRunning.get()), before);
     }
     // A file naming one of the peer's units twice (a second unit of its
     // side and place in the list) is damaged too.
@@ -240,10 +240,10 @@ TEST_F(MergeTest, DamagedOrCutFileChangesNothing) {
     twin->mIndex = mOther->mUnits->GetUnit(theirs)->mIndex;
     Receive(TurnFile(mOther.get(), false));
     EXPECT_FALSE(mLocal.MergeTCPIPFile(false, false));
-    EXPECT_EQ(BattleBytes(mRunning.get()), before);
+    EXPECT_EQ(BattleBytesAsCurrent(mRunning.get()), before);
     // Without a file nothing happens at all.
     mLocal.MergeTCPIPFile(true, false);
-    EXPECT_EQ(BattleBytes(mRunning.get()), before);
+    EXPECT_EQ(BattleBytesAsCurrent(mRunning.get()), before);
 }
 
 // The part behind the body with what units carry between turns: a damaged
@@ -252,17 +252,17 @@ TEST_F(MergeTest, DamagedOrCutFileChangesNothing) {
 TEST_F(MergeTest, ADamagedCarriedPartRefusesTheWholeFile) {
     const int32_t theirs = FirstOf(1, kUnitInfantry);
     mOther->mUnits->GetUnit(theirs)->mX += 7.0f;
-    const Bytes before = BattleBytes(mRunning.get());
+    const Bytes before = BattleBytesAsCurrent(mRunning.get());
     const auto id = static_cast<uint8_t>(theirs + 1); // the unit's place in the file
     for (const Bytes& damaged : {Bytes{2, 0, 1, 0x7f, 0, 1, 0, 0, 0, 0, 0},
                                  Bytes{2, 0, 1, 0, id, 16, 0, 0, 0, 0, 0}, Bytes{2, 0, 1, 0, id, 1, 0}}) {
         Receive(TurnFile(mOther.get(), false, damaged));
         EXPECT_FALSE(mLocal.MergeTCPIPFile(false, false));
-        EXPECT_EQ(BattleBytes(mRunning.get()), before);
+        EXPECT_EQ(BattleBytesAsCurrent(mRunning.get()), before);
     }
     Receive(TurnFile(mOther.get(), false, Bytes{2, 0, 1, 0, id, 1, 0, 0, 0, 0, 0}));
     EXPECT_TRUE(mLocal.MergeTCPIPFile(false, false));
-    EXPECT_NE(BattleBytes(mRunning.get()), before);
+    EXPECT_NE(BattleBytesAsCurrent(mRunning.get()), before);
 }
 
 TEST_F(MergeTest, AResultsFileRefusedForItsPacketsLeavesTheExchangeAsItWas) {
@@ -286,13 +286,13 @@ TEST_F(MergeTest, AResultsFileRefusedForItsPacketsLeavesTheExchangeAsItWas) {
     mLocal.mComputesTurn = true;
     mLocal.mRandomSeed = 4321;
     mLocal.mPasswordHash[1].IStringText("alt");
-    const Bytes before = BattleBytes(mRunning.get());
+    const Bytes before = BattleBytesAsCurrent(mRunning.get());
     Receive(bytes);
     EXPECT_FALSE(mLocal.MergeTCPIPFile(true, false));
     EXPECT_TRUE(mLocal.mComputesTurn);
     EXPECT_EQ(mLocal.mRandomSeed, 4321);
     EXPECT_STREQ(mLocal.mPasswordHash[1].GetCString(), "alt");
-    EXPECT_EQ(BattleBytes(mRunning.get()), before);
+    EXPECT_EQ(BattleBytesAsCurrent(mRunning.get()), before);
 }
 
 // A results file and an orders file that arrive whole (length and check
@@ -327,7 +327,7 @@ TEST_F(MergeTest, AWholeFileTheMergeRefusesChangesNoProgramValue) {
         mLocal.mNetworkReport = -1;
         mLocal.mPeerDiedMessageOff = false;
         mLocal.forced.clear();
-        const Bytes before = BattleBytes(mRunning.get());
+        const Bytes before = BattleBytesAsCurrent(mRunning.get());
         const uint8_t chunkType = static_cast<uint8_t>(marker - 1);
         uint32_t index = 0;
         for (size_t at = 0; at < bytes.size(); at += 8191, ++index) {
@@ -349,7 +349,7 @@ TEST_F(MergeTest, AWholeFileTheMergeRefusesChangesNoProgramValue) {
         EXPECT_EQ(mLocal.mRandomSeed, 4321);
         EXPECT_STREQ(mLocal.mPasswordHash[1].GetCString(), "alt");
         EXPECT_EQ(mLocal.mIncomingTurnFile, nullptr);
-        EXPECT_EQ(BattleBytes(mRunning.get()), before);
+        EXPECT_EQ(BattleBytesAsCurrent(mRunning.get()), before);
         EXPECT_EQ(mLocal.mNetworkReport, marker == 10 ? kConfirmFileNotHad : kConfirmExchangeAgain);
         ASSERT_FALSE(mLocal.forced.empty());
         // The peer learns that the file came whole but did not read.

@@ -21,9 +21,9 @@
 namespace {
 
 // A unit of a kind the sheet has no lines for (an aircraft, a fixed object).
-class PlainUnit : public Unit {
+class NamedPlainUnit : public Unit {
 public:
-    explicit PlainUnit(UnitType kind) { mUnitType = kind; }
+    explicit NamedPlainUnit(UnitType kind) { mUnitType = kind; }
     void ConcatName(GString* text, bool) override { text->ConcatText("Ding"); }
     void TakeAreaHit(float, int32_t, PendingAttack*) override {}
     void DrawCode(bool, float, float) override {}
@@ -111,7 +111,7 @@ TEST_F(BalloonTest, TitlesOfEachKind) {
     EXPECT_EQ(t.substr(0, Rez(502).size() + 3), Rez(502) + " - ");
     EXPECT_EQ(t.find("US Army"), std::string::npos);
 
-    auto* wire = new PlainUnit(kUnitInanimate);
+    auto* wire = new NamedPlainUnit(kUnitInanimate);
     wire->mSubtype = 8;
     mBattle->mUnits->Add(wire);
     mBattle->mMap->mInfoBalloon->SetUnit(wire);
@@ -124,7 +124,7 @@ TEST_F(BalloonTest, TitlesOfEachKind) {
 }
 
 TEST_F(BalloonTest, AnAircraftSheetEndsAfterTheTitle) {
-    auto* plane = new PlainUnit(kUnitAirplane);
+    auto* plane = new NamedPlainUnit(kUnitAirplane);
     mBattle->mUnits->Add(plane);
     Open(plane);
     auto log = Draw();

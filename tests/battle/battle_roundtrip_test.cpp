@@ -96,7 +96,7 @@ void BuildNegativeBattle(Battle* battle) {
 }
 
 // The headless host of a TCP/IP game that keeps what the peer sent.
-class PeerHost : public BattleHost {
+class ReceivingPeerHost : public BattleHost {
 public:
     Affiliation ViewingSide() override { return kAllies; }
     bool IsHost() override { return false; }
@@ -241,7 +241,7 @@ TEST(RoundTrip, EveryPacketTypeWithNegativeFieldsKeepsItsBytes) {
 }
 
 TEST(RoundTrip, TurnBodyWithNegativeValuesKeepsItsBytes) {
-    PeerHost host;
+    ReceivingPeerHost host;
     auto body = [&](Battle* battle) {
         CurrentBattle current(battle);
         std::unique_ptr<GFile> file(NewScratchFile());

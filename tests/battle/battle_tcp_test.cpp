@@ -36,7 +36,7 @@ public:
     bool mComputes = false;
 };
 
-Inanimate* AddObject(UnitList* list, InanimateType type) {
+Inanimate* AddPlainObject(UnitList* list, InanimateType type) {
     auto* unit = new Inanimate;
     unit->IInanimate(type, 0, 10.0f, 10.0f, 0.0f);
     list->Add(unit);
@@ -67,8 +67,8 @@ TEST(TurnFile, TheJoinersSetUpTurnCarriesPasswordUnitsAndCraters) {
     auto* crater = new Crater;
     crater->ICrater(30.0f, 30.0f, 2.0f, 0.5f, 0.3f, 0, kAxis);
     sender.mMap->mCraters->Add(crater);
-    Inanimate* first = AddObject(sender.mUnits, kInanimateWire);
-    Inanimate* second = AddObject(sender.mUnits, kInanimateRoadblock);
+    Inanimate* first = AddPlainObject(sender.mUnits, kInanimateWire);
+    Inanimate* second = AddPlainObject(sender.mUnits, kInanimateRoadblock);
     second->mTarget = first;
     std::unique_ptr<GFile> file(NewScratchFile());
     {
@@ -104,7 +104,7 @@ TEST(TurnFile, TheJoinersSetUpTurnCarriesPasswordUnitsAndCraters) {
 TEST(TurnFile, ATruncatedBodyFails) {
     Battle sender;
     sender.IBattleStub();
-    AddObject(sender.mUnits, kInanimateWire);
+    AddPlainObject(sender.mUnits, kInanimateWire);
     std::unique_ptr<GFile> file(NewScratchFile());
     {
         CurrentBattle current(&sender);

@@ -22,16 +22,6 @@
 
 namespace {
 
-struct OperationScope {
-    OperationScope() {
-        old = gCampaign;
-        gCampaign = &campaign;
-    }
-    ~OperationScope() { gCampaign = old; }
-    Campaign campaign;
-    Campaign* old = nullptr;
-};
-
 Inanimate* Wire(float x, float y, int32_t side) {
     auto* unit = new Inanimate;
     unit->IInanimate(kInanimateWire, 0, x, y, 0.0f);

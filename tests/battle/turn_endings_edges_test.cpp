@@ -17,15 +17,6 @@
 
 namespace {
 
-VictoryFlag* AddFlag(Battle& b, float x, float y, int32_t kind) {
-    auto* f = new VictoryFlag;
-    f->mX = x;
-    f->mY = y;
-    f->mKind = kind;
-    b.mFlags.Add(f);
-    return f;
-}
-
 // Rows of a game table for one test; the former rows come back after.
 template <class T> class Rows {
 public:

@@ -9,7 +9,9 @@
 #include "battle/ActionPacket.h"
 #include "battle/Battle.h"
 #include "battle/BattleHost.h"
+#include "battle/Campaign.h"
 #include "battle/PendingAttack.h"
+#include "battle/VictoryFlag.h"
 #include "battle/battle_fixtures.h"
 #include "engine/GOLTA.h"
 #include "map/Map.h"
@@ -149,4 +151,26 @@ struct TurnBattle {
     TestHost host;
     Battle battle;
     CurrentBattle current;
+};
+
+// A victory flag of the given kind placed on the battle.
+inline VictoryFlag* AddFlag(Battle& b, float x, float y, int32_t kind) {
+    auto* f = new VictoryFlag;
+    f->mX = x;
+    f->mY = y;
+    f->mKind = kind;
+    b.mFlags.Add(f);
+    return f;
+}
+
+// Makes a fresh operation the current one for its lifetime and puts the
+// previous one back after.
+struct OperationScope {
+    OperationScope() {
+        old = gCampaign;
+        gCampaign = &campaign;
+    }
+    ~OperationScope() { gCampaign = old; }
+    Campaign campaign;
+    Campaign* old = nullptr;
 };

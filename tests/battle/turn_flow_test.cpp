@@ -12,15 +12,6 @@
 
 namespace {
 
-VictoryFlag* AddFlag(Battle& b, float x, float y, int32_t kind) {
-    auto* f = new VictoryFlag;
-    f->mX = x;
-    f->mY = y;
-    f->mKind = kind;
-    b.mFlags.Add(f);
-    return f;
-}
-
 Reinforcement* AddReinforcement(TurnBattle& t, Affiliation side, int32_t turn, float chance) {
     auto* r = new Reinforcement;
     r->mArrivalTurn = turn;

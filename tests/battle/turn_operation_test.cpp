@@ -13,16 +13,6 @@
 
 namespace {
 
-struct OperationScope {
-    OperationScope() {
-        old = gCampaign;
-        gCampaign = &campaign;
-    }
-    ~OperationScope() { gCampaign = old; }
-    Campaign campaign;
-    Campaign* old = nullptr;
-};
-
 } // namespace
 
 TEST(TurnOperation, StripFollowsTheFrontWithinTheMap) {

@@ -41,7 +41,7 @@ std::vector<std::vector<float>> PuffBases(const DrawRecorder& r, GGraphic* smoke
 }
 
 // Every polygon drawn, quads included.
-int Drawn(const DrawRecorder& r) {
+int PolygonsDrawn(const DrawRecorder& r) {
     return Primitives(r) + r.Count(DrawOp::kTexturedQuad) + r.Count(DrawOp::kQuad);
 }
 
@@ -138,12 +138,12 @@ TEST(ReplayRubble, ACollapsingBuildingsCloudIsLeftOutOnlyWhenItsBoxLeavesTheView
     m->DrawMap();
     f.recorder.mCalls.clear();
     DrawEphemeralEffect(&cloud, 20);
-    EXPECT_GT(Drawn(f.recorder), 0);
+    EXPECT_GT(PolygonsDrawn(f.recorder), 0);
     Aim(*m, 400.0f, 300.0f, -1.5707963f, 1); // turned away
     m->DrawMap();
     f.recorder.mCalls.clear();
     DrawEphemeralEffect(&cloud, 20);
-    EXPECT_EQ(Drawn(f.recorder), 0);
+    EXPECT_EQ(PolygonsDrawn(f.recorder), 0);
     b.battle.mMap = nullptr;
 }
 
@@ -159,7 +159,7 @@ TEST(ReplayFire, AFlameImpactOnATileWhollyInViewIsDrawnClipped) {
     ASSERT_EQ(clips.size(), 2u);
     EXPECT_EQ(clips[0]->mArgs[0], 1.0f);
     EXPECT_EQ(clips[1]->mArgs[0], 0.0f); // put back
-    EXPECT_GT(Drawn(f.recorder), 0);
+    EXPECT_GT(PolygonsDrawn(f.recorder), 0);
     EXPECT_FALSE(d3::GetClip());
     // On a tile at the view's edge the clip is the unit's already.
     SetAllVisible(*m, 1);

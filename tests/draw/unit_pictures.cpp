@@ -24,7 +24,7 @@ using namespace dtest;
 
 namespace {
 
-uint32_t Argb(uint32_t r, uint32_t g, uint32_t b) {
+uint32_t OpaqueArgb(uint32_t r, uint32_t g, uint32_t b) {
     return 0xFF000000u | r << 16 | g << 8 | b;
 }
 
@@ -36,24 +36,24 @@ GGraphic* Picture(int32_t p, int32_t) {
         gShop->numbers[store.back()->AsGraphic()] = p;
         return store.back()->AsGraphic();
     };
-    if (p >= 1400 && p < 1460) return make([](int, int y) { return Argb(150 - 5 * y, 190 - 4 * y, 235); });
+    if (p >= 1400 && p < 1460) return make([](int, int y) { return OpaqueArgb(150 - 5 * y, 190 - 4 * y, 235); });
     if (p >= 500 && p < 560)
         return make([](int x, int y) {
             const int half = (16 - y) / 2;
-            return std::abs(x - 8) <= half ? Argb(30, 80 + 3 * y, 35) : 0u;
+            return std::abs(x - 8) <= half ? OpaqueArgb(30, 80 + 3 * y, 35) : 0u;
         });
     if (p >= 1700 && p < 1720)
-        return make([](int x, int y) { return y > 12 ? 0u : Argb(250, 120 + 8 * (x % 8), 20); });
+        return make([](int x, int y) { return y > 12 ? 0u : OpaqueArgb(250, 120 + 8 * (x % 8), 20); });
     if (p >= 1720 && p < 1740) // explosion puffs: fire, then smoke, a soft disc
         return make([p](int x, int y) {
             const int r2 = (2 * x - 15) * (2 * x - 15) + (2 * y - 15) * (2 * y - 15);
             if (r2 > 225) return 0u;
             const uint32_t a = r2 > 150 ? 0x80000000u : 0xFF000000u;
-            return ((p < 1730 ? Argb(250, 170 - 6 * (p - 1720), 40) : Argb(120, 116, 110)) & 0xFFFFFFu) | a;
+            return ((p < 1730 ? OpaqueArgb(250, 170 - 6 * (p - 1720), 40) : OpaqueArgb(120, 116, 110)) & 0xFFFFFFu) | a;
         });
     if (p >= 1230 && p < 1248) // sparks and shards
-        return make([p](int, int) { return p < 1240 ? Argb(255, 230, 120) : Argb(60, 56, 50); });
-    return make([](int x, int y) { return Argb(96 + 6 * ((x + y) % 3), 120, 64); });
+        return make([p](int, int) { return p < 1240 ? OpaqueArgb(255, 230, 120) : OpaqueArgb(60, 56, 50); });
+    return make([](int x, int y) { return OpaqueArgb(96 + 6 * ((x + y) % 3), 120, 64); });
 }
 
 struct Rows {
@@ -103,13 +103,13 @@ struct Paint {
     Paint() {
         for (int side = 0; side < 2; ++side)
             for (int k = 0; k < 17; ++k) {
-                const uint32_t base = side ? Argb(118, 122, 116) : Argb(102, 112, 60);
+                const uint32_t base = side ? OpaqueArgb(118, 122, 116) : OpaqueArgb(102, 112, 60);
                 const uint32_t shade = static_cast<uint32_t>((k * 37) % 40);
                 pictures.push_back(rtest::MakePicture(8, 8, [=](int x, int y) {
-                    if (k == 0) return (y % 4 == 0) ? Argb(30, 30, 30) : Argb(58, 56, 52);
+                    if (k == 0) return (y % 4 == 0) ? OpaqueArgb(30, 30, 30) : OpaqueArgb(58, 56, 52);
                     const uint32_t r = ((base >> 16) & 255) + shade - 20,
                                    g = ((base >> 8) & 255) + shade - 20, b = (base & 255) + shade / 2 - 10;
-                    return (x == 0 || y == 0) ? Argb(r * 3 / 4, g * 3 / 4, b * 3 / 4) : Argb(r, g, b);
+                    return (x == 0 || y == 0) ? OpaqueArgb(r * 3 / 4, g * 3 / 4, b * 3 / 4) : OpaqueArgb(r, g, b);
                 }));
                 set[side][k] = pictures.back()->AsGraphic();
             }
@@ -137,10 +137,10 @@ struct Cloth {
     std::vector<std::unique_ptr<rtest::TestPicture>> pictures;
     GGraphic* set[2][7];
     Cloth() {
-        const uint32_t colours[2][7] = {{0, Argb(96, 104, 92), Argb(86, 94, 84), Argb(70, 74, 66),
-                                         Argb(80, 86, 78), Argb(96, 104, 92), Argb(96, 104, 92)},
-                                        {0, Argb(120, 110, 70), Argb(110, 100, 64), Argb(90, 96, 60),
-                                         Argb(104, 96, 66), Argb(120, 110, 70), Argb(120, 110, 70)}};
+        const uint32_t colours[2][7] = {{0, OpaqueArgb(96, 104, 92), OpaqueArgb(86, 94, 84), OpaqueArgb(70, 74, 66),
+                                         OpaqueArgb(80, 86, 78), OpaqueArgb(96, 104, 92), OpaqueArgb(96, 104, 92)},
+                                        {0, OpaqueArgb(120, 110, 70), OpaqueArgb(110, 100, 64), OpaqueArgb(90, 96, 60),
+                                         OpaqueArgb(104, 96, 66), OpaqueArgb(120, 110, 70), OpaqueArgb(120, 110, 70)}};
         for (int side = 0; side < 2; ++side)
             for (int k = 0; k < 7; ++k) {
                 const uint32_t c = colours[side][k];
@@ -176,7 +176,7 @@ Infantry* Gun(dscene::Scene& scene, const Cloth& cloth, int32_t row, float x, fl
 
 // Shells, explosions, sparks and a flame impact a third through their lives
 // at the playback slice, around (x, y).
-void Effects(dscene::Scene& scene, float x, float y) {
+void PlaceEffects(dscene::Scene& scene, float x, float y) {
     Battle& b = scene.battle;
     const int32_t now = 2000;
     b.mPlayNow = now;
@@ -287,7 +287,7 @@ TEST(UnitPictures, EveryVehicleModelSideBySideAndABattleNearAndFar) {
             (i / 5) % 2, (i % 2 ? 20.0f : -20.0f));
     for (int i = 0; i < 6; ++i)
         Gun(scene, cloth, 1 + i % 5, cx - 24.0f + 9.0f * i, cy + 45.0f + 3.0f * (i % 2), 80.0f + 8.0f * i);
-    Effects(scene, cx, cy);
+    PlaceEffects(scene, cx, cy);
     std::vector<uint16_t> battle(static_cast<size_t>(w) * h * 2);
     render(cx - 20.0f, cy + 20.0f, 80.0f, 1);
     Grab(*f.renderer, battle, w, h, 0);

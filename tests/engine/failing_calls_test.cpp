@@ -14,15 +14,11 @@
 #include "engine/GFile.h"
 #include "platform/FailingCalls.h"
 #include "platform/PlatformSocket.h"
+#include "FileBytes.h"
 
 namespace {
 
-std::vector<uint8_t> ReadDisk(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteRecord(GFile& file) {
+void WriteLongRun(GFile& file) {
     for (int32_t i = 0; i < 3000; ++i)
         file.WriteLong(i * 7919);
 }
@@ -30,7 +26,7 @@ void WriteRecord(GFile& file) {
 bool WriteOver(const std::string& path, FileMode mode) {
     GFile file;
     if (!file.IFile(path.c_str(), mode)) return false;
-    WriteRecord(file);
+    WriteLongRun(file);
     return file.Commit();
 }
 
@@ -45,7 +41,7 @@ bool ReadBack(const std::string& path, FileMode mode) {
 bool TemporaryRoundTrip(bool compressed) {
     GFile file;
     if (!file.ITempFile(compressed)) return false;
-    WriteRecord(file);
+    WriteLongRun(file);
     file.Rewind();
     return !file.HasFailed();
 }
@@ -74,7 +70,7 @@ TEST(FailingCalls, EveryFileCallFailingIsReportedAndKeepsTheFileThatWasThere) {
         FileTestFolder folder;
         const std::string path = folder.File("kept.dat");
         ASSERT_TRUE(WriteOver(path, use.writeMode));
-        const std::vector<uint8_t> before = ReadDisk(path);
+        const std::vector<uint8_t> before = ReadBytes(path);
         const auto run = [&] {
             return use.writes ? WriteOver(path, use.writeMode) : ReadBack(path, use.readMode);
         };
@@ -93,7 +89,7 @@ TEST(FailingCalls, EveryFileCallFailingIsReportedAndKeepsTheFileThatWasThere) {
                          FailingCalls::NameOf(kinds[n - 1]) + ")");
             EXPECT_TRUE(FailingCalls::Fired());
             EXPECT_FALSE(ok);
-            EXPECT_EQ(ReadDisk(path), before);
+            EXPECT_EQ(ReadBytes(path), before);
             EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()),
                                     std::filesystem::directory_iterator()),
                       1)

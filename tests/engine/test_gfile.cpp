@@ -14,14 +14,9 @@
 #include "FileTestFolder.h"
 #include "engine/GFile.h"
 #include "engine/GString.h"
+#include "FileBytes.h"
 
 namespace {
-
-std::vector<uint8_t> ReadDisk(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 void WriteDisk(const std::string& path, const std::vector<uint8_t>& bytes)
 {
@@ -90,7 +85,7 @@ TEST(GFile, PlainWriteIsBigEndianOnDisk)
         f->WriteFixed(-1.5f, 2.0f);  // floor(-3 + 0.5) = -3
     }
     const std::vector<uint8_t> expected = {1, 2, 3, 4, 5, 6, 0x3F, 0x80, 0, 0, 0xFF, 0xFD};
-    EXPECT_EQ(ReadDisk(path), expected);
+    EXPECT_EQ(ReadBytes(path), expected);
 }
 
 TEST(GFile, EveryModePairRoundTrips)
@@ -133,7 +128,7 @@ TEST(GFile, CompressedFileKeepsPlainHeader)
         f->WriteLong(2);
         WriteLongStream(f.get(), 10000);
     }
-    const std::vector<uint8_t> disk = ReadDisk(path);
+    const std::vector<uint8_t> disk = ReadBytes(path);
     ASSERT_GT(disk.size(), 1024u);
     EXPECT_LT(disk.size(), 40008u * 2 / 3);  // the rest really is compressed
     // A header reader opens the same file plainly.
@@ -285,7 +280,7 @@ TEST(GFile, NonPositiveRunsDoNothing)
         f->WriteZeros(3);
         EXPECT_EQ(f->GetFileLength(), 3);
     }
-    EXPECT_EQ(ReadDisk(path), (std::vector<uint8_t>{0, 0, 0}));
+    EXPECT_EQ(ReadBytes(path), (std::vector<uint8_t>{0, 0, 0}));
 }
 
 TEST(GFile, RewindAfterWritingReadsBack)
@@ -326,7 +321,7 @@ TEST(GFile, DamagedCompressedFileIsRefused)
         auto f = Open(path, kFileModeCompressedWrite);
         WriteLongStream(f.get(), 5000);
     }
-    const std::vector<uint8_t> good = ReadDisk(path);
+    const std::vector<uint8_t> good = ReadBytes(path);
     ASSERT_TRUE(Open(path, kFileModeCompressedRead));
 
     std::vector<uint8_t> truncated(good.begin(), good.end() - 10);
@@ -365,7 +360,7 @@ TEST(GFile, MailFileKeepsItsCRCAndRefusesDamage)
     ASSERT_TRUE(f);
     EXPECT_EQ(f->GetCRC(), written);
 
-    std::vector<uint8_t> text = ReadDisk(path);
+    std::vector<uint8_t> text = ReadBytes(path);
     // Mail headers in front and a signature behind do no harm.
     std::vector<uint8_t> mailed;
     const std::string head = "From: someone\r\nSubject: turn\r\n\r\n";
@@ -537,13 +532,13 @@ TEST(GFile, AFailedWriteKeepsTheOldFileWholeAndSaysSo)
             WriteRecord(file.get());
             ASSERT_TRUE(file->Commit());
         }
-        const std::vector<uint8_t> old = ReadDisk(path);
+        const std::vector<uint8_t> old = ReadBytes(path);
         ASSERT_FALSE(old.empty());
         {
             // Opening for writing leaves the old file as it is.
             auto file = Open(path, mode);
             ASSERT_TRUE(file);
-            EXPECT_EQ(ReadDisk(path), old);
+            EXPECT_EQ(ReadBytes(path), old);
             std::vector<uint8_t> noise(200000);
             uint32_t x = 12345;  // bytes that do not compress
             for (uint8_t& b : noise) b = static_cast<uint8_t>((x = x * 1103515245u + 12345u) >> 24);
@@ -552,7 +547,7 @@ TEST(GFile, AFailedWriteKeepsTheOldFileWholeAndSaysSo)
             EXPECT_FALSE(file->Commit());
             EXPECT_TRUE(file->HasFailed());
         }
-        EXPECT_EQ(ReadDisk(path), old);
+        EXPECT_EQ(ReadBytes(path), old);
         // No partial file is left beside it.
         int others = 0;
         for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))

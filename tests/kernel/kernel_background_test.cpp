@@ -12,11 +12,6 @@ void Focus(bool gained) {
     gKernel->DoOnePass(0);
 }
 
-class IdleCounter : public GView {
-public:
-    void DoIdle() override { ++mIdles; }
-    int mIdles = 0;
-};
 } // namespace
 
 TEST_F(KernelTest, BackgroundPassesKeepIdleWorkAndSoundButDrawNothing) {

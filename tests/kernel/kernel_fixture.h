@@ -4,6 +4,7 @@
 #include "engine/GApplication.h"
 #include "engine/GKernel.h"
 #include "engine/GPictureStore.h"
+#include "engine/GView.h"
 #include "platform/PixelTarget.h"
 #include <gtest/gtest.h>
 #include <string>
@@ -58,4 +59,11 @@ protected:
 
     std::string mPictureFolder;
     std::string mOldFolder;
+};
+
+// Counts the idle calls the kernel makes to it.
+class IdleCounter : public GView {
+public:
+    void DoIdle() override { ++mIdles; }
+    int mIdles = 0;
 };

@@ -5,12 +5,6 @@
 #include "kernel/kernel_fixture.h"
 
 namespace {
-class IdleCounter : public GView {
-public:
-    void DoIdle() override { ++mIdles; }
-    int mIdles = 0;
-};
-
 // Deletes another view from its DoIdle; the kernel must not touch it later.
 class Deleter : public GView {
 public:

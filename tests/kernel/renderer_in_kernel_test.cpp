@@ -93,7 +93,7 @@ TEST_F(RendererInKernel, TwoDBlitsLandOverTheThreeDQueuedBeforeThem) {
 
 namespace {
 // Writes a long row of capitals at its top left.
-class TextView : public GView {
+class WideTextView : public GView {
 public:
     void Draw() override {
         GView::Draw();
@@ -120,7 +120,7 @@ TEST_F(RendererInKernel, LaterViewsCoverEarlierTextsAndRectanglesIgnoreThe3DView
     StartApp(640, 480);
     gKernel->Set3D(true);
     ASSERT_NE(g3D, nullptr);
-    auto* text = new TextView;
+    auto* text = new WideTextView;
     text->IView(gKernel->GetWindow(), 0, 0, 200, 40);
     auto* cover = new CoverView;
     cover->IView(gKernel->GetWindow(), 0, 0, 200, 40);

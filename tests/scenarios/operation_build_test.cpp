@@ -23,6 +23,7 @@
 #include "tools/scenarios/ScenarioBuild.h"
 #include "units/Hack.h"
 #include "units/Unit.h"
+#include "FileBytes.h"
 
 namespace {
 
@@ -74,11 +75,6 @@ std::string Replace(const std::string& text, const std::string& from, const std:
     EXPECT_NE(at, std::string::npos) << from;
     if (at != std::string::npos) out.replace(at, from.size(), to);
     return out;
-}
-
-std::vector<uint8_t> ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 class OperationTest : public testing::Test {

@@ -46,7 +46,7 @@ int32_t FirstInPlay(const Battle* battle, UnitType kind) {
 }
 
 // A saved game read by the game's loader; null when it is refused.
-std::unique_ptr<Battle> Load(const std::string& path, GameFileState* state) {
+std::unique_ptr<Battle> LoadSavedBattle(const std::string& path, GameFileState* state) {
     GFile file;
     if (!file.IFile(path.c_str(), kFileModeCompressedRead)) return nullptr;
     GameFileContents contents;
@@ -98,7 +98,7 @@ TEST(SavedUnitFields, EveryFieldComesBackOrIsListedAsAWorkingValue) {
         ASSERT_TRUE(runner.RunTurn(&turn, &error) && runner.Save(after, &error)) << error;
     }
     GameFileState state;
-    const std::unique_ptr<Battle> before = Load(after, &state);
+    const std::unique_ptr<Battle> before = LoadSavedBattle(after, &state);
     ASSERT_NE(before, nullptr);
     const int32_t squad = FirstInPlay(before.get(), kUnitInfantry),
                   vehicle = FirstInPlay(before.get(), kUnitVehicle);
@@ -115,7 +115,7 @@ TEST(SavedUnitFields, EveryFieldComesBackOrIsListedAsAWorkingValue) {
     int32_t reached = 0;
     for (const Field& f : kFields) {
         if (std::string(f.name) == kForm) continue;
-        std::unique_ptr<Battle> battle = Load(after, &state);
+        std::unique_ptr<Battle> battle = LoadSavedBattle(after, &state);
         ASSERT_NE(battle, nullptr);
         Current current(battle.get());
         bool poisonedOne = false;
@@ -131,7 +131,7 @@ TEST(SavedUnitFields, EveryFieldComesBackOrIsListedAsAWorkingValue) {
         ++reached;
         Save(poisoned, state, battle.get());
         GameFileState readState;
-        const std::unique_ptr<Battle> read = Load(poisoned, &readState);
+        const std::unique_ptr<Battle> read = LoadSavedBattle(poisoned, &readState);
         ASSERT_NE(read, nullptr) << f.name << " poisoned makes the file unreadable";
         for (int32_t index : {squad, vehicle})
             if ((f.kind == kUnitInanimate || f.kind == read->mUnits->GetUnit(index)->mUnitType) &&
@@ -178,7 +178,7 @@ TEST(SavedUnitFields, EveryVehicleIsKnownByTheSameClassAfterASave) {
         const std::string saved = folder.File(std::string(name) + ".mvg");
         ASSERT_TRUE(runner.Save(saved, &error)) << error;
         GameFileState state;
-        const std::unique_ptr<Battle> read = Load(saved, &state);
+        const std::unique_ptr<Battle> read = LoadSavedBattle(saved, &state);
         ASSERT_NE(read, nullptr);
         Current current(read.get());
         EXPECT_EQ(knownClasses(read.get()), before);

@@ -45,13 +45,13 @@ int32_t UnitsOffTheMap(Battle* battle) {
     return n;
 }
 
-struct Played {
+struct PlayedGame {
     std::vector<std::string> turns; // packets and groups of each turn
     bool ended = false;
 };
 
-Played PlayBothSides(const char* name) {
-    Played played;
+PlayedGame PlayBothSides(const char* name) {
+    PlayedGame played;
     BattleRunner runner;
     runner.PlanSides(true, true);
     std::string error;
@@ -79,8 +79,8 @@ Played PlayBothSides(const char* name) {
 
 TEST(ScenarioComputerPlay, BothSidesPlannedPlayToTheEndAlikeTwice) {
     ASSERT_TRUE(DecryptData());
-    const Played first = PlayBothSides("hecken");
-    const Played second = PlayBothSides("hecken");
+    const PlayedGame first = PlayBothSides("hecken");
+    const PlayedGame second = PlayBothSides("hecken");
     EXPECT_TRUE(first.ended);
     EXPECT_FALSE(first.turns.empty());
     EXPECT_EQ(first.turns, second.turns);

@@ -31,6 +31,7 @@
 #include "units/Names_VX.h"
 #include "units/Unit.h"
 #include "units/Vehicle.h"
+#include "FileBytes.h"
 
 namespace {
 
@@ -39,11 +40,6 @@ std::string ReadWholeFile(const std::string& path) {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-std::vector<uint8_t> ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 std::vector<std::string> Descriptions() {

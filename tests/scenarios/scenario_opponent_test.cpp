@@ -39,7 +39,7 @@ std::string Built(const char* name) {
     return std::string(DM_SCENARIO_BUILT_DIR) + "/" + name + ".mvg";
 }
 
-bool Play(BattleRunner* runner, int32_t turns) {
+bool PlayTurns(BattleRunner* runner, int32_t turns) {
     std::string error;
     for (int32_t i = 0; i < turns && !runner->Over(); ++i) {
         RunnerTurn turn;
@@ -72,7 +72,7 @@ TEST(ComputerOpponent, TheComputersObserverCallsItsRounds) {
         ASSERT_NE(observer, nullptr);
         const uint16_t rounds = observer->mAmmo[0];
         bool aimed = false;
-        while (!runner.Over() && observer->mAmmo[0] == rounds && Play(&runner, 1))
+        while (!runner.Over() && observer->mAmmo[0] == rounds && PlayTurns(&runner, 1))
             aimed = aimed || observer->mAreaTarget;
         fired += aimed && observer->mAmmo[0] < rounds ? 1 : 0;
     }
@@ -89,7 +89,7 @@ TEST(ComputerOpponent, TheDefenderOfAnExitBattleHoldsTheWayOut) {
     std::string error;
     ASSERT_TRUE(runner.Load(Built("ausbruch"), &error)) << error;
     ASSERT_TRUE(runner.LoadScript(std::string(DM_SCENARIO_SOURCE_DIR) + "/ausbruch.orders", &error)) << error;
-    ASSERT_TRUE(Play(&runner, 1));
+    ASSERT_TRUE(PlayTurns(&runner, 1));
     Battle* b = runner.GetBattle();
     GList* graph = b->mObjectiveGraph;
     ASSERT_NE(graph, nullptr);
@@ -127,7 +127,7 @@ TEST(ComputerOpponent, RidersOfUnarmedCarriersGetOutBeforeTheyFallBack) {
     Battle* b = runner.GetBattle();
     std::vector<Unit*> riders;
     for (int32_t turn = 0; riders.empty() && turn < 12 && !runner.Over(); ++turn) {
-        ASSERT_TRUE(Play(&runner, 1));
+        ASSERT_TRUE(PlayTurns(&runner, 1));
         for (int32_t i = 0; i < b->mUnits->GetCount(); ++i) {
             Unit* u = b->mUnits->GetUnit(i);
             if (u->mActive && u->IsAxis() && u->mUnitType == kUnitInfantry && u->IsPassenger(false) &&
@@ -136,7 +136,7 @@ TEST(ComputerOpponent, RidersOfUnarmedCarriersGetOutBeforeTheyFallBack) {
         }
     }
     ASSERT_FALSE(riders.empty()) << "no riders arrived";
-    ASSERT_TRUE(Play(&runner, 2));
+    ASSERT_TRUE(PlayTurns(&runner, 2));
     GList* groups = b->mAIGroups[kAxis];
     for (Unit* u : riders) {
         if (!u->mActive || u->mSurrendered) continue;
@@ -302,7 +302,7 @@ TEST(ComputerOpponent, ASupportTeamWithAnEnemyInSightIsOrderedToFireAndRatedByIt
     Battle* b = runner.GetBattle();
     int32_t engaged = 0;
     for (int32_t turn = 0; turn < 40 && engaged == 0 && !runner.Over(); ++turn) {
-        ASSERT_TRUE(Play(&runner, 1));
+        ASSERT_TRUE(PlayTurns(&runner, 1));
         for (int32_t i = 0; i < b->mUnits->GetCount(); ++i) {
             Unit* u = b->mUnits->GetUnit(i);
             if (!u->mActive || u->IsAxis() || u->mUnitType != kUnitInfantry || !u->IsSupportWeapon(false) ||
@@ -354,7 +354,7 @@ TEST(ComputerOpponent, TheStandingCopyChoosesItsTargetAsAUnitAtRest) {
     };
     int32_t compared = 0;
     for (int32_t turn = 0; turn < 12 && !runner.Over(); ++turn) {
-        ASSERT_TRUE(Play(&runner, 1));
+        ASSERT_TRUE(PlayTurns(&runner, 1));
         for (int32_t i = 0; i < b->mUnits->GetCount(); ++i) {
             Unit* u = b->mUnits->GetUnit(i);
             if (!u->mActive || u->mUnitType != kUnitVehicle || u->IsPassenger(false) ||
@@ -380,7 +380,7 @@ bool PlayPanzerUntil(BattleRunner* runner, const std::function<bool(Battle*)>& f
     std::string error;
     EXPECT_TRUE(runner->Load(Built("panzer"), &error)) << error;
     for (int32_t turn = 0; turn < 12 && !runner->Over(); ++turn) {
-        if (!Play(runner, 1)) return false;
+        if (!PlayTurns(runner, 1)) return false;
         if (found(runner->GetBattle())) return true;
     }
     return false;

@@ -23,7 +23,7 @@
 namespace {
 
 // The built file's battle or operation, through the game's loader.
-GameFileContents Load(const std::string& file) {
+GameFileContents ReadOverlayFile(const std::string& file) {
     GameFileState state;
     GameFileContents contents;
     GFile in;
@@ -49,7 +49,7 @@ struct Expected {
 
 TEST(ScenarioOverlays, BrueckeShowsItsStreamRoadsAndBridge) {
     ASSERT_TRUE(DecryptData());
-    GameFileContents c = Load("bruecke.mvg");
+    GameFileContents c = ReadOverlayFile("bruecke.mvg");
     std::unique_ptr<Battle> battle(c.battle);
     ASSERT_NE(battle, nullptr);
     const Map* map = battle->mMap;
@@ -101,7 +101,7 @@ TEST(ScenarioOverlays, CommonestHeightBandWearsTheMiddleShadeOnEveryDemoMap) {
     for (const char* file : {"hecken.mvg", "bruecke.mvg", "panzer.mvg", "grossangriff.mvg", "ausbruch.mvg",
                              "mortain.mvh"}) {
         SCOPED_TRACE(file);
-        GameFileContents c = Load(file);
+        GameFileContents c = ReadOverlayFile(file);
         std::unique_ptr<Battle> battle(c.battle);
         std::unique_ptr<Campaign> operation(c.campaign);
         Map* map = battle ? battle->mMap : operation ? operation->mMap : nullptr;

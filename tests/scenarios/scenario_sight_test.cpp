@@ -218,7 +218,7 @@ std::unique_ptr<BattleRunner> LoadScenario(const std::string& name)
     return runner;
 }
 
-constexpr const char* kScenarios[] = {"hecken", "bruecke", "panzer", "grossangriff", "ausbruch"};
+constexpr const char* kSightScenarios[] = {"hecken", "bruecke", "panzer", "grossangriff", "ausbruch"};
 
 } // namespace
 
@@ -227,7 +227,7 @@ TEST(SightTrace, AnswersAsTheStepWalkOnEveryScenarioMapWhileTheMapChanges)
     ASSERT_TRUE(DecryptData());
     const int32_t lines = LinesPerMap();
     uint64_t seed = 1;
-    for (const char* name : kScenarios) {
+    for (const char* name : kSightScenarios) {
         auto runner = LoadScenario(name);
         Battle* battle = runner->GetBattle();
         ASSERT_TRUE(battle && battle->mMap) << name;

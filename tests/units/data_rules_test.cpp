@@ -41,7 +41,7 @@ enum : WeaponType {
     kCannon20,
     kDragGun,
     kTwin,
-    kMortar,
+    kMortarTube,
     kCharger,
     kDated,
     kFlame,
@@ -113,7 +113,7 @@ protected:
         s.mWeapons[kCannon20] = Weapon(kWClassLightAT, 20, {{kShot20, 740}});
         s.mWeapons[kDragGun] = Weapon(kWClassGun, 75, {{kDragShot, 619}});
         s.mWeapons[kTwin] = Weapon(kWClassTwinGun, 37, {{kHE, 740}, {kAPCBC, 740}});
-        s.mWeapons[kMortar] = Weapon(kWClassMortar, 81, {{kBomb, 200}, {kSmoke, 200}});
+        s.mWeapons[kMortarTube] = Weapon(kWClassMortar, 81, {{kBomb, 200}, {kSmoke, 200}});
         s.mWeapons[kCharger] = Weapon(kWClassSpecial, 100, {{kCharge, 10}});
         s.mWeapons[kDated] = Weapon(kWClassGun, 50, {{kEarlyAP, 600}, {kLateAP, 700}, {kHE, 500}});
         s.mWeapons[kFlame] = Weapon(kWClassFlame, 10, {});
@@ -234,9 +234,9 @@ TEST_F(Rules, PenetrationOfOtherWeapons) {
     EXPECT_NEAR(energy, 0.5 * 4.0 * (2.624 * 400) * (2.624 * 400), 1.0);
     EXPECT_NEAR(Pen(9, kAmmoHE), 31.9639f, 1e-3);            // class 9 without random
     EXPECT_NEAR(Pen(kCharger, kAmmoHE), 9.75f * 2.0f, 1e-4); // sqrt(0.4 x 10)
-    EXPECT_NEAR(Pen(kMortar, kAmmoHE), 11.3f, 1e-4);         // sqrt(0.2 x 5)
-    EXPECT_FLOAT_EQ(Pen(kMortar, kAmmoSmoke), 0.0f);         // canister, smoke: none
-    EXPECT_NEAR(Pen(kMortar, kAmmoAP), 0.01f, 1e-6);
+    EXPECT_NEAR(Pen(kMortarTube, kAmmoHE), 11.3f, 1e-4);         // sqrt(0.2 x 5)
+    EXPECT_FLOAT_EQ(Pen(kMortarTube, kAmmoSmoke), 0.0f);         // canister, smoke: none
+    EXPECT_NEAR(Pen(kMortarTube, kAmmoAP), 0.01f, 1e-6);
     EXPECT_FLOAT_EQ(Pen(257, kAmmoHE), 9999.0f);
     energy = -7.0f;
     EXPECT_FLOAT_EQ(
@@ -326,7 +326,7 @@ TEST_F(Rules, ReloadTimes) {
     EXPECT_FLOAT_EQ(HeavyReload(kFlame, kWClassFlame, 50, 2), 5.0f);
     EXPECT_FLOAT_EQ(HeavyReload(kFlame, kWClassFlame, 50, 0), 7.5f);
     EXPECT_NEAR(HeavyReload(kGun, kWClassGun, 100, 2), 28.527f, 1e-3);
-    EXPECT_NEAR(HeavyReload(kMortar, kWClassMortar, 100, 2), 28.527f * 0.7f, 1e-3);
+    EXPECT_NEAR(HeavyReload(kMortarTube, kWClassMortar, 100, 2), 28.527f * 0.7f, 1e-3);
     EXPECT_NEAR(HeavyReload(9, kWClassGun, 100, 2), 28.527f * 1.7f, 1e-3); // slow loading
     EXPECT_FLOAT_EQ(HeavyReload(kGun, kWClassGun, 141, 2), 115.0f);
     EXPECT_NEAR(HeavyReload(kGun, kWClassGun, 100, 1), 28.527f * 1.25f, 1e-3);

@@ -8,7 +8,7 @@ namespace {
 
 using namespace infantry;
 
-class Tank : public Vehicle {
+class TankStandIn : public Vehicle {
 public:
     void ConcatName(GString*, bool) override {}
     void TakeAreaHit(float, int32_t, PendingAttack*) override {}
@@ -19,8 +19,8 @@ public:
 
 class InfantryVersusTank : public InfantryFight {
 protected:
-    Tank* Add(Affiliation side, float x, float y, float heading, float speed) {
-        auto* t = new Tank;
+    TankStandIn* Add(Affiliation side, float x, float y, float heading, float speed) {
+        auto* t = new TankStandIn;
         t->mSide = side == kAxis ? 1 : 0;
         t->mActive = true;
         t->mX = x;
@@ -67,7 +67,7 @@ TEST_F(InfantryVersusTank, ATankThatDoesNotPointAtTheSquadIsNoThreat) {
 TEST_F(InfantryVersusTank, AnOverrunGunCrewLosesItsGun) {
     Infantry* crew = Place(kGermanGunCrew, kGerman, 100.0f, 100.0f);
     crew->mMoveSpeed = kStand;
-    Tank* t = Add(kAllies, 90.0f, 100.0f, 0.0f, 0.2f);
+    TankStandIn* t = Add(kAllies, 90.0f, 100.0f, 0.0f, 0.2f);
     crew->FearReaction();
     EXPECT_TRUE(crew->mGunKnockedOut);
     EXPECT_EQ(t->mKillRecords[1].mGuns, 1);
@@ -75,7 +75,7 @@ TEST_F(InfantryVersusTank, AnOverrunGunCrewLosesItsGun) {
 
 TEST_F(InfantryVersusTank, ARocketTeamFiresAtAnOrderedTankInReach) {
     Infantry* u = Place(kGermanTankHunters, kGerman, 100.0f, 100.0f);
-    Tank* t = Add(kAllies, 130.0f, 100.0f, 180.0f, 0.0f);
+    TankStandIn* t = Add(kAllies, 130.0f, 100.0f, 180.0f, 0.0f);
     t->mContactLevel = kContactFull;
     u->mOrderedTarget = t; // accepted without weighing penetration
     u->mAntitankWeapon = 58;
@@ -112,7 +112,7 @@ TEST_F(InfantryVersusTank, TheRunOverConeIsTenDegreesForAnEnemyAndSevenForAFrien
         SCOPED_TRACE(testing::Message() << (c.side == kAxis ? "friend" : "enemy") << " " << c.heading << " degrees off");
         Infantry* u = Place(kGermanSquad, kGerman, 100.0f, 100.0f);
         u->mMoveSpeed = kStand;
-        Tank* t = Add(c.side, 80.0f, 100.0f, c.heading, 0.3f);
+        TankStandIn* t = Add(c.side, 80.0f, 100.0f, c.heading, 0.3f);
         u->FearReaction();
         EXPECT_EQ(u->mNrWaypoints >= 1, c.jumps);
         t->mActive = false;

@@ -5,13 +5,13 @@
 
 namespace {
 
-constexpr float kToMetres = 0.4473f * 0.025f;
-constexpr MovementSpeedType kCrawl = 5;
+constexpr float kMphToMetres = 0.4473f * 0.025f;
+constexpr MovementSpeedType kCrawlPace = 5;
 
 class InfantrySpeed : public InfantryTest {
 protected:
     InfantrySpeed() {
-        mPaces[kCrawl].mPaceKind = 1;
+        mPaces[kCrawlPace].mPaceKind = 1;
         mBattle.mBattle.mGlobalMorale[0] = mBattle.mBattle.mGlobalMorale[1] = 1.0f;
         mBattle.mBattle.mTemperature = 2;
     }
@@ -24,24 +24,24 @@ protected:
 };
 
 TEST_F(InfantrySpeed, APushedGunCrawlsAndSlowsWithItsLosses) {
-    auto gun = At(kGermanGunCrew, kGerman, kCrawl);
+    auto gun = At(kGermanGunCrew, kGerman, kCrawlPace);
     EXPECT_EQ(gun->GetSpeedClass(), kSpeedPushedGun);
-    EXPECT_FLOAT_EQ(gun->MoveSpeed(nullptr), 0.735f * 0.2f * kToMetres);
+    EXPECT_FLOAT_EQ(gun->MoveSpeed(nullptr), 0.735f * 0.2f * kMphToMetres);
     gun->mCasualties = 2; // three of five men left
-    EXPECT_FLOAT_EQ(gun->MoveSpeed(nullptr), 0.735f * 0.2f * 0.6f * kToMetres);
+    EXPECT_FLOAT_EQ(gun->MoveSpeed(nullptr), 0.735f * 0.2f * 0.6f * kMphToMetres);
 }
 
 TEST_F(InfantrySpeed, OnlyUnencumberedMenRun) {
-    EXPECT_FLOAT_EQ(At(kUSSquad, kAmerican, kFast)->MoveSpeed(nullptr), 4.7952f * kToMetres);
-    EXPECT_FLOAT_EQ(At(kGermanMGTeam, kGerman, kFast)->MoveSpeed(nullptr), 0.001f * kToMetres);
-    EXPECT_FLOAT_EQ(At(kGermanMGTeam, kGerman, kMove)->MoveSpeed(nullptr), 2.1f * kToMetres);
-    EXPECT_FLOAT_EQ(At(kUSSquad, kAmerican, kCrawl)->MoveSpeed(nullptr), 1.05f * kToMetres);
+    EXPECT_FLOAT_EQ(At(kUSSquad, kAmerican, kFast)->MoveSpeed(nullptr), 4.7952f * kMphToMetres);
+    EXPECT_FLOAT_EQ(At(kGermanMGTeam, kGerman, kFast)->MoveSpeed(nullptr), 0.001f * kMphToMetres);
+    EXPECT_FLOAT_EQ(At(kGermanMGTeam, kGerman, kMove)->MoveSpeed(nullptr), 2.1f * kMphToMetres);
+    EXPECT_FLOAT_EQ(At(kUSSquad, kAmerican, kCrawlPace)->MoveSpeed(nullptr), 1.05f * kMphToMetres);
 }
 
 TEST_F(InfantrySpeed, TiredMenGoAtHalfPaceAndImmobileUnitsBarelyMove) {
     auto u = At(kUSSquad, kAmerican, kFast);
     u->mFatigueState = 2; // the fast pace's limit
-    EXPECT_FLOAT_EQ(u->MoveSpeed(nullptr), 4.7952f * 0.5f * kToMetres);
+    EXPECT_FLOAT_EQ(u->MoveSpeed(nullptr), 4.7952f * 0.5f * kMphToMetres);
     u->mImmobile = true;
     EXPECT_EQ(u->GetSpeedClass(), kSpeedCannotMove);
     u->mSurrendered = true;
@@ -54,13 +54,13 @@ TEST_F(InfantrySpeed, TerrainAheadSetsTheFactor) {
     auto squad = At(kUSSquad, kAmerican, kMove);
     auto gun = At(kGermanGunCrew, kGerman, kMove);
     mBattle.Paint(0.0f, 0.0f, 200.0f, 200.0f, kTerrainWoods);
-    EXPECT_FLOAT_EQ(squad->MoveSpeed(nullptr), 3.2f * kToMetres * 0.8f);
+    EXPECT_FLOAT_EQ(squad->MoveSpeed(nullptr), 3.2f * kMphToMetres * 0.8f);
     mBattle.Paint(0.0f, 0.0f, 200.0f, 200.0f, kTerrainWireFirst);
     EXPECT_EQ(gun->MoveSpeed(nullptr), 0.0f);
-    EXPECT_FLOAT_EQ(squad->MoveSpeed(nullptr), 3.2f * kToMetres * 0.035f);
+    EXPECT_FLOAT_EQ(squad->MoveSpeed(nullptr), 3.2f * kMphToMetres * 0.035f);
     mBattle.Paint(0.0f, 0.0f, 200.0f, 200.0f, kTerrainLightBuilding);
     EXPECT_EQ(gun->MoveSpeed(nullptr), 0.0f);
-    EXPECT_FLOAT_EQ(squad->MoveSpeed(nullptr), 3.2f * kToMetres * 0.5f);
+    EXPECT_FLOAT_EQ(squad->MoveSpeed(nullptr), 3.2f * kMphToMetres * 0.5f);
     mBattle.Paint(0.0f, 0.0f, 200.0f, 200.0f, kTerrainWater);
     EXPECT_EQ(squad->MoveSpeed(nullptr), 0.0f);
     // On terrain 38 a pushed gun is slowed as everyone there is.
@@ -74,11 +74,11 @@ TEST_F(InfantrySpeed, DeepSnowSlowsMenOnFootAndSkisHelpOnOpenGround) {
     auto u = At(kGermanMGTeam, kGermanSkiers, kMove);
     mBattle.mBattle.mGroundCondition = 8;
     u->mOnSkis = false;
-    EXPECT_FLOAT_EQ(u->MoveSpeed(nullptr), 2.1f * kToMetres * 0.25f);
+    EXPECT_FLOAT_EQ(u->MoveSpeed(nullptr), 2.1f * kMphToMetres * 0.25f);
     u->mOnSkis = true;
-    EXPECT_FLOAT_EQ(u->MoveSpeed(nullptr), 2.1f * kToMetres * (2.0f * 0.4f));
+    EXPECT_FLOAT_EQ(u->MoveSpeed(nullptr), 2.1f * kMphToMetres * (2.0f * 0.4f));
     mBattle.mBattle.mGroundCondition = 5; // morass
-    EXPECT_FLOAT_EQ(u->MoveSpeed(nullptr), 2.1f * kToMetres * 0.5f);
+    EXPECT_FLOAT_EQ(u->MoveSpeed(nullptr), 2.1f * kMphToMetres * 0.5f);
 }
 
 TEST_F(InfantrySpeed, TheLookAheadPointIsTwoStepsAlongTheHeading) {

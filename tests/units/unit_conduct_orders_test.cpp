@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int32_t kSquad = 1;
+constexpr int32_t kConductSquad = 1;
 constexpr int32_t kObserver = 2;
 constexpr WeaponType kOffboardGuns = 7;
 
@@ -27,15 +27,15 @@ protected:
             mChart[p].mChangeable = 1;
             mChart[p].mDelayFactor = 1.0f;
         }
-        mInfantry[kSquad].mIsSquad = 1;
-        mInfantry[kSquad].mNrMen = 8;
-        mInfantry[kSquad].mHeavyWeapon = kWeaponNone;
+        mInfantry[kConductSquad].mIsSquad = 1;
+        mInfantry[kConductSquad].mNrMen = 8;
+        mInfantry[kConductSquad].mHeavyWeapon = kWeaponNone;
         mInfantry[kObserver].mHeavyWeapon = kOffboardGuns;
         mWeapons[kOffboardGuns].mClass = kWClassIndirect;
     }
     Walker* Squad(float x, float y, Affiliation side = kAxis) {
         Walker* u = mBattle.Add(side, x, y);
-        u->mSubtype = kSquad;
+        u->mSubtype = kConductSquad;
         return u;
     }
 

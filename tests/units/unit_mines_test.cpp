@@ -11,12 +11,12 @@
 namespace {
 
 // The crawl and sneak rows, of the crawling kind as the game's table has them.
-constexpr MovementSpeedType kCrawl = 16, kSneak = 11;
+constexpr MovementSpeedType kMinesCrawlPace = 16, kSneak = 11;
 
 class Mines : public InfantryFight {
 protected:
     Mines() {
-        mPaces[kCrawl].mPaceKind = 1;
+        mPaces[kMinesCrawlPace].mPaceKind = 1;
         mPaces[kSneak].mPaceKind = 1;
     }
     Inanimate* Field(InanimateType kind, const Unit* of, bool enemy, float x, float y) {
@@ -43,7 +43,7 @@ TEST_F(Mines, AnEnemyFieldGoesOffUnderASquadByItsKindAndPace) {
     Infantry* walking = Place(kGermanSquad, kGerman, 100.0f, 50.0f);
     Infantry* careful = Place(kGermanSquad, kGerman, 100.0f, 150.0f);
     walking->mMoveSpeed = kMove;
-    careful->mMoveSpeed = kCrawl;
+    careful->mMoveSpeed = kMinesCrawlPace;
     Inanimate* antitank = Field(kInanimateATMines, walking, true, 105.0f, 50.0f);
     Inanimate* own = Field(kInanimateAPMines, walking, false, 105.0f, 50.0f);
     // 100 m moved inside the square at 0.02 a metre: sure to go off, when it may.
@@ -95,7 +95,7 @@ TEST_F(Mines, AnEnemyFieldGoesOffUnderASquadByItsKindAndPace) {
 TEST_F(Mines, SneakingSoftensTheBlowAndRidersSetNothingOff) {
     mBattle.mBattle.mComputing = true;
     float suppression[3] = {};
-    const MovementSpeedType paces[3] = {kCrawl, kSneak, kFast};
+    const MovementSpeedType paces[3] = {kMinesCrawlPace, kSneak, kFast};
     for (int32_t k = 0; k < 3; ++k) {
         Infantry* squad = Place(kGermanSquad, kGerman, 100.0f, 50.0f + 50.0f * static_cast<float>(k));
         squad->mMoveSpeed = paces[k];

@@ -14,13 +14,13 @@
 
 namespace {
 
-enum : AmmoType { kHE = 1, kEarlyAP, kLateAP, kTungsten, kSmoke, kAmmoRows };
-constexpr WeaponType kGun = 100;
+enum : AmmoType { kDatedHE = 1, kDatedEarlyAP, kDatedLateAP, kDatedTungsten, kDatedSmoke, kDatedAmmoRows };
+constexpr WeaponType kGunWithDates = 100;
 constexpr WeaponType kBareGun = 101;
 constexpr WeaponType kTwinTubes = 102;
 constexpr WeaponType kSmallGun = 103;
 
-AmmoData Ammo(AmmoClass c, int16_t first, int16_t last, float weight = 10.0f) {
+AmmoData DatedAmmo(AmmoClass c, int16_t first, int16_t last, float weight = 10.0f) {
     AmmoData a{};
     a.mClass = c;
     a.mProjectileKind = 1;
@@ -33,29 +33,29 @@ AmmoData Ammo(AmmoClass c, int16_t first, int16_t last, float weight = 10.0f) {
 class DateRules : public UnitRecordsTest {
 protected:
     void Shape(GameDataSet& s) override {
-        s.mAmmo.resize(kAmmoRows, s.mAmmo[0]);
-        s.mAmmo[kHE] = Ammo(kAmmoHE, 3901, 4512);
-        s.mAmmo[kEarlyAP] = Ammo(kAmmoAP, 4001, 4212);
-        s.mAmmo[kLateAP] = Ammo(kAmmoAP, 4301, 4512);
-        s.mAmmo[kTungsten] = Ammo(kAmmoTungsten, 4101, 4512);
-        s.mAmmo[kSmoke] = Ammo(kAmmoSmoke, 3901, 4512);
-        WeaponData& g = s.mWeapons[kGun];
+        s.mAmmo.resize(kDatedAmmoRows, s.mAmmo[0]);
+        s.mAmmo[kDatedHE] = DatedAmmo(kAmmoHE, 3901, 4512);
+        s.mAmmo[kDatedEarlyAP] = DatedAmmo(kAmmoAP, 4001, 4212);
+        s.mAmmo[kDatedLateAP] = DatedAmmo(kAmmoAP, 4301, 4512);
+        s.mAmmo[kDatedTungsten] = DatedAmmo(kAmmoTungsten, 4101, 4512);
+        s.mAmmo[kDatedSmoke] = DatedAmmo(kAmmoSmoke, 3901, 4512);
+        WeaponData& g = s.mWeapons[kGunWithDates];
         g.mClass = kWClassGun;
         g.mCalibre = 75.0f;
         g.mBarrelLength = 48;
         g.mNrTubes = 1;
-        g.mAmmo[0] = {kHE, 500};
-        g.mAmmo[1] = {kEarlyAP, 600};
-        g.mAmmo[2] = {kLateAP, 700};
-        g.mAmmo[3] = {kTungsten, 900};
-        g.mAmmo[4] = {kSmoke, 300};
+        g.mAmmo[0] = {kDatedHE, 500};
+        g.mAmmo[1] = {kDatedEarlyAP, 600};
+        g.mAmmo[2] = {kDatedLateAP, 700};
+        g.mAmmo[3] = {kDatedTungsten, 900};
+        g.mAmmo[4] = {kDatedSmoke, 300};
         g.mLoadMix[0] = {30, 10, 5, 0, 3, 5, {}};
         s.mWeapons[kBareGun].mCalibre = 7.5f;
         s.mWeapons[kTwinTubes].mCalibre = 20.0f;
         s.mWeapons[kTwinTubes].mNrTubes = 2;
         s.mWeapons[kSmallGun].mClass = kWClassGun;
         s.mWeapons[kSmallGun].mCalibre = 37.0f;
-        s.mWeapons[kSmallGun].mAmmo[0] = {kEarlyAP, 760};
+        s.mWeapons[kSmallGun].mAmmo[0] = {kDatedEarlyAP, 760};
         s.mWeapons[kSmallGun].mMaxRange = 100.0f;
         s.mWeapons[kSmallGun].mClass = kWClassFlame;
         s.mWeapons[110].mClass = kWClassSniper;
@@ -70,7 +70,7 @@ TEST_F(DateRules, TheLoadMixMovesSharesOfClassesOutOfDate) {
     int32_t m[8] = {};
     // 1943: late AP and tungsten (level 3 less 2) are in date; the weapon has
     // no HEAT and no canister, whose shares go to AP and HE.
-    AmmoAvailable(kGun, false, 0, m);
+    AmmoAvailable(kGunWithDates, false, 0, m);
     EXPECT_EQ(m[kAmmoTungsten], 1);
     EXPECT_EQ(m[kAmmoAP], 40);
     EXPECT_EQ(m[kAmmoHEAT], 0);
@@ -81,7 +81,7 @@ TEST_F(DateRules, TheLoadMixMovesSharesOfClassesOutOfDate) {
     // Between the two AP rounds and without tungsten in 1942, AP's share
     // passes through HEAT (not in date either) back to AP and on to HE.
     mBattle->mDate = 4250;
-    AmmoAvailable(kGun, false, 0, m);
+    AmmoAvailable(kGunWithDates, false, 0, m);
     EXPECT_EQ(m[kAmmoTungsten], 0);
     EXPECT_EQ(m[kAmmoHE], 95);
     EXPECT_EQ(m[kAmmoAP] + m[kAmmoHEAT] + m[kAmmoCanister], 0);
@@ -226,7 +226,7 @@ TEST_F(DateRules, DatesTimesAndGunNamesInGerman) {
     t.IStringText("");
     ConcatTimeString(&t, 90);
     EXPECT_EQ(Text(t), "2 min");
-    const std::pair<WeaponType, const char*> guns[] = {{kGun, "75mm L/48"},
+    const std::pair<WeaponType, const char*> guns[] = {{kGunWithDates, "75mm L/48"},
                                                        {kBareGun, "7.5mm"},
                                                        {kTwinTubes, "2 x 20mm"},
                                                        {42, "37mm + 75mm"},
@@ -258,7 +258,7 @@ TEST_F(DateRules, ArmourBarsRunFromRedToBlue) {
 }
 
 TEST_F(DateRules, TypicalPenetrationFindsTheThickestPlateDefeated) {
-    const float best = GetTypicalPenetration(false, 500.0f, 0, 75.0f, kAmmoAP, kGun);
+    const float best = GetTypicalPenetration(false, 500.0f, 0, 75.0f, kAmmoAP, kGunWithDates);
     ASSERT_GT(best, 0.0f);
     ReferencePlates plates(false);
     auto defeats = [&](float t) {
@@ -268,7 +268,7 @@ TEST_F(DateRules, TypicalPenetrationFindsTheThickestPlateDefeated) {
         const float basis =
             plates.Basis(static_cast<int32_t>(std::lround(t)), 0, 75.0f, kAmmoAP, &face, &h, &ratio);
         return basis <=
-               GetPenetration(false, 500.0f, kGun, kAmmoAP, face, h, ratio, nullptr, nullptr, nullptr);
+               GetPenetration(false, 500.0f, kGunWithDates, kAmmoAP, face, h, ratio, nullptr, nullptr, nullptr);
     };
     EXPECT_TRUE(defeats(best));
     EXPECT_FALSE(defeats(best + 2.0f));
@@ -284,7 +284,7 @@ TEST_F(DateRules, WeaponValuesOfTheFixedClasses) {
     EXPECT_FLOAT_EQ(GetWeaponVPValue(111, 500, 1, 0, false, 0, false, 1.0f), 0.1f * 110.0f);
     const float flame = GetWeaponVPValue(kSmallGun, 500, 1, 0, false, 0, false, 1.0f);
     EXPECT_NEAR(flame, 10.0 * 0.038 * (0.0778 + 0.222) * 110.0, 1e-3);
-    const float gun = GetWeaponVPValue(kGun, 500, 1, 0, false, 0, false, 1.0f);
+    const float gun = GetWeaponVPValue(kGunWithDates, 500, 1, 0, false, 0, false, 1.0f);
     EXPECT_GT(gun, 0.0f);
     EXPECT_TRUE(std::isfinite(gun));
 }

@@ -19,14 +19,14 @@
 
 namespace {
 
-constexpr InfantryType kSquad = 7;
+constexpr InfantryType kRecordedSquad = 7;
 
 class Packets : public UnitRecordsTest {
 protected:
     void Shape(GameDataSet& s) override {
-        s.mInfantry[kSquad].mIsSquad = 1;
-        s.mInfantry[kSquad].mNrMen = 9;
-        s.mInfantry[kSquad].mTeamMen[0] = 9;
+        s.mInfantry[kRecordedSquad].mIsSquad = 1;
+        s.mInfantry[kRecordedSquad].mNrMen = 9;
+        s.mInfantry[kRecordedSquad].mTeamMen[0] = 9;
     }
     void TearDown() override {
         mBattle->mPackets.EmptyOut(true);
@@ -199,7 +199,7 @@ TEST_F(Packets, SlicesStatusesAndAnimations) {
 
     // A squad's three figure groups each get their start.
     RecordUnit squad(kUnitInfantry);
-    squad.mSubtype = kSquad;
+    squad.mSubtype = kRecordedSquad;
     squad.mAnimation[1] = 9;
     squad.mAnimation[2] = 5;
     p = squad.FillPacket();

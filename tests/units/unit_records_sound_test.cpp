@@ -19,12 +19,12 @@
 namespace {
 
 constexpr WeaponType kCannon = 100;
-constexpr WeaponType kMortar = 101;
+constexpr WeaponType kLoudMortar = 101;
 constexpr WeaponType kSilent = 102;
 constexpr SmallArmsType kRifle = 20;
 constexpr SmallArmsType kSMG = 21;
 constexpr InfantryType kTwoTeams = 5;
-enum : AmmoType { kShell = 1, kHeavyShell, kAmmoRows };
+enum : AmmoType { kShell = 1, kHeavyShell, kSoundAmmoRows };
 
 class Sounds : public UnitRecordsTest {
 protected:
@@ -32,17 +32,17 @@ protected:
         s.mWeapons[kCannon].mClass = kWClassGun;
         s.mWeapons[kCannon].mCalibre = 75.0f;
         s.mWeapons[kCannon].mFireSound = 1234;
-        s.mWeapons[kMortar].mClass = kWClassMortar;
-        s.mWeapons[kMortar].mFireSound = 777;
+        s.mWeapons[kLoudMortar].mClass = kWClassMortar;
+        s.mWeapons[kLoudMortar].mFireSound = 777;
         s.mWeapons[kSilent].mClass = kWClassGun;
-        s.mAmmo.resize(kAmmoRows, s.mAmmo[0]);
+        s.mAmmo.resize(kSoundAmmoRows, s.mAmmo[0]);
         s.mAmmo[kShell] = s.mAmmo[0];
         s.mAmmo[kShell].mClass = kAmmoHE;
         s.mAmmo[kShell].mWeight = 3.0f;
         s.mAmmo[kHeavyShell] = s.mAmmo[kShell];
         s.mAmmo[kHeavyShell].mWeight = 150.0f;
         s.mWeapons[kCannon].mAmmo[0] = {kShell, 500};
-        s.mWeapons[kMortar].mAmmo[0] = {kHeavyShell, 200};
+        s.mWeapons[kLoudMortar].mAmmo[0] = {kHeavyShell, 200};
         s.mSmallArms[kRifle].mMaxRange = 800;
         s.mSmallArms[kRifle].mSoundWeight = 2;
         s.mSmallArms[kRifle].mSoundClass = 7;
@@ -151,7 +151,7 @@ TEST_F(Sounds, GunShotsCarryTheirCalibreAndHideAnUnseenFirer) {
     EXPECT_FLOAT_EQ(p->mPoint[1][0], 300.0f);
     EXPECT_EQ(p->mSoundFlags, 0x03);
     // A mortar is heard only by who knows the firer well.
-    Squad(2)->AddSoundEffectFire(kWClassMortar, kMortar, 500.0f, 50);
+    Squad(2)->AddSoundEffectFire(kWClassMortar, kLoudMortar, 500.0f, 50);
     EXPECT_EQ(Last()->mPriority, 4);
     EXPECT_EQ(Last()->mSoundFlags, 0x01);
     const int32_t before = mBattle->mPackets.GetCount();
@@ -168,7 +168,7 @@ TEST_F(Sounds, ExplosionsBySize) {
     EXPECT_FLOAT_EQ(p->mSoundParam, 0.0f);
     EXPECT_EQ(p->mSoundFlags, 0x03);
     EXPECT_FLOAT_EQ(p->mX, 1.0f);
-    p = u->AddSoundEffectExplosion(10, kMortar, kAmmoHE, 1, 2);
+    p = u->AddSoundEffectExplosion(10, kLoudMortar, kAmmoHE, 1, 2);
     EXPECT_EQ(p->mPriority, 18);
     EXPECT_FLOAT_EQ(p->mSoundParam, 1.58f);
     p = u->AddSoundEffectExplosion(10, kCannon, kAmmoHE, 1, 2);
