@@ -19,7 +19,7 @@ Inanimate* Item(SetupBattle& b, InanimateType kind, float x, float y) {
     return item;
 }
 
-int16_t Rate(SetupBattle& b, Inanimate* item, int32_t c, int32_t r, GDynamicArray* grid = nullptr) {
+int16_t RateTile(SetupBattle& b, Inanimate* item, int32_t c, int32_t r, GDynamicArray* grid = nullptr) {
     (void)b;
     return AIRateTileForInanimate(c, r, item, grid);
 }
@@ -42,34 +42,34 @@ TEST(AIFortify, RatingsByKindAndTerrain) {
     b.Paint(80.0f, 100.0f, 100.0f, 120.0f, kTerrainWoods);
     b.Paint(120.0f, 100.0f, 140.0f, 120.0f, kTerrainWoods); // woods either side of (5, 5)
     b.Paint(180.0f, 180.0f, 200.0f, 200.0f, kTerrainWater);
-    EXPECT_EQ(Rate(b, wire, 1, 1), 2000);
-    EXPECT_EQ(Rate(b, wire, 2, 2), 1700);
-    EXPECT_EQ(Rate(b, wire, 0, 0), 1000);
-    EXPECT_EQ(Rate(b, wire, 3, 3), 200);
-    EXPECT_EQ(Rate(b, wire, 9, 9), 1);  // it cannot stand in water
-    EXPECT_EQ(Rate(b, block, 1, 1), 1); // blocked
-    EXPECT_EQ(Rate(b, block, 0, 0), 200);
-    EXPECT_EQ(Rate(b, block, 5, 5), 2000); // a road between woods
-    EXPECT_EQ(Rate(b, block, 5, 8), 1000);
-    EXPECT_EQ(Rate(b, mines, 5, 8), 1000);
-    EXPECT_EQ(Rate(b, trp, 3, 3), 2000);
-    EXPECT_EQ(Rate(b, trp, 0, 0), 1000);
+    EXPECT_EQ(RateTile(b, wire, 1, 1), 2000);
+    EXPECT_EQ(RateTile(b, wire, 2, 2), 1700);
+    EXPECT_EQ(RateTile(b, wire, 0, 0), 1000);
+    EXPECT_EQ(RateTile(b, wire, 3, 3), 200);
+    EXPECT_EQ(RateTile(b, wire, 9, 9), 1);  // it cannot stand in water
+    EXPECT_EQ(RateTile(b, block, 1, 1), 1); // blocked
+    EXPECT_EQ(RateTile(b, block, 0, 0), 200);
+    EXPECT_EQ(RateTile(b, block, 5, 5), 2000); // a road between woods
+    EXPECT_EQ(RateTile(b, block, 5, 8), 1000);
+    EXPECT_EQ(RateTile(b, mines, 5, 8), 1000);
+    EXPECT_EQ(RateTile(b, trp, 3, 3), 2000);
+    EXPECT_EQ(RateTile(b, trp, 0, 0), 1000);
     // Trenches: a trench code rates 2000 without a grid, by sight with one,
     // half on a road.
-    EXPECT_EQ(Rate(b, trench, 0, 0), 2000);
-    EXPECT_EQ(Rate(b, trench, 5, 8), 1000);
-    EXPECT_EQ(Rate(b, trench, 3, 3), 200);
+    EXPECT_EQ(RateTile(b, trench, 0, 0), 2000);
+    EXPECT_EQ(RateTile(b, trench, 5, 8), 1000);
+    EXPECT_EQ(RateTile(b, trench, 3, 3), 200);
     GDynamicArray* grid = b.Grid((60 << 8) + 30);
-    EXPECT_EQ(Rate(b, trench, 0, 0, grid), static_cast<int32_t>(20.0f * (0.333f * 30.0f + 0.667f * 60.0f)));
+    EXPECT_EQ(RateTile(b, trench, 0, 0, grid), static_cast<int32_t>(20.0f * (0.333f * 30.0f + 0.667f * 60.0f)));
     // Code 14 halves a trench too; wire takes 1000 up to code 49 and 200
     // from code 50.
     b.Paint(0.0f, 200.0f, 20.0f, 220.0f, 14);  // square (0, 10)
     b.Paint(20.0f, 200.0f, 40.0f, 220.0f, 49); // square (1, 10)
-    EXPECT_EQ(Rate(b, trench, 0, 10), 1000);
-    EXPECT_EQ(Rate(b, wire, 1, 10), 1000);
+    EXPECT_EQ(RateTile(b, trench, 0, 10), 1000);
+    EXPECT_EQ(RateTile(b, wire, 1, 10), 1000);
     // A kind this rating does not know is no candidate.
     auto* odd = Item(b, 9, 0.0f, 0.0f);
-    EXPECT_EQ(Rate(b, odd, 0, 0), 0);
+    EXPECT_EQ(RateTile(b, odd, 0, 0), 0);
 }
 
 TEST(AIFortify, DepthFactorFromTheSidesOwnEdges) {
@@ -79,25 +79,25 @@ TEST(AIFortify, DepthFactorFromTheSidesOwnEdges) {
         owner = 2;
     b.mBattle.mEdgeOwner[1] = kAxis; // North, with South nobody's
     const float g = (0.4f * 200.0f - 190.0f) / 200.0f * 1.66667f + 1.0f;
-    EXPECT_EQ(Rate(b, wire, 0, 9), static_cast<int32_t>(1000.0f * ((g + 1.0f) * 0.5f)));
-    EXPECT_EQ(Rate(b, wire, 0, 3), 1000); // y = 70 is not beyond 0.4 H
+    EXPECT_EQ(RateTile(b, wire, 0, 9), static_cast<int32_t>(1000.0f * ((g + 1.0f) * 0.5f)));
+    EXPECT_EQ(RateTile(b, wire, 0, 3), 1000); // y = 70 is not beyond 0.4 H
     const float g90 = (0.4f * 200.0f - 90.0f) / 200.0f * 1.66667f + 1.0f;
-    EXPECT_EQ(Rate(b, wire, 0, 4), static_cast<int32_t>(1000.0f * ((g90 + 1.0f) * 0.5f)));
+    EXPECT_EQ(RateTile(b, wire, 0, 4), static_cast<int32_t>(1000.0f * ((g90 + 1.0f) * 0.5f)));
     b.mBattle.mEdgeOwner[3] = kAllies;
-    EXPECT_EQ(Rate(b, wire, 0, 9), static_cast<int32_t>(1000.0f * g));
+    EXPECT_EQ(RateTile(b, wire, 0, 9), static_cast<int32_t>(1000.0f * g));
     b.mBattle.mEdgeOwner[3] = kAxis; // both: no depth
-    EXPECT_EQ(Rate(b, wire, 0, 9), 1000);
+    EXPECT_EQ(RateTile(b, wire, 0, 9), 1000);
     // South the side's, North the enemy's: below 0.6 H (here y = 110, not 130).
     b.mBattle.mEdgeOwner[1] = kAllies;
-    EXPECT_EQ(Rate(b, wire, 0, 5), static_cast<int32_t>(1000.0f * (110.0f * 1.66667f / 200.0f)));
-    EXPECT_EQ(Rate(b, wire, 0, 6), 1000);
+    EXPECT_EQ(RateTile(b, wire, 0, 5), static_cast<int32_t>(1000.0f * (110.0f * 1.66667f / 200.0f)));
+    EXPECT_EQ(RateTile(b, wire, 0, 6), 1000);
     // Never below 2: 200 x 0.083 x 0.083 would give 1.
     b.mBattle.mEdgeOwner[1] = kAxis;
     b.mBattle.mEdgeOwner[3] = kAllies;
     b.mBattle.mEdgeOwner[2] = kAxis;
     b.mBattle.mEdgeOwner[0] = kAllies;
     b.Paint(180.0f, 180.0f, 200.0f, 200.0f, kTerrainLightBuilding);
-    EXPECT_EQ(Rate(b, wire, 9, 9), 2);
+    EXPECT_EQ(RateTile(b, wire, 9, 9), 2);
 }
 
 TEST(AIFortify, SpacingHeadingsAndZones) {

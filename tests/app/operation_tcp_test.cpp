@@ -75,7 +75,7 @@ bool Marked(const std::string& name) {
     return access((gShared + "/" + name).c_str(), F_OK) == 0;
 }
 
-void Mark(const std::string& name) {
+void MarkShared(const std::string& name) {
     if (std::FILE* f = std::fopen((gShared + "/" + name).c_str(), "w")) std::fclose(f);
 }
 
@@ -155,7 +155,7 @@ bool ThroughScreens(MVApplication* app, const std::function<bool()>& done) {
 
 // Both sides' orders of one exchange: the host presses GO first, the joining
 // side once the host's orders have come.
-bool PressGo(MVApplication* app, bool host) {
+bool PressGoOnApp(MVApplication* app, bool host) {
     if (!host && !Pump(app, [&] { return app->mTCPIPPhase == 12; })) return false;
     return Click(9);
 }
@@ -179,7 +179,7 @@ void Fail(SideReport* report, const std::string& why, MVApplication* app) {
     std::strncpy(report->failure, text.c_str(), sizeof report->failure - 1);
 }
 
-void PlaySide(bool host, SideReport* report) {
+void PlayOperationSide(bool host, SideReport* report) {
     RealArtProgram program;
     MVApplication* app = program.App();
     if (!program.Started()) return Fail(report, "no program", nullptr);
@@ -234,21 +234,21 @@ void PlaySide(bool host, SideReport* report) {
         return Fail(report, "not the operation's night battle", app);
 
     // The night: the host's player fights it, the joining side's rests.
-    if (!PressGo(app, host)) return Fail(report, "no GO in the set-up", app);
+    if (!PressGoOnApp(app, host)) return Fail(report, "no GO in the set-up", app);
     if (!Click(host ? 17 : 18)) return Fail(report, "the night was not asked", app);
     // Over (the host's first orders may be in already, 10 or 12).
     if (!Pump(app, [&] { return app->mTCPIPPhase <= 12 && !gBattle->mSetupPhase; }))
         return Fail(report, "the set-up did not end", app);
     if (gBattle->Over()) return Fail(report, "the night was not fought", app);
     // Turn 1, computed on one machine, replayed on both.
-    if (!PressGo(app, host)) return Fail(report, "no GO in turn 1", app);
+    if (!PressGoOnApp(app, host)) return Fail(report, "no GO in turn 1", app);
     if (!Pump(app, [&] { return app->mTCPIPPhase >= 19 && app->mTCPIPPhase <= 21; }))
         return Fail(report, "turn 1 was not replayed", app);
     app->DoCommand(10);
     if (gBattle->mTurn != 2 || gBattle->Over()) return Fail(report, "turn 2 did not come", app);
     // Both offer a cease-fire and press GO: battle 1 ends on both.
     if (!Click(106) || !Click(107)) return Fail(report, "no cease-fire offered", app);
-    if (!PressGo(app, host)) return Fail(report, "no GO in turn 2", app);
+    if (!PressGoOnApp(app, host)) return Fail(report, "no GO in turn 2", app);
     if (!Pump(app, [&] { return gBattle->mResultView != nullptr; })) return Fail(report, "battle 1 did not end", app);
     report->firstEnded = gBattle->Over() && gCampaign->mTurn == 2;
     // Both result screens come from the same battle: the digests of its
@@ -305,14 +305,14 @@ void PlaySide(bool host, SideReport* report) {
     report->day[0] = gCampaign->mDayPeriod;
     report->day[1] = gCampaign->mDayOffset;
     // Battle 2's set-up goes through its exchange as battle 1's did.
-    if (!PressGo(app, host)) return Fail(report, "no GO in battle 2's set-up", app);
+    if (!PressGoOnApp(app, host)) return Fail(report, "no GO in battle 2's set-up", app);
     if (!Pump(app, [&] { return app->mTCPIPPhase <= 12 && !gBattle->mSetupPhase; }))
         return Fail(report, "battle 2's set-up did not end", app);
     Pump(app, [&] { return app->mDigestsAgreed >= 1; });
     report->secondAgreed = app->mDigestsAgreed;
     // Neither leaves before the other has looked: a peer that leaves is
     // reported now that the operation goes on.
-    Mark(host ? "done-host" : "done-join");
+    MarkShared(host ? "done-host" : "done-join");
     Pump(app, [] { return Marked("done-host") && Marked("done-join"); });
     app->CloseTCPIP();
 }
@@ -328,7 +328,7 @@ TEST(OperationOverTcp, OneSideOfTwo) {
     gJoinerLeaves = getenv("DM_OPERATION_TCP_LEAVES") != nullptr;
     const bool host = std::string(side) == "host";
     SideReport report;
-    PlaySide(host, &report);
+    PlayOperationSide(host, &report);
     std::FILE* f = std::fopen((gShared + "/report-" + side).c_str(), "wb");
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(std::fwrite(&report, sizeof report, 1, f), 1u);

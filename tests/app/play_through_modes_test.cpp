@@ -88,7 +88,7 @@ int32_t Differing(const std::vector<uint16_t>& a, const std::vector<uint16_t>& b
 }
 
 // An own fixed object of that kind, or null.
-Unit* OwnObject(int32_t kind, int32_t side) {
+Unit* OwnObjectOfSide(int32_t kind, int32_t side) {
     for (int32_t i = 0; i < gBattle->mUnits->GetCount(); ++i) {
         Unit* u = gBattle->mUnits->GetUnit(i);
         if (u && u->mActive && u->mUnitType == kUnitInanimate && u->mSubtype == kind && u->IsOwnUnit(side))
@@ -313,7 +313,7 @@ TEST(PlayThrough, HattenInTheSnow) {
          [](int r, int g, int b) { return r > 170 && g > 40 && g < 130 && b < 60; }},
     };
     for (const auto& p : kPennants) {
-        Unit* object = OwnObject(p.kind, kAllies);
+        Unit* object = OwnObjectOfSide(p.kind, kAllies);
         ASSERT_NE(object, nullptr) << p.what;
         LookNorthAt(d, 2, object->mX, object->mY, 40.0f);
         d.Shot(std::string("pennant-") + p.what);
@@ -332,7 +332,7 @@ TEST(PlayThrough, HattenInTheSnow) {
     // held open on it, the set-up move and a point 12 m east; the pennant
     // then stands there.
     {
-        Unit* wire = OwnObject(kInanimateWire, kAllies);
+        Unit* wire = OwnObjectOfSide(kInanimateWire, kAllies);
         ASSERT_NE(wire, nullptr);
         LookNorthAt(d, 2, wire->mX + 6.0f, wire->mY, 40.0f);
         int32_t x = 0, y = 0, tx = 0, ty = 0;

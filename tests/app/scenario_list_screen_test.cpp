@@ -24,7 +24,7 @@ namespace {
 
 // The share of a picture's pixels that the screen shows at the control's
 // place (a chosen radio button sits one pixel down and right).
-double PictureShown(GView* control, int32_t picture, int32_t shift) {
+double ControlPictureShown(GView* control, int32_t picture, int32_t shift) {
     std::unique_ptr<GGraphic> g(gKernel->MakeGraphic(kGraphic2D, picture));
     const Surface16* s = g ? g->GetSurface() : nullptr;
     if (!s || !control->IsVisible()) return 0.0;
@@ -92,11 +92,11 @@ TEST(ScenarioListScreen, ControlsAreDrawnAndTheOperationListShowsTheSavedOperati
     GView* battles = PlayDriver::FindControl(list, 78);
     GView* operations = PlayDriver::FindControl(list, 79);
     ASSERT_TRUE(battles && operations);
-    EXPECT_GT(PictureShown(battles, 11232, 1), 0.9);
-    EXPECT_GT(PictureShown(operations, 11233, 0), 0.9);
+    EXPECT_GT(ControlPictureShown(battles, 11232, 1), 0.9);
+    EXPECT_GT(ControlPictureShown(operations, 11233, 0), 0.9);
     // One page: both page buttons show their inactive look.
-    EXPECT_GT(PictureShown(list->mPageUp, 3011230, 0), 0.9);
-    EXPECT_GT(PictureShown(list->mPageDown, 3011231, 0), 0.9);
+    EXPECT_GT(ControlPictureShown(list->mPageUp, 3011230, 0), 0.9);
+    EXPECT_GT(ControlPictureShown(list->mPageDown, 3011231, 0), 0.9);
     EXPECT_FALSE(list->mDeleteButton->IsShown()); // a shipped battle is selected
     EXPECT_GT(LinePixels(list, 1, 255, 255, 255), 0);
 
@@ -106,9 +106,9 @@ TEST(ScenarioListScreen, ControlsAreDrawnAndTheOperationListShowsTheSavedOperati
     ASSERT_EQ(list->Choice(), 1);
     ASSERT_EQ(list->FileCount(1), 2);
     EXPECT_TRUE(list->Snapshot(1, 0)->fromGame);
-    EXPECT_GT(PictureShown(operations, 11233, 1), 0.9);
-    EXPECT_GT(PictureShown(battles, 11232, 0), 0.9);
-    EXPECT_GT(PictureShown(list->mDeleteButton, 10033, 0), 0.9);
+    EXPECT_GT(ControlPictureShown(operations, 11233, 1), 0.9);
+    EXPECT_GT(ControlPictureShown(battles, 11232, 0), 0.9);
+    EXPECT_GT(ControlPictureShown(list->mDeleteButton, 10033, 0), 0.9);
     EXPECT_GT(LinePixels(list, 0, 255, 175, 110), 0);
     EXPECT_EQ(LinePixels(list, 1, 255, 175, 110), 0);
     EXPECT_GT(LinePixels(list, 1, 255, 255, 255), 0);
@@ -136,8 +136,8 @@ TEST(ScenarioListScreen, PageButtonsFollowThePageRule) {
     EXPECT_EQ(list->mSelected[0], 13);
     EXPECT_TRUE(list->mPageUp->IsActive());
     EXPECT_FALSE(list->mPageDown->IsActive());
-    EXPECT_GT(PictureShown(list->mPageUp, 11230, 0), 0.9);
-    EXPECT_GT(PictureShown(list->mPageDown, 3011231, 0), 0.9);
+    EXPECT_GT(ControlPictureShown(list->mPageUp, 11230, 0), 0.9);
+    EXPECT_GT(ControlPictureShown(list->mPageDown, 3011231, 0), 0.9);
     // The operations have one page; back on the battles the second page stays.
     ASSERT_TRUE(d.ClickCommand(79));
     EXPECT_FALSE(list->mPageUp->IsActive());

@@ -74,7 +74,7 @@ public:
 };
 
 // Runs the network until done() or 120 s have passed.
-bool PumpUntil(UnreadablePeer& app, const std::function<bool()>& done) {
+bool PumpPeerUntil(UnreadablePeer& app, const std::function<bool()>& done) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (std::chrono::steady_clock::now() < end) {
         OPIdle();
@@ -104,7 +104,7 @@ TEST(ScenarioAtConnection, ThatDoesNotDecompressIsAskedForAgainThenBothAreToldAn
         ProgramFolder folder;
         UnreadablePeer joining;
         ConnectToLoopbackHost(joining, board);
-        PumpUntil(joining, [&] { return joining.mNetworkReport >= 0; });
+        PumpPeerUntil(joining, [&] { return joining.mNetworkReport >= 0; });
         // The report, the files asked for again, whether a game stayed.
         const int32_t answer[3] = {joining.mNetworkReport, joining.asked, gBattle ? 1 : 0};
         ssize_t ok = write(channel[1], answer, sizeof answer);
@@ -131,7 +131,7 @@ TEST(ScenarioAtConnection, ThatDoesNotDecompressIsAskedForAgainThenBothAreToldAn
     host.ServerOpen();
     ASSERT_NE(host.mPort, 0);
     ASSERT_TRUE(board.Post(static_cast<uint16_t>(host.mPort)));
-    EXPECT_TRUE(PumpUntil(host, [&] { return host.mNetworkReport >= 0; }))
+    EXPECT_TRUE(PumpPeerUntil(host, [&] { return host.mNetworkReport >= 0; }))
         << "the host waited in phase " << host.mTCPIPPhase;
     int32_t answer[3] = {-1, -1, -1};
     EXPECT_EQ(read(channel[0], answer, sizeof answer), static_cast<ssize_t>(sizeof answer));

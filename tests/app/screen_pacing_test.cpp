@@ -32,7 +32,7 @@ struct GoMeasure {
     double seconds = 0.0;
 };
 
-GoMeasure PressGo(PlayDriver& d) {
+GoMeasure MeasureGo(PlayDriver& d) {
     MVApplication* app = d.App();
     GoMeasure m;
     const uint32_t before = gKernel->GetScreenUpdateCount();
@@ -93,7 +93,7 @@ TEST(ScreenPacing, TheWaitAfterGoShowsThePlanningAndEachSecondOfTheTurn) {
     ASSERT_TRUE(gBattle->mSetupPhase);
 
     // The set-up GO: the computer plans its set-up and its first orders.
-    const GoMeasure setup = PressGo(d);
+    const GoMeasure setup = MeasureGo(d);
     std::printf("set-up GO: %u screen updates in %.2f s\n", setup.updates, setup.seconds);
     // The planning panel opens and closes with two updates each, and shows its steps.
     EXPECT_GT(setup.updates, 4u);
@@ -102,7 +102,7 @@ TEST(ScreenPacing, TheWaitAfterGoShowsThePlanningAndEachSecondOfTheTurn) {
     ASSERT_EQ(app->InteractionState(), kStateNone);
     ASSERT_NE(PlayDriver::FindControl(gKernel->GetWindow(), kGo), nullptr);
     // A later GO: the computer plans and the action phase is computed.
-    const GoMeasure turn = PressGo(d);
+    const GoMeasure turn = MeasureGo(d);
     std::printf("turn GO: %u screen updates in %.2f s\n", turn.updates, turn.seconds);
     // The planning, the turn's start, and the bar at each of the turn's 60 seconds it moves.
     EXPECT_GT(turn.updates, 4u + 4u + 50u);

@@ -166,7 +166,7 @@ TEST(TowedGun, TheGenericGunsBarrelIsNotDrawnMirrored) {
 
 namespace {
 
-Label Of(const InfantryLabelFacts& v) {
+Label InfantryLabelOf(const InfantryLabelFacts& v) {
     return dtest::LabelOf(InfantryLabelTexts, v);
 }
 
@@ -197,7 +197,7 @@ TEST(SquadLabel, SuppressionBandsIncludeTheirLowerBounds) {
     for (const auto& c : cases) {
         InfantryLabelFacts v = Squad();
         v.suppression = c.s;
-        const Label l = Of(v);
+        const Label l = InfantryLabelOf(v);
         EXPECT_EQ(l.first, c.text) << c.s;
         EXPECT_EQ(l.kind1, c.kind) << c.s;
     }
@@ -207,7 +207,7 @@ TEST(SquadLabel, JamsAndAmmunition) {
     InfantryLabelFacts v = Squad();
     v.suppression = 59.9f;
     v.weaponTimer = 99.0f;
-    Label l = Of(v);
+    Label l = InfantryLabelOf(v);
     EXPECT_EQ(l.first, "");
     EXPECT_EQ(l.second, "Klemme");
     EXPECT_EQ(l.kind1, 1);
@@ -216,47 +216,47 @@ TEST(SquadLabel, JamsAndAmmunition) {
     v.jamLabelShown = false;
     v.heavyWeapon = true;
     v.rounds = 25;
-    l = Of(v);
+    l = InfantryLabelOf(v);
     EXPECT_EQ(l.second, "geringe Munition");
     EXPECT_EQ(l.kind2, 2);
     v.rounds = 26;
-    EXPECT_EQ(Of(v).second, "");
+    EXPECT_EQ(InfantryLabelOf(v).second, "");
     v.rounds = 0;
-    l = Of(v);
+    l = InfantryLabelOf(v);
     EXPECT_EQ(l.second, "Keine Munition");
     EXPECT_EQ(l.kind2, 0);
     // Without a heavy weapon an empty squad is only low.
     v.heavyWeapon = false;
-    l = Of(v);
+    l = InfantryLabelOf(v);
     EXPECT_EQ(l.second, "geringe Munition");
     EXPECT_EQ(l.kind2, 1);
     // An enemy under fog of war shows nothing.
     v.ownSide = false;
     v.fogOfWar = 2;
-    EXPECT_FALSE(Of(v).shown);
+    EXPECT_FALSE(InfantryLabelOf(v).shown);
 }
 
 TEST(SquadLabel, TheFallen) {
     InfantryLabelFacts v = Squad();
     v.alive = false;
     v.contact = 1;
-    EXPECT_FALSE(Of(v).shown);
+    EXPECT_FALSE(InfantryLabelOf(v).shown);
     v.contact = 4;
-    EXPECT_EQ(Of(v).first, "Eliminiert");
+    EXPECT_EQ(InfantryLabelOf(v).first, "Eliminiert");
     v.knockedOutPhrase = true;
-    EXPECT_EQ(Of(v).first, "ausgeschaltet");
+    EXPECT_EQ(InfantryLabelOf(v).first, "ausgeschaltet");
     v.abandoned = true;
-    EXPECT_EQ(Of(v).first, "Verlassen");
+    EXPECT_EQ(InfantryLabelOf(v).first, "Verlassen");
     // No men left: only a gun crew keeps a label, and a gun seen at contact 2
     // only while the gun is there.
     v.figures = 0;
-    EXPECT_FALSE(Of(v).shown);
+    EXPECT_FALSE(InfantryLabelOf(v).shown);
     v.dataGroup = 9;
-    EXPECT_TRUE(Of(v).shown);
+    EXPECT_TRUE(InfantryLabelOf(v).shown);
     v.contact = 2;
-    EXPECT_FALSE(Of(v).shown);
+    EXPECT_FALSE(InfantryLabelOf(v).shown);
     v.hasOrdnance = true;
-    EXPECT_TRUE(Of(v).shown);
+    EXPECT_TRUE(InfantryLabelOf(v).shown);
 }
 
 TEST(SquadLabel, RidersAndTheCrewFigureStandOnNoBase) {

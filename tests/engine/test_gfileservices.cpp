@@ -25,7 +25,7 @@ protected:
     FileTestFolder mFolder;
 };
 
-std::string StubName(GList* list, int32_t index, bool noExtension)
+std::string ListedStubName(GList* list, int32_t index, bool noExtension)
 {
     GString63 name;
     static_cast<GFileStub*>(list->GetObjectA(index))->GetFileName(noExtension, &name);
@@ -130,9 +130,9 @@ TEST_F(FileServices, EnumerateOpenAndDeleteThroughStubs)
 
     std::unique_ptr<GList> list(EnumerateDirectory("Savegames", "mvg0"));
     ASSERT_EQ(list->GetCount(), 3);
-    EXPECT_EQ(StubName(list.get(), 0, false), "Drittes.MVG");
-    EXPECT_EQ(StubName(list.get(), 1, true), "Erste");
-    EXPECT_EQ(StubName(list.get(), 2, false), "Zweite.mvg");
+    EXPECT_EQ(ListedStubName(list.get(), 0, false), "Drittes.MVG");
+    EXPECT_EQ(ListedStubName(list.get(), 1, true), "Erste");
+    EXPECT_EQ(ListedStubName(list.get(), 2, false), "Zweite.mvg");
 
     auto* first = static_cast<GFileStub*>(list->GetObjectA(1));
     std::unique_ptr<GFile> f(OpenFileFromStub(first, kFileModeCompressedRead));

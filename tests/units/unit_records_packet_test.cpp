@@ -280,7 +280,7 @@ std::vector<uint8_t> Record(Unit* u) {
     return bytes;
 }
 
-std::unique_ptr<Unit> Reread(const std::vector<uint8_t>& bytes) {
+std::unique_ptr<Unit> RereadBytes(const std::vector<uint8_t>& bytes) {
     std::unique_ptr<GFile> file(new GFile);
     EXPECT_TRUE(file->ITempFile(false));
     file->WriteBytes(bytes.data(), static_cast<int32_t>(bytes.size()));
@@ -335,7 +335,7 @@ TEST_F(Packets, EveryFieldOfTheRecordWritesReadsAndWritesAlike) {
     }
     u.mNrWaypoints = 3;
     const std::vector<uint8_t> first = Record(&u);
-    std::unique_ptr<Unit> back = Reread(first);
+    std::unique_ptr<Unit> back = RereadBytes(first);
     ASSERT_TRUE(back);
     EXPECT_FLOAT_EQ(back->mSuppression, 1500.0f);
     EXPECT_EQ(back->mAmmo[3], 65536 - 40000);
