@@ -58,7 +58,7 @@ const Game* GameNamed(const std::string& name) {
 // and the handicap, the generator seeded before the sides screen applies
 // it and before each GO; the digests after the handicap, after the set-up
 // and after each turn. Back to the menu at the end.
-std::vector<std::string> PlayGame(PlayDriver& d, const Game& game) {
+std::vector<std::string> PlayGameToItsEnd(PlayDriver& d, const Game& game) {
     std::vector<std::string> digests;
     MVApplication* app = d.App();
     auto* file = new GFile;
@@ -171,9 +171,9 @@ TEST(GamesAfterGames, TheSecondGameWithAHandicapIsTheGameOfAFreshProgram) {
     {
         PlayDriver d("games-after-games", 800, 600);
         ASSERT_TRUE(ToTitleGone(d));
-        PlayGame(d, kFirst);
-        second = PlayGame(d, kBattle);
-        third = PlayGame(d, kOperation);
+        PlayGameToItsEnd(d, kFirst);
+        second = PlayGameToItsEnd(d, kBattle);
+        third = PlayGameToItsEnd(d, kOperation);
     }
     ASSERT_FALSE(second.empty());
     ASSERT_FALSE(third.empty());
@@ -198,7 +198,7 @@ TEST(GamesAfterGames, DISABLED_OneGameInAFreshProgram) {
     {
         PlayDriver d(std::string("fresh-") + name, 800, 600);
         ASSERT_TRUE(ToTitleGone(d));
-        digests = PlayGame(d, *game);
+        digests = PlayGameToItsEnd(d, *game);
     }
     std::ofstream file(out);
     for (const std::string& line : digests)

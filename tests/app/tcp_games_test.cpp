@@ -237,7 +237,7 @@ bool ToBattle(PlayDriver& d, bool host, const TcpGame& game) {
 }
 
 // One side's game; what it saw goes into result.
-void PlayTcpSide(PlayDriver& d, bool host, const TcpGame& game, SideResult* result) {
+void PlayTcpGameSide(PlayDriver& d, bool host, const TcpGame& game, SideResult* result) {
     MVApplication* app = d.App();
     if (!ToBattle(d, host, game)) {
         ADD_FAILURE() << d.RunName() << ": no battle screen (phase " << app->mTCPIPPhase << ", state "
@@ -435,7 +435,7 @@ GameOutcome PlayGame(const TcpGame& game) {
                         gKernel->mCPUSpeed = speed;
                     // The seeds the host draws for the game come from here.
                     SeedRandomGenerator(game.seed * 7919u + static_cast<uint32_t>(side));
-                    PlayTcpSide(d, side == 0, game, &result);
+                    PlayTcpGameSide(d, side == 0, game, &result);
                 } else {
                     // The other side must not wait for this one.
                     Touch(Mark("left", side == 0));
