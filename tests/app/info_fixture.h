@@ -12,6 +12,7 @@
 
 #include "app/InfoPanel.h"
 #include "app/InfoPanelDraw.h"
+#include "TableRows.h"
 #include "app_fixture.h"
 #include "battle/Battle.h"
 #include "battle/BattleHost.h"
@@ -19,23 +20,8 @@
 #include "units/Infantry.h"
 #include "units/Vehicle.h"
 
-// Attaches rows of a test's own to a table and restores the old rows after.
-template <class T> class InfoRows {
-public:
-    InfoRows(DataTable<T>& table, int32_t count)
-        : mTable(table), mOldRows(const_cast<T*>(table.Rows())), mOldCount(table.Count()),
-          mRows(static_cast<size_t>(count)) {
-        mTable.Attach(mRows.data(), count);
-    }
-    ~InfoRows() { mTable.Attach(mOldRows, mOldCount); }
-    T& operator[](int32_t i) { return mRows[static_cast<size_t>(i)]; }
-
-private:
-    DataTable<T>& mTable;
-    T* mOldRows;
-    int32_t mOldCount;
-    std::vector<T> mRows;
-};
+// Rows of a test's own in a game table, the old rows back after.
+template <class T> using InfoRows = TableRows<T>;
 
 class InfoHost : public BattleHost {
 public:

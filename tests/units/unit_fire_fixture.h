@@ -12,6 +12,7 @@
 #include "battle/BattleHost.h"
 #include "battle/PendingAttack.h"
 #include "battle/UnitList.h"
+#include "TableRows.h"
 #include "map/Map.h"
 #include "units/DataTables.h"
 #include "units/Infantry.h"
@@ -20,23 +21,8 @@
 
 namespace firetest {
 
-// Attaches rows of its own to a table for a test's lifetime.
-template <class T> class Rows {
-public:
-    Rows(DataTable<T>& table, int32_t count)
-        : mTable(table), mOldRows(const_cast<T*>(table.Rows())), mOldCount(table.Count()),
-          mRows(static_cast<size_t>(count)) {
-        mTable.Attach(mRows.data(), count);
-    }
-    ~Rows() { mTable.Attach(mOldRows, mOldCount); }
-    T& operator[](int32_t i) { return mRows[static_cast<size_t>(i)]; }
-
-private:
-    DataTable<T>& mTable;
-    T* mOldRows;
-    int32_t mOldCount;
-    std::vector<T> mRows;
-};
+// Rows of its own in a game table for a test's lifetime.
+template <class T> using Rows = TableRows<T>;
 
 // The member of a battle list at index i (negative: from the end).
 template <class T> T* Nth(GList& list, int32_t i) {
