@@ -29,6 +29,7 @@
 #include "units/Infantry.h"
 #include "units/Unit.h"
 #include "units/UnitFactory.h"
+#include "WholeBattleTurns.h"
 
 namespace {
 
@@ -603,9 +604,13 @@ TEST(DemoOperation, TheRunnerPlaysItFromItsFirstBattleToItsGrade) {
 // The demo operation played by the runner with the sides given planned
 // (with the computer's experience bonus when one is) and the other giving
 // no orders: each battle's report. A seed other than 0 replaces the file's.
+// Under the sanitizers each battle plays its first turns (WholeBattleTurns.h):
+// the operation must still reach its end, and who wins it is checked where
+// its battles play whole.
 std::vector<OperationBattle> PlayDemoOperation(bool planAxis, bool planAllies, int32_t bonus,
                                                uint16_t seed = 0) {
     OperationRunner runner;
+    if (kWholeBattleTurns > 0) runner.LimitTurns(kWholeBattleTurns);
     if (seed != 0) runner.OverrideSeed(seed);
     runner.PlanSides(planAxis, planAllies);
     runner.SetComputerBonus(bonus);
@@ -627,6 +632,7 @@ TEST(DemoOperation, TheAxisWinningItsBattlesWinsTheOperation) {
     ASSERT_TRUE(DecryptData());
     const std::vector<OperationBattle> battles = PlayDemoOperation(true, true, 0, 5);
     ASSERT_EQ(battles.size(), 3u);
+    if (kWholeBattleTurns > 0) return; // the outcome of whole battles only
     EXPECT_EQ(battles[0].grade, 4); // the night passes: the Allies hold the village and the bridge
     for (size_t i = 1; i < battles.size(); ++i) {
         EXPECT_LT(battles[i].grade, 0) << "battle " << battles[i].number;
@@ -656,6 +662,7 @@ TEST(DemoOperation, EitherSideWinsAtSomeSeedsWithTheComputerOnBoth) {
     for (const Case& c : cases) {
         const std::vector<OperationBattle> battles = PlayDemoOperation(true, true, 0, c.seed);
         ASSERT_EQ(battles.size(), 3u) << "seed " << c.seed;
+        if (kWholeBattleTurns > 0) continue; // the outcome of whole battles only
         EXPECT_EQ(battles.back().grade, c.grade) << "seed " << c.seed << ": " << c.why;
         for (int day = 0; day < 2; ++day)
             EXPECT_EQ(battles[day + 1].flagsHeld[kAxis], c.axisFlags[day])
@@ -669,6 +676,7 @@ TEST(DemoOperation, TheAlliesHoldingTheirBattlesWinTheOperation) {
     ASSERT_TRUE(DecryptData());
     const std::vector<OperationBattle> battles = PlayDemoOperation(false, true, 0);
     ASSERT_EQ(battles.size(), 3u);
+    if (kWholeBattleTurns > 0) return; // the outcome of whole battles only
     for (const OperationBattle& b : battles)
         EXPECT_EQ(b.grade, 4) << "battle " << b.number;
     EXPECT_EQ(battles.back().flagsHeld[kAxis], 0);
