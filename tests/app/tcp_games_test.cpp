@@ -8,7 +8,7 @@
 // its simulation records (the first unit and field that differ are named).
 //
 // The programs run on the driver's clock, so a replay costs its frames only.
-// TcpGames.EveryBattleTwoTurns is the short form; scripts/tcp-soak plays
+// TcpGames.EveryBattleTwoTurns* is the short form; scripts/tcp-soak plays
 // TcpGames.OneGame over many seeds and variations.
 
 #include <gtest/gtest.h>
@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -507,19 +508,30 @@ GameOutcome PlayGame(const TcpGame& game) {
     return outcome;
 }
 
-} // namespace
-
 // Every demo battle, two turns each, each in another variation (the short form).
-TEST(TcpGames, EveryBattleTwoTurns) {
-    int v = 0;
-    for (const DemoBattle& battle : kBattles) {
+// In two halves, every other battle from the first and from the second: each
+// an entry of its own, so that the two copies of the suite each play one
+// half at the same time, and no battle twice.
+void PlayEveryOtherBattle(size_t first) {
+    for (size_t i = first; i < std::size(kBattles); i += 2) {
+        const DemoBattle& battle = kBattles[i];
         SCOPED_TRACE(battle.file);
+        const int v = 3 * static_cast<int>(i);
         TcpGame game = Variation(battle, v, 1 + static_cast<uint32_t>(v), 2);
         game.watchFrameMs = 100; // a slow machine's frame rate: the whole replay in fewer frames
         PlayGame(game);
-        v += 3;
-        if (HasFatalFailure()) return;
+        if (::testing::Test::HasFatalFailure()) return;
     }
+}
+
+} // namespace
+
+TEST(TcpGames, EveryBattleTwoTurnsFirstHalf) {
+    PlayEveryOtherBattle(0);
+}
+
+TEST(TcpGames, EveryBattleTwoTurnsSecondHalf) {
+    PlayEveryOtherBattle(1);
 }
 
 // Hatten's first turn, computed by the Allied machine (the faster): the

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ScenarioPaths.h"
+#include "WholeBattleTurns.h"
 #include "battle/ActionPacket.h"
 #include "battle/Battle.h"
 #include "battle/UnitList.h"
@@ -80,7 +81,8 @@ TEST(ScenarioTurns, FirstTurnsGiveThePinnedDigests) {
     }
 }
 
-// The smaller scenarios play every turn with their scripts to the end.
+// The smaller scenarios play every turn with their scripts to the end
+// (under the sanitizers their first turns, WholeBattleTurns.h).
 TEST(ScenarioTurns, SmallScenariosPlayToTheirEnd) {
     ASSERT_TRUE(DecryptData());
     for (const char* name : {"hecken", "bruecke", "panzer", "hatten"}) {
@@ -91,6 +93,7 @@ TEST(ScenarioTurns, SmallScenariosPlayToTheirEnd) {
         const int32_t last = runner.GetBattle()->mLastTurn;
         int32_t turns = 0;
         while (!runner.Over() && turns <= last) {
+            if (kWholeBattleTurns > 0 && turns == kWholeBattleTurns) break;
             RunnerTurn turn;
             if (!runner.RunTurn(&turn, &error)) {
                 if (error.find("computes no turn") != std::string::npos) GTEST_SKIP() << error;
@@ -99,7 +102,7 @@ TEST(ScenarioTurns, SmallScenariosPlayToTheirEnd) {
             EXPECT_EQ(turn.turn, turns + 1);
             ++turns;
         }
-        EXPECT_TRUE(runner.Over()) << name;
+        EXPECT_TRUE(runner.Over() || (kWholeBattleTurns > 0 && turns == kWholeBattleTurns)) << name;
         EXPECT_LE(turns, last) << name;
     }
 }
