@@ -117,7 +117,7 @@ public:
     bool LoadMailFile(GFile* file);
     // Writes the auto-save of the game's mode (AutoSaveName) and, with
     // reload, reads it back at once.
-    void AutoSave(bool reload);
+    void AutoSave(bool reload) override;
     void AutoSaveAs(const GString& name, bool reload);
     void ExchangeAutoSave() override;
     void SaveDialogMV(bool pbem);
