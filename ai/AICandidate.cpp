@@ -31,7 +31,7 @@ ScoringMemo sMemo;
 namespace {
 
 // The distance between two units, summed in full and rounded once.
-float Dist3(Unit* a, Unit* b) {
+float CandidateDistance(Unit* a, Unit* b) {
     return Distance(a->mX, a->mY, a->GetZ(), b->mX, b->mY, b->GetZ());
 }
 
@@ -45,11 +45,11 @@ int32_t Band(float s) {
 }
 
 // An armoured vehicle as the enemy knows it, and one that is not fixed.
-bool Armoured(Unit* u) {
+bool KnownArmoured(Unit* u) {
     return u->IsArmoredVehicle(kKnowEnemy, false);
 }
 bool ArmouredMobile(Unit* u) {
-    return Armoured(u) && !IsFixedEmplacement(u);
+    return KnownArmoured(u) && !IsFixedEmplacement(u);
 }
 
 bool AIIsTargetingUnit(GObject* member, void* unit) {
@@ -62,7 +62,7 @@ bool AIComparableUnitEngaged(GObject* member, void* context) {
     if (!u->mTarget) return false;
     if (!u->IsSpottedNow() && u->mSide != self->mSide) return false;
     if (u->IsArmoredVehicle(kKnowTruth, false) != self->IsArmoredVehicle(kKnowTruth, false)) return false;
-    const float d = Dist3(u, self);
+    const float d = CandidateDistance(u, self);
     return d < 50.0f || (d <= 100.0f && self->CanSee(u, nullptr));
 }
 
@@ -110,7 +110,7 @@ void Unit::AITryOneAmmoScore(float* best, Unit* candidate, AmmoClass* bestClass,
         if (ap > s) return;
     }
     if (c == kAmmoSmoke && candidate->GetSpeedClass() > 1) {
-        Vehicle* v = AsVehicle(candidate);
+        Vehicle* v = aifacts::AsVehicle(candidate);
         const bool covered = v ? v->HullDownTo(this) : candidate->InCover(true);
         if (!covered) s *= 0.5f;
     }
@@ -124,7 +124,7 @@ namespace {
 // The ammunition trials of a unit with a heavy weapon against the candidate.
 void RunTrials(Unit* self, Unit* candidate, float* best, AmmoClass* bestClass, bool withSmoke) {
     const uint16_t* n = self->mAmmo;
-    const bool armoured = Armoured(candidate), mobile = ArmouredMobile(candidate);
+    const bool armoured = KnownArmoured(candidate), mobile = ArmouredMobile(candidate);
     const bool pointed = self->PointedWithin(self->mHeading, 15.0f, candidate->mX, candidate->mY);
     if (n[kAmmoHE] > 0) self->AITryOneAmmoScore(best, candidate, bestClass, kAmmoHE);
     if (n[kAmmoAP] != 0 && mobile) *best *= 0.75f;
@@ -148,7 +148,7 @@ void RunTrials(Unit* self, Unit* candidate, float* best, AmmoClass* bestClass, b
 
 void Unit::AIMakeInitialAmmoSelection() {
     if (!mTarget || !HasHeavyWeapon(kKnowTruth)) return;
-    Vehicle* self = AsVehicle(this);
+    Vehicle* self = aifacts::AsVehicle(this);
     if (mTarget->mUnitType != kUnitVehicle && self && !self->mUseMainGun) return;
     ScoringScope scope(this, mTarget);
     float best = 0.0f;
@@ -159,8 +159,8 @@ void Unit::AIMakeInitialAmmoSelection() {
 
 void Unit::AIScoreTarget(Unit* candidate, bool full) {
     if (!candidate) return;
-    const float d = Dist3(this, candidate);
-    Vehicle* self = AsVehicle(this);
+    const float d = CandidateDistance(this, candidate);
+    Vehicle* self = aifacts::AsVehicle(this);
     const bool hasHeavy = !mMGTargeting && HasHeavyWeapon(kKnowTruth);
 
     if (full && Band(mSuppression) == 4 && !OKForPinnedToFireAt(candidate)) return;
@@ -191,7 +191,7 @@ void Unit::AIScoreTarget(Unit* candidate, bool full) {
         range = std::max(d - 900.0f, 1.0f);
     }
     if (!InRange(range, true, 1.0f)) return;
-    if (IsInfantry(this) && mFatigueState == 2 && d > 100.0f) return;
+    if (aifacts::IsInfantry(this) && mFatigueState == 2 && d > 100.0f) return;
 
     bool restricted = false, trigger = false;
     if (full) {
@@ -238,7 +238,8 @@ void Unit::AIScoreTarget(Unit* candidate, bool full) {
                 machineGunsWon = true;
             }
         }
-        if (IsInfantry(candidate) && candidate->mTransport && candidate != mOrderedTarget) best *= 0.2f;
+        if (aifacts::IsInfantry(candidate) && candidate->mTransport && candidate != mOrderedTarget)
+            best *= 0.2f;
     } else if (self && !mMGTargeting) {
         const bool oldFlag = mMGTargeting;
         const SmallArmsType oldType = mMGTypeInUse;
@@ -256,16 +257,16 @@ void Unit::AIScoreTarget(Unit* candidate, bool full) {
         best = score ? AIGetTargetFuzzyScore(candidate, kAmmoHE) : 0.0f;
         mMGTargeting = oldFlag;
         mMGTypeInUse = oldType;
-        if (IsInfantry(candidate) && candidate->mTransport && d > 60.0f) best *= 0.3f;
+        if (aifacts::IsInfantry(candidate) && candidate->mTransport && d > 60.0f) best *= 0.3f;
     } else {
         best = AIGetTargetFuzzyScore(candidate, kAmmoHE);
     }
 
     float s = best;
-    if (self && !mMGTargeting && IsMoving(this) && !Armoured(candidate) && !airplane &&
+    if (self && !mMGTargeting && IsMoving(this) && !KnownArmoured(candidate) && !airplane &&
         !candidate->HasOrdnance(false, false) && HasOrdnance(true, false))
         s *= 0.4f;
-    if (IsInfantry(candidate) && d > 60.0f) {
+    if (aifacts::IsInfantry(candidate) && d > 60.0f) {
         if (candidate->mTransport) {
             s *= 0.5f;
         } else {
@@ -285,12 +286,12 @@ void Unit::AIScoreTarget(Unit* candidate, bool full) {
             }
         }
     }
-    if (Vehicle* cv = AsVehicle(candidate)) {
+    if (Vehicle* cv = aifacts::AsVehicle(candidate)) {
         const VehicleData* r = Record(cv, kKnowTruth);
         if (r && r->mMobilityClass == 5 && candidate->GetOccupiedTerrain() != 37) s *= 0.5f;
     }
     if (full) {
-        Vehicle* cv = AsVehicle(candidate);
+        Vehicle* cv = aifacts::AsVehicle(candidate);
         if (mTargetDead && candidate == mTarget && !mMGTargeting) {
             s = std::min(s, 0.5f);
         } else if (candidate == mTarget && !mMGTargeting && (!cv || BailOutTime(cv) < 0)) {
@@ -324,21 +325,21 @@ void Unit::AIScoreTarget(Unit* candidate, bool full) {
                     ? (ValidWeapon(mainWeapon) && gWeaponData[mainWeapon].mCalibre < 41.0f ? 0.17f : 0.27f)
                     : 0.08f;
             if (mOrderedTarget && mOrderedTarget != candidate) t = std::max(t, 0.5f);
-            if (IsTankHunter(this) && IsInfantry(candidate)) t = std::max(t, 0.25f);
+            if (IsTankHunter(this) && aifacts::IsInfantry(candidate)) t = std::max(t, 0.25f);
         }
         if (bestClass == kAmmoSmoke) t = std::max(t, 0.15f);
-        if (hasHeavy && mTarget && mTarget != candidate && Armoured(mTarget) &&
+        if (hasHeavy && mTarget && mTarget != candidate && KnownArmoured(mTarget) &&
             IsArmoredVehicle(kKnowTruth, false))
             t = std::max(t, 0.45f);
         if (self && !mMGTargeting && self->mTurretHoldSlices > 0 && candidate != mOrderedTarget)
             t = std::max(t, 0.17f);
         if (mContactLevel <= 1 && !mCoveredArc &&
-            !(IsInfantry(this) && candidate->mUnitType == kUnitVehicle && d <= 40.0f)) {
+            !(aifacts::IsInfantry(this) && candidate->mUnitType == kUnitVehicle && d <= 40.0f)) {
             BattleHost* host = gBattle ? gBattle->Host() : nullptr;
             const bool bonus = host && host->GameMode() == kGameModeComputer && gBattle->mComputerBonus > 0 &&
                                GetAffiliation() != host->ComputerSide();
             float open;
-            if (IsInfantry(this)) {
+            if (aifacts::IsInfantry(this)) {
                 const WeaponType gun = InfantryGun(this);
                 if (gun == kWeaponNone)
                     open = bonus ? 0.45f : 0.35f;

@@ -18,22 +18,23 @@
 using namespace aifacts;
 
 namespace {
-constexpr float kLow = GFuzzySet::kFarLow, kLow2 = GFuzzySet::kNearLow;
-constexpr float kHigh = GFuzzySet::kNearHigh, kHigh2 = GFuzzySet::kFarHigh;
+constexpr float kDesireLow = GFuzzySet::kFarLow, kDesireLow2 = GFuzzySet::kNearLow;
+constexpr float kDesireHigh = GFuzzySet::kNearHigh, kDesireHigh2 = GFuzzySet::kFarHigh;
 
 void LeftShoulder(GFuzzySet* s, int8_t label, float x, float c, float d) {
-    s->AddTrapezoid(label, x, kLow, kLow2, c, d);
+    s->AddTrapezoid(label, x, kDesireLow, kDesireLow2, c, d);
 }
 void RightShoulder(GFuzzySet* s, int8_t label, float x, float a, float b) {
-    s->AddTrapezoid(label, x, a, b, kHigh, kHigh2);
+    s->AddTrapezoid(label, x, a, b, kDesireHigh, kDesireHigh2);
 }
 // The distance between two units, summed in full and rounded once.
-float Dist3(Unit* a, Unit* b) {
+float DesirabilityDistance(Unit* a, Unit* b) {
     return Distance(a->mX, a->mY, a->GetZ(), b->mX, b->mY, b->GetZ());
 }
 // The candidate carries an anti-armour weapon that reaches this unit.
 bool AntiArmourInReach(Unit* self, Unit* candidate) {
-    return candidate->HasAntiArmorWeapon(false) && candidate->InRange(Dist3(self, candidate), false, 1.4f);
+    return candidate->HasAntiArmorWeapon(false) &&
+           candidate->InRange(DesirabilityDistance(self, candidate), false, 1.4f);
 }
 } // namespace
 
@@ -64,7 +65,7 @@ void Unit::AIComputeDesirability(Unit* candidate, GFuzzySet* value, GFuzzySet* u
     float m, h;
     if (candidate->IsArmoredVehicle(kKnowEnemy, false))
         m = 3.0f, h = 5.0f;
-    else if (IsInfantry(candidate)) {
+    else if (aifacts::IsInfantry(candidate)) {
         const float s = candidate->mSuppression;
         if (s < 60.0f)
             m = 0.3f, h = 2.0f;
@@ -80,7 +81,7 @@ void Unit::AIComputeDesirability(Unit* candidate, GFuzzySet* value, GFuzzySet* u
     RightShoulder(&coverage, 2, harm, m, h);
     coverage.CombineThroughFAM(airules::kDesirabilityB, airules::kDesirabilityBW, urgency, out);
 
-    Vehicle* self = AsVehicle(this);
+    Vehicle* self = aifacts::AsVehicle(this);
     if (!self || !HasHeavyWeapon(kKnowTruth)) return;
     const int32_t limit = TraverseLimit1(self);
     const float mount = limit < 0 ? mHeading + 180.0f : mHeading;
@@ -124,7 +125,7 @@ void Unit::AIComputeDesirability(Unit* candidate, GFuzzySet* value, GFuzzySet* u
 float Unit::AIGetTimeToBear(Unit* candidate) {
     float rate = RotationSpeed();
     float direction = mHeading;
-    if (Vehicle* v = AsVehicle(this)) {
+    if (Vehicle* v = aifacts::AsVehicle(this)) {
         direction = v->ActualHeadFacing();
         if (v->HasTurret()) rate += TurretRotationSpeed(v);
     }
@@ -150,7 +151,7 @@ void Unit::AIComputeAppropriateness(Unit* candidate, AmmoClass c, GFuzzySet* amm
     }
     harm.CombineThroughFAM(airules::kAppropriateness, airules::kAppropriatenessW, ammoLevel, out);
     if (gFiringSecondarySmallArms) return;
-    if (IsTankHunter(this) && IsInfantry(candidate)) {
+    if (IsTankHunter(this) && aifacts::IsInfantry(candidate)) {
         GFuzzySet hunter;
         hunter.AddMember(0, 1.0f);
         out->CombineThroughFAM(airules::TankHunterRule, &hunter, out);
@@ -165,7 +166,7 @@ void Unit::AIComputeAppropriateness(Unit* candidate, AmmoClass c, GFuzzySet* amm
         RightShoulder(&bearing, 2, t, k, 25.0f);
         bearing.CombineThroughFAM(airules::kBearingTime, airules::kBearingTimeW, out, out);
     }
-    Vehicle* self = AsVehicle(this);
+    Vehicle* self = aifacts::AsVehicle(this);
     if (!self || mMGTargeting || !HasOrdnance(false, true) || TraverseLimit1(self) < 0) return;
     if (AntiArmourInReach(this, candidate)) return;
     GFuzzySet traverse;

@@ -14,7 +14,7 @@
 
 namespace {
 
-float U() {
+float FortifyUniform() {
     return static_cast<float>(RandomFraction());
 }
 
@@ -23,29 +23,29 @@ bool InSet(Terrain t, std::initializer_list<int32_t> codes) {
         if (c == t) return true;
     return false;
 }
-bool InRange(Terrain t, int32_t lo, int32_t hi) {
+bool CodeInRange(Terrain t, int32_t lo, int32_t hi) {
     return t >= lo && t <= hi;
 }
 
 bool BlockingCode(Terrain t) {
-    return InSet(t, {19, 21, 22, 40, 53}) || InRange(t, 25, 37);
+    return InSet(t, {19, 21, 22, 40, 53}) || CodeInRange(t, 25, 37);
 }
 bool PassageCode(Terrain t) {
-    return InSet(t, {13, 14, 17}) || InRange(t, 55, 63);
+    return InSet(t, {13, 14, 17}) || CodeInRange(t, 55, 63);
 }
 bool TrenchCode(Terrain t) {
-    return InRange(t, 0, 5) || InRange(t, 13, 15) || InSet(t, {25, 35, 60}) || InRange(t, 27, 29) ||
-           InRange(t, 46, 49);
+    return CodeInRange(t, 0, 5) || CodeInRange(t, 13, 15) || InSet(t, {25, 35, 60}) ||
+           CodeInRange(t, 27, 29) || CodeInRange(t, 46, 49);
 }
 bool ObstacleCode(Terrain t) {
-    return InRange(t, 20, 22) || InSet(t, {25, 26, 35}) || InRange(t, 30, 32);
+    return CodeInRange(t, 20, 22) || InSet(t, {25, 26, 35}) || CodeInRange(t, 30, 32);
 }
 bool ReferenceCode(Terrain t) {
-    return InRange(t, 9, 14) || InRange(t, 20, 22) || InSet(t, {25, 26, 35, 38, 39}) || InRange(t, 30, 32) ||
-           InRange(t, 50, 53) || InRange(t, 55, 60);
+    return CodeInRange(t, 9, 14) || CodeInRange(t, 20, 22) || InSet(t, {25, 26, 35, 38, 39}) ||
+           CodeInRange(t, 30, 32) || CodeInRange(t, 50, 53) || CodeInRange(t, 55, 60);
 }
 
-Map* SetupMap() {
+Map* FortifyMap() {
     return gBattle ? gBattle->mMap : nullptr;
 }
 
@@ -139,7 +139,7 @@ void PlaceKind(GList* fortifications, int32_t kind, GDynamicArray* lofGrid) {
 } // namespace
 
 int16_t AIRateTileForInanimate(int32_t column, int32_t row, Inanimate* item, GDynamicArray* lofGrid) {
-    Map* map = SetupMap();
+    Map* map = FortifyMap();
     const float cx = 20.0f * static_cast<float>(column) + 10.0f;
     const float cy = 20.0f * static_cast<float>(row) + 10.0f;
     if (!map || !ItemCanStand(item, cx, cy)) return 1;
@@ -200,7 +200,7 @@ int16_t AIRateTileForInanimate(int32_t column, int32_t row, Inanimate* item, GDy
 }
 
 void AIPlaceOneTypeOfInanimate(GList* items, GDynamicArray* lofGrid) {
-    Map* map = SetupMap();
+    Map* map = FortifyMap();
     if (!map || !items || items->GetCount() == 0) return;
     auto* first = static_cast<Inanimate*>(items->GetObjectA(0));
     const int32_t kind = first->mSubtype;
@@ -244,7 +244,8 @@ void AIPlaceOneTypeOfInanimate(GList* items, GDynamicArray* lofGrid) {
         int32_t z = item->mSubtype == kInanimateTargetReference ? -1 : item->mSetupZone;
         for (int32_t n = 0; n < candidates.GetCount(); ++n) {
             auto* stub = static_cast<TileStub*>(candidates.GetObjectA(n));
-            stub->mScore = static_cast<int16_t>(static_cast<float>(stub->mRating) * (0.6f + 0.8f * U()));
+            stub->mScore =
+                static_cast<int16_t>(static_cast<float>(stub->mRating) * (0.6f + 0.8f * FortifyUniform()));
         }
         // The item's own zone first; an item free to stand in any zone of its
         // side (0) prefers every square of them to the spoilt squares outside.
@@ -270,7 +271,7 @@ void AIPlaceOneTypeOfInanimate(GList* items, GDynamicArray* lofGrid) {
             best->mRating = 1;
             best->mScore = 1;
             if (kind == kInanimateWire) {
-                item->mHeading = 360.0f * U();
+                item->mHeading = 360.0f * FortifyUniform();
             } else if (kind == kInanimateRoadblock) {
                 item->mHeading = RoadblockHeading(map, cx, cy, item->mHeading);
             } else if (kind == kInanimateTrenches) {
@@ -279,8 +280,8 @@ void AIPlaceOneTypeOfInanimate(GList* items, GDynamicArray* lofGrid) {
                     owner[2] != gAISide)
                     item->mHeading = 90.0f;
             }
-            const float dx = 2.0f - 4.0f * U();
-            const float dy = 2.0f - 4.0f * U();
+            const float dx = 2.0f - 4.0f * FortifyUniform();
+            const float dy = 2.0f - 4.0f * FortifyUniform();
             item->AISetLocation(item->mX + dx, item->mY + dy);
         }
         if (kind == kInanimateTrenches) item->StampToMap();

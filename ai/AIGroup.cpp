@@ -27,15 +27,15 @@ GList* Graph() {
     return gBattle ? gBattle->mObjectiveGraph : nullptr;
 }
 
-FlagsNode* NodeAt(GList* nodes, int32_t i) {
+FlagsNode* GraphNodeAt(GList* nodes, int32_t i) {
     return nodes ? static_cast<FlagsNode*>(nodes->GetObjectA(i)) : nullptr;
 }
 
-GList* SideGroups() {
+GList* PlannedSideGroups() {
     return gBattle && gAISide >= 0 && gAISide <= 1 ? gBattle->mAIGroups[gAISide] : nullptr;
 }
 
-float PlaneDistance(float x1, float y1, float x2, float y2) {
+float GroupPlaneDistance(float x1, float y1, float x2, float y2) {
     const float dx = x1 - x2;
     const float dy = y1 - y2;
     return std::sqrt(dx * dx + dy * dy);
@@ -52,7 +52,7 @@ float GarrisonScore(Unit* u, const FlagsNode* node) {
         score = u->HasHeavyWeapon(kKnowTruth) ? 0.0f : 50.0f;
     }
     const float k = gAIDefending ? 0.5f : 0.1f;
-    score = score - k * PlaneDistance(u->mX, u->mY, node->mCenterX, node->mCenterY);
+    score = score - k * GroupPlaneDistance(u->mX, u->mY, node->mCenterX, node->mCenterY);
     if (u->mUnitType == kUnitVehicle) {
         const Terrain t = u->GetOccupiedTerrain();
         if (t >= 55 && t <= 63) score = score - 100000.0f;
@@ -79,14 +79,14 @@ void AIGroup::SetupRecenter() {
 
 FlagsNode* AIGroup::OrderNode() const {
     GList* nodes = Graph();
-    if (mOrder >= kAIOrderGoToNode) return NodeAt(nodes, mOrder - kAIOrderGoToNode);
-    if (mOrder >= kAIOrderHoldNode) return NodeAt(nodes, mOrder - kAIOrderHoldNode);
+    if (mOrder >= kAIOrderGoToNode) return GraphNodeAt(nodes, mOrder - kAIOrderGoToNode);
+    if (mOrder >= kAIOrderHoldNode) return GraphNodeAt(nodes, mOrder - kAIOrderHoldNode);
     return nullptr;
 }
 
 void AIGroup::MarkObjective() {
     if (mOrder < kAIOrderGoToNode) return;
-    FlagsNode* node = NodeAt(Graph(), mOrder - kAIOrderGoToNode);
+    FlagsNode* node = GraphNodeAt(Graph(), mOrder - kAIOrderGoToNode);
     if (node && !node->mExitNode) node->mTaken = true;
 }
 
@@ -106,7 +106,7 @@ void AIGroup::GiveGroupOrder(GList* nodes, bool noMark) {
     float best = kNoCost;
     int32_t choice = -1;
     for (int32_t i = nodes->GetCount() - 1; i >= 0; --i) {
-        FlagsNode* node = NodeAt(nodes, i);
+        FlagsNode* node = GraphNodeAt(nodes, i);
         if (!node || node->mRating <= 0.0f || node->mSecured) continue;
         float cost = node->GetAbstractDistanceTo(rep->mX, rep->mY);
         if (node->mTaken) cost = cost * kTakenPenalty;
@@ -120,7 +120,7 @@ void AIGroup::GiveGroupOrder(GList* nodes, bool noMark) {
     }
     if (choice < 0) return;
     mOrder = kAIOrderGoToNode + choice;
-    FlagsNode* node = NodeAt(nodes, choice);
+    FlagsNode* node = GraphNodeAt(nodes, choice);
     if (!noMark && !node->mExitNode) node->mTaken = true;
 }
 
@@ -133,15 +133,15 @@ void AIGroup::DecideIfFlagCaptured(GList* newGroups) {
         i = 0;
         mOrder = kAIOrderGoToNode;
     }
-    FlagsNode* node = NodeAt(nodes, i);
+    FlagsNode* node = GraphNodeAt(nodes, i);
     if (!node || !node->mSecured) return;
     if (!gAIDefending) {
         bool all = true;
         for (int32_t k = 0; k < count; ++k)
-            if (!NodeAt(nodes, k)->mSecured) all = false;
+            if (!GraphNodeAt(nodes, k)->mSecured) all = false;
         if (all) return;
     }
-    if (GList* groups = SideGroups()) {
+    if (GList* groups = PlannedSideGroups()) {
         for (int32_t g = 0; g < groups->GetCount(); ++g) {
             auto* other = static_cast<AIGroup*>(groups->GetObjectA(g));
             if (other != this && other->mOrder == kAIOrderHoldNode + i) {
@@ -158,7 +158,7 @@ void AIGroup::DecideIfFlagCaptured(GList* newGroups) {
         auto* u = static_cast<Unit*>(GetObjectA(k));
         if (!u->mActive || !u->CanMovePhysically()) continue;
         ++n;
-        if (PlaneDistance(u->mX, u->mY, node->mCenterX, node->mCenterY) < kGarrisonReach) ++near;
+        if (GroupPlaneDistance(u->mX, u->mY, node->mCenterX, node->mCenterY) < kGarrisonReach) ++near;
         if (u->mSuppression < kCalmSuppression) ++calm;
     }
     int32_t own = 0;

@@ -21,11 +21,11 @@ constexpr float kNoDistance = 9e20f;
 // which the computer stops units that would end up bunched.
 constexpr float kRiderStep = 80.0f;
 
-AIGroup* GroupAt(GList* list, int32_t i) {
+AIGroup* LevelGroupAt(GList* list, int32_t i) {
     return static_cast<AIGroup*>(list->GetObjectA(i));
 }
 
-float PlaneDistance(float x1, float y1, float x2, float y2) {
+float LevelPlaneDistance(float x1, float y1, float x2, float y2) {
     const float dx = x1 - x2;
     const float dy = y1 - y2;
     return std::sqrt(dx * dx + dy * dy);
@@ -75,14 +75,14 @@ void PutRidersDown(Battle* battle, Vehicle* v) {
 void GatherFallBack(Battle* battle, GList* groups) {
     AIGroup* fallBack = nullptr;
     for (int32_t g = 0; g < groups->GetCount() && !fallBack; ++g)
-        if (GroupAt(groups, g)->mOrder == kAIOrderFallBack) fallBack = GroupAt(groups, g);
+        if (LevelGroupAt(groups, g)->mOrder == kAIOrderFallBack) fallBack = LevelGroupAt(groups, g);
     const bool made = !fallBack;
     if (made) {
         fallBack = new AIGroup;
         fallBack->mOrder = kAIOrderFallBack;
     }
     for (int32_t g = 0; g < groups->GetCount(); ++g) {
-        AIGroup* group = GroupAt(groups, g);
+        AIGroup* group = LevelGroupAt(groups, g);
         if (group->mOrder == kAIOrderFallBack || group->mOrder == kAIOrderLooseFallBack) continue;
         for (int32_t i = 0; i < group->GetCount();) {
             auto* u = static_cast<Unit*>(group->GetObjectA(i));
@@ -114,7 +114,7 @@ void GatherFallBack(Battle* battle, GList* groups) {
 void SendHoldersToDistress(Battle* battle, GList* groups, GList* graph) {
     std::vector<AIGroup*> holding;
     for (int32_t g = 0; g < groups->GetCount(); ++g) {
-        AIGroup* group = GroupAt(groups, g);
+        AIGroup* group = LevelGroupAt(groups, g);
         if (group->mOrder != kAIOrderHold) continue;
         group->SetupRecenter();
         holding.push_back(group);
@@ -139,8 +139,8 @@ void SendHoldersToDistress(Battle* battle, GList* groups, GList* graph) {
         size_t nearest = 0;
         float best = 0.0f;
         for (size_t k = 0; k < holding.size(); ++k) {
-            const float d =
-                PlaneDistance(holding[k]->mCenterX, holding[k]->mCenterY, node->mCenterX, node->mCenterY);
+            const float d = LevelPlaneDistance(holding[k]->mCenterX, holding[k]->mCenterY, node->mCenterX,
+                                               node->mCenterY);
             if (k == 0 || d < best) {
                 best = d;
                 nearest = k;
@@ -150,7 +150,7 @@ void SendHoldersToDistress(Battle* battle, GList* groups, GList* graph) {
         const int32_t index = IndexOf(graph, node);
         chosen->mOrder = kAIOrderGoToNode + index;
         for (int32_t g = 0; g < groups->GetCount(); ++g) {
-            AIGroup* garrison = GroupAt(groups, g);
+            AIGroup* garrison = LevelGroupAt(groups, g);
             if (garrison == chosen || garrison->mOrder != kAIOrderHoldNode + index) continue;
             chosen->ConcatGroup(garrison);
             groups->DeleteIndex(g, true);
@@ -165,18 +165,18 @@ float DistanceToChoice(AIGroup* group, GList* graph) {
     if (!rep || group->mOrder < kAIOrderGoToNode) return kNoDistance;
     auto* node = static_cast<FlagsNode*>(graph->GetObjectA(group->mOrder - kAIOrderGoToNode));
     if (!node) return kNoDistance;
-    return PlaneDistance(rep->mX, rep->mY, node->mCenterX, node->mCenterY);
+    return LevelPlaneDistance(rep->mX, rep->mY, node->mCenterX, node->mCenterY);
 }
 
 // Groups without an order choose objectives, the one nearest to its choice
 // first, each choice marked taken for those after it.
 void OrderAttackers(GList* groups, GList* graph) {
     for (int32_t g = 0; g < groups->GetCount(); ++g)
-        GroupAt(groups, g)->MarkObjective();
+        LevelGroupAt(groups, g)->MarkObjective();
     if (!graph) return;
     std::vector<AIGroup*> queue;
     for (int32_t g = 0; g < groups->GetCount(); ++g)
-        if (GroupAt(groups, g)->mOrder == kAIOrderNone) queue.push_back(GroupAt(groups, g));
+        if (LevelGroupAt(groups, g)->mOrder == kAIOrderNone) queue.push_back(LevelGroupAt(groups, g));
     while (!queue.empty()) {
         std::vector<std::pair<float, AIGroup*>> ranked;
         for (AIGroup* group : queue) {
@@ -208,7 +208,7 @@ void Battle::AIGroupLevel() {
     GList garrisons;
     garrisons.PreserveObjects();
     for (int32_t g = 0; g < groups->GetCount(); ++g)
-        GroupAt(groups, g)->DecideIfFlagCaptured(&garrisons);
+        LevelGroupAt(groups, g)->DecideIfFlagCaptured(&garrisons);
 
     if (gAIDefending)
         SendHoldersToDistress(this, groups, graph);

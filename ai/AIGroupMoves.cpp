@@ -41,7 +41,7 @@ bool ControlledByPlannedSide(const Unit* u) {
     return (u->GetAffiliation() == gAISide) != u->mSurrendered;
 }
 
-int32_t MenLeft(const Unit* u) {
+int32_t GroupMenLeft(const Unit* u) {
     return u->GetOriginalNrMen() - u->mCasualties;
 }
 
@@ -73,7 +73,7 @@ bool HealthyEnemyInfantryNear(float x, float y) {
         if (!e->mActive || e->mUnitType != kUnitInfantry || e->GetAffiliation() == gAISide) continue;
         if (!e->InGoodOrder()) continue;
         const int32_t start = e->GetOriginalNrMen();
-        if (start <= 0 || 2 * MenLeft(e) < start) continue;
+        if (start <= 0 || 2 * GroupMenLeft(e) < start) continue;
         WeaponType weapon = kWeaponNone;
         e->GetWeaponInfo(&weapon, nullptr, kKnowTruth);
         if (!aimove::PlatoonMember(e) && weapon == kWeaponNone) continue;
@@ -225,7 +225,7 @@ void GoToNode(Stubs& stubs, FlagsNode* node, int32_t n) {
         Stubs kept;
         for (UnitStubAI& s : stubs) {
             Unit* u = s.mUnit;
-            if (u->mUnitType == kUnitInfantry && aimove::PlatoonMember(u) && MenLeft(u) >= 5 &&
+            if (u->mUnitType == kUnitInfantry && aimove::PlatoonMember(u) && GroupMenLeft(u) >= 5 &&
                 u->AIDoObjectiveMove(node, nullptr))
                 continue;
             kept.push_back(s);

@@ -34,12 +34,12 @@ struct Slots {
 };
 
 // Rounds a minute: 60 / (load + aim); none when both times are 0.
-float RoundsPerMinute(Unit* s) {
+float HarmRoundsPerMinute(Unit* s) {
     const float t = s->FullLoadTime(false, true) + s->FullAimTime(false, true);
     return t > 0.0f ? 60.0f / t : 0.0f;
 }
 
-float Dist3(Unit* a, Unit* b) {
+float HarmDistance(Unit* a, Unit* b) {
     const float dx = a->mX - b->mX, dy = a->mY - b->mY, dz = a->GetZ() - b->GetZ();
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
@@ -117,7 +117,7 @@ float FromAbove(Estimate& e, Vehicle* tv) {
             if (q < 0.0f) q = 0.0f;
             // The rounds of the minute after the first, truncated as a whole:
             // one round in 90 s still gives n = 0, not -1.
-            const int32_t n = static_cast<int32_t>(RoundsPerMinute(e.s) - 1.0f);
+            const int32_t n = static_cast<int32_t>(HarmRoundsPerMinute(e.s) - 1.0f);
             value += 1.0f - std::pow(q, static_cast<float>(n + 1));
         }
         if (loc == 4) value *= 2.0f;
@@ -138,7 +138,7 @@ float ArmouredTarget(Estimate& e, Vehicle* tv) {
     float value = 0.0f, floor = 0.0f, pen, hit;
     bool hullDown = false, antiArmourMark = false;
     const WeaponType at = AntiArmourWeapon(e.s);
-    if (e.broad && IsInfantry(e.s) && AntiArmourRounds(e.s) > 0 && ValidWeapon(at) &&
+    if (e.broad && aifacts::IsInfantry(e.s) && AntiArmourRounds(e.s) > 0 && ValidWeapon(at) &&
         e.d < gWeaponData[at].mMaxRange + 40.0f) {
         pen = e.s->IsAxis() ? 500.0f : 95.0f; // the side byte set: the Axis
         hit = 0.35f;
@@ -146,7 +146,7 @@ float ArmouredTarget(Estimate& e, Vehicle* tv) {
     } else if (e.wclass == 0) {
         pen = GetSmallArmsPenetration(e.mg, e.d, true, 450, 1.25f);
         hit = fixed ? PseudoToHitVersusSlot(e.d) : e.s->SmallArmsFirepower(e.d, nullptr, true, true) * 0.002f;
-        if (e.d < 40.0f && IsInfantry(e.s) && HasCloseAssault(e.s)) {
+        if (e.d < 40.0f && aifacts::IsInfantry(e.s) && HasCloseAssault(e.s)) {
             floor = tv && tv->OpenTopStatus(e.known) == 0 ? 0.5f : 1.0f;
             if (e.broad) floor = floor * (100.0f - std::min(e.s->mSuppression, 100.0f)) * 0.01f;
         }
@@ -191,7 +191,7 @@ float ArmouredTarget(Estimate& e, Vehicle* tv) {
     if (e.broad) value *= 0.5f;
     value *= 0.75f;
     const float rate =
-        e.s->mUnitType == kUnitVehicle && e.s->mMGTargeting ? 5.0f : 0.8f * RoundsPerMinute(e.s);
+        e.s->mUnitType == kUnitVehicle && e.s->mMGTargeting ? 5.0f : 0.8f * HarmRoundsPerMinute(e.s);
     value *= rate;
     if (!fixed && e.wclass != 0) value = std::max(value, e.broad ? 0.1f : 0.05f);
     value *= hit;
@@ -210,14 +210,14 @@ float UnarmouredTarget(Estimate& e) {
     float value = 0.0f;
     Unit* const s = e.s;
     Unit* const t = e.t;
-    const bool tInfantry = IsInfantry(t);
+    const bool tInfantry = aifacts::IsInfantry(t);
     if (e.wclass == 0 || e.c == kAmmoCanister) {
         float v;
         if (e.c == kAmmoCanister) {
             if (e.d > 250.0f) return 0.0f;
             const float f = e.d <= 50.0f ? 1.0f : 2500.0f / (e.d * e.d);
             const float k = ValidWeapon(e.type) ? gWeaponData[e.type].mCalibre : 0.0f;
-            v = (0.1292f * k * k - 2.49f * k - 7.246f) * 1.5f * RoundsPerMinute(s) * f;
+            v = (0.1292f * k * k - 2.49f * k - 7.246f) * 1.5f * HarmRoundsPerMinute(s) * f;
         } else {
             v = s->SmallArmsFirepower(e.d, nullptr, true, true);
         }
@@ -264,7 +264,7 @@ float UnarmouredTarget(Estimate& e) {
         const bool flag = ValidWeapon(e.type) && (gWeaponData[e.type].mFlags & 1) != 0;
         s->AIPlacedShellError(t, tof, e.wclass, flag, e.c, &ea, &eb);
         float err = std::sqrt(ea * ea + eb * eb);
-        float v = BlastPower(e.type, e.c) * RoundsPerMinute(s);
+        float v = BlastPower(e.type, e.c) * HarmRoundsPerMinute(s);
         if (e.cover && tInfantry) {
             const bool mark = e.wclass == 4 && IsTerrainWithOverhead(t->GetOccupiedTerrain());
             const float cover = t->GetTEMFromLocation(t->mX - 0.1f * ea, t->mY - 0.1f * eb, t->GetZ(), true,
@@ -317,7 +317,7 @@ float Unit::AIGetAbilityToHarmAsNumber(Unit* target, AmmoClass ammo, bool broad,
                known, overrun, kWeaponNone, 0,     0,     0.0f,        0.0f};
     e.mg = GetWeaponInfo(&e.type, &e.wclass, own);
     if (e.wclass == 5) return broad ? 0.2f : 0.0f;
-    e.d = Dist3(this, target);
+    e.d = HarmDistance(this, target);
     if (!std::isfinite(e.d)) return 0.0f;
     if (e.type != kWeaponNone) {
         if (!ValidWeapon(e.type)) return 0.0f;
@@ -335,7 +335,7 @@ float Unit::AIGetAbilityToHarmAsNumber(Unit* target, AmmoClass ammo, bool broad,
 
     float value;
     if (target->IsArmoredVehicle(known, false))
-        value = ArmouredTarget(e, AsVehicle(target));
+        value = ArmouredTarget(e, aifacts::AsVehicle(target));
     else
         value = UnarmouredTarget(e);
     if (suppression) value *= SuppressionFactor(mSuppression);
@@ -368,7 +368,7 @@ float Vehicle::AIGetGeneralAbilityToHarmAsNumber(Unit* target, AmmoClass ammo, b
     if (aifacts::HasFunctioningMG(this, !broad)) {
         const bool oldFlag = mMGTargeting;
         const SmallArmsType oldType = mMGTypeInUse;
-        const float d = Dist3(this, target);
+        const float d = HarmDistance(this, target);
         mMGTargeting = true;
         const VehicleData& r = gVehicleData[ValidVehicleRow(this) ? mSubtype : 0];
         const int32_t coax = aifacts::NrCoaxMGsReady(this, !broad), bow = aifacts::NrBowMGsReady(this),

@@ -50,16 +50,16 @@ const int8_t kAICombineRule[7 * 7] = {
 
 namespace {
 
-constexpr float kLo = GFuzzySet::kFarLow;
-constexpr float kLo2 = GFuzzySet::kNearLow;
-constexpr float kHi2 = GFuzzySet::kNearHigh;
-constexpr float kHi = GFuzzySet::kFarHigh;
+constexpr float kCombatLo = GFuzzySet::kFarLow;
+constexpr float kCombatLo2 = GFuzzySet::kNearLow;
+constexpr float kCombatHi2 = GFuzzySet::kNearHigh;
+constexpr float kCombatHi = GFuzzySet::kFarHigh;
 
 const AITerm kPotentialHarmTerms[] = {
-    {3, kLo, kLo2, 0.1f, 0.3f},
+    {3, kCombatLo, kCombatLo2, 0.1f, 0.3f},
     {4, 0.0f, 0.3f, 0.3f, 0.7f},
     {5, 0.3f, 0.7f, 0.7f, 1.5f},
-    {6, 0.7f, 1.5f, kHi2, kHi},
+    {6, 0.7f, 1.5f, kCombatHi2, kCombatHi},
 };
 
 // Ring factors of the wide search by ring 0..8.
@@ -73,7 +73,7 @@ bool sAllowedToTarget = false;
 bool sArmoured = false;
 bool sHasMG = false;
 
-Map* BattleMap() {
+Map* CombatMovesMap() {
     return gBattle ? gBattle->mMap : nullptr;
 }
 
@@ -97,7 +97,7 @@ constexpr int32_t kThreadedLines = 8;
 class SquareLines : public LOSMemoScope {
 public:
     SquareLines(Unit* u, GList* enemies, bool leader) {
-        Map* map = BattleMap();
+        Map* map = CombatMovesMap();
         if (!map || SimulationThreads() <= 1) return;
         const float eyeZ = u->GetZ() + u->LOSBoost();
         auto ask = [&](float x, float y) {
@@ -219,7 +219,7 @@ float Unit::AIRateCombatMove(AIBasicFuzzies* record) {
 
 float Unit::AIScoreTileForCombatMove(int32_t column, int32_t row, GList* enemies, float, float* xOut,
                                      float* yOut, Unit** enemyOut) {
-    Map* map = BattleMap();
+    Map* map = CombatMovesMap();
     const float realX = mX, realY = mY;
     float px[3], py[3]; // P1, P2, P3
     if (column == -999) {

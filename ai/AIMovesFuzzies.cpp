@@ -15,38 +15,39 @@
 
 namespace {
 
-constexpr float kLo = GFuzzySet::kFarLow;
-constexpr float kLo2 = GFuzzySet::kNearLow;
-constexpr float kHi2 = GFuzzySet::kNearHigh;
-constexpr float kHi = GFuzzySet::kFarHigh;
+constexpr float kFuzzyLo = GFuzzySet::kFarLow;
+constexpr float kFuzzyLo2 = GFuzzySet::kNearLow;
+constexpr float kFuzzyHi2 = GFuzzySet::kNearHigh;
+constexpr float kFuzzyHi = GFuzzySet::kFarHigh;
 
 const AITerm kSuppressionTerms[] = {
-    {0, kLo, kLo2, 0.0f, 5.0f},       {1, 0.0f, 15.0f, 15.0f, 35.0f}, {2, 15.0f, 35.0f, 35.0f, 65.0f},
-    {3, 35.0f, 65.0f, 65.0f, 105.0f}, {4, 65.0f, 105.0f, kHi2, kHi},
+    {0, kFuzzyLo, kFuzzyLo2, 0.0f, 5.0f},    {1, 0.0f, 15.0f, 15.0f, 35.0f},
+    {2, 15.0f, 35.0f, 35.0f, 65.0f},         {3, 35.0f, 65.0f, 65.0f, 105.0f},
+    {4, 65.0f, 105.0f, kFuzzyHi2, kFuzzyHi},
 };
 const AITerm kDistanceTerms[] = {
-    {0, kLo, kLo2, 0.0f, 200.0f},
+    {0, kFuzzyLo, kFuzzyLo2, 0.0f, 200.0f},
     {1, 0.0f, 200.0f, 200.0f, 450.0f},
     {2, 200.0f, 450.0f, 450.0f, 2000.0f},
-    {3, 450.0f, 2000.0f, kHi2, kHi},
+    {3, 450.0f, 2000.0f, kFuzzyHi2, kFuzzyHi},
 };
 const AITerm kReachTerms[] = {
-    {0, kLo, kLo2, 0.0f, 200.0f},
+    {0, kFuzzyLo, kFuzzyLo2, 0.0f, 200.0f},
     {1, 0.0f, 200.0f, 200.0f, 600.0f},
     {2, 200.0f, 600.0f, 600.0f, 2000.0f},
-    {3, 600.0f, 2000.0f, kHi2, kHi},
+    {3, 600.0f, 2000.0f, kFuzzyHi2, kFuzzyHi},
 };
 const AITerm kThreatTerms[] = {
-    {0, kLo, kLo2, 0.0f, 0.2f},
+    {0, kFuzzyLo, kFuzzyLo2, 0.0f, 0.2f},
     {1, 0.0f, 0.2f, 0.2f, 0.7f},
     {2, 0.2f, 0.7f, 0.7f, 3.0f},
-    {3, 0.7f, 3.0f, kHi2, kHi},
+    {3, 0.7f, 3.0f, kFuzzyHi2, kFuzzyHi},
 };
 const AITerm kCoverTerms[] = {
-    {0, 0.5f, 0.95f, kHi2, kHi},
+    {0, 0.5f, 0.95f, kFuzzyHi2, kFuzzyHi},
     {1, 0.25f, 0.5f, 0.5f, 0.95f},
     {2, 0.1f, 0.25f, 0.25f, 0.5f},
-    {3, kLo, kLo2, 0.1f, 0.25f},
+    {3, kFuzzyLo, kFuzzyLo2, 0.1f, 0.25f},
 };
 
 // The running sum of the fire aimed at the rated unit, and the last unit

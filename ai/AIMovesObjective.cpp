@@ -39,7 +39,7 @@ const int8_t kAIReachRule[4 * 4] = {
 
 namespace {
 
-Map* BattleMap() {
+Map* ObjectiveMovesMap() {
     return gBattle ? gBattle->mMap : nullptr;
 }
 
@@ -53,7 +53,7 @@ float Plane(float x1, float y1, float x2, float y2) {
     return std::sqrt(dx * dx + dy * dy);
 }
 
-bool Inside(const Map* map, float x, float y) {
+bool ObjectiveMovesInside(const Map* map, float x, float y) {
     return x >= 0.0f && y >= 0.0f && x < map->mWidthMetres && y < map->mHeightMetres;
 }
 
@@ -192,7 +192,7 @@ float Unit::AIRateObjectiveMove(AIBasicFuzzies* record, float) {
 }
 
 bool Unit::AIDoObjectiveMove(FlagsNode* node, bool* exposed) {
-    Map* map = BattleMap();
+    Map* map = ObjectiveMovesMap();
     if (!node || !map) return false;
     float tx = node->mCenterX, ty = node->mCenterY;
     if (VictoryFlag* f = node->PickUncapturedFlag(mX, mY)) {
@@ -262,7 +262,7 @@ bool Unit::AIDoObjectiveMove(FlagsNode* node, bool* exposed) {
             Draw(tx, ty, s, &px, &py);
             s -= 2.0f;
             if (s <= 0.0f) break;
-            if (!Inside(map, px, py) || !CanOccupyLocation(px, py, true)) continue;
+            if (!ObjectiveMovesInside(map, px, py) || !CanOccupyLocation(px, py, true)) continue;
             if (infantry && !map->IsCover(map->GetTerrain(px, py, true), s > 60.0f)) continue;
             if (vehicle &&
                 (AIEnemyInfantryNear(px, py, other) || RoughGround(map->GetTerrain(px, py, false))))
@@ -275,13 +275,13 @@ bool Unit::AIDoObjectiveMove(FlagsNode* node, bool* exposed) {
                 Draw(tx, ty, s, &px, &py);
                 s -= 2.5f;
                 if (s <= 0.0f) break;
-                if (Inside(map, px, py) && CanOccupyLocation(px, py, true)) {
+                if (ObjectiveMovesInside(map, px, py) && CanOccupyLocation(px, py, true)) {
                     accepted = true;
                     break;
                 }
             }
         }
-        if (Inside(map, px, py) && CanOccupyLocation(px, py, true)) {
+        if (ObjectiveMovesInside(map, px, py) && CanOccupyLocation(px, py, true)) {
             if (!accepted) {
                 px = tx;
                 py = ty;
@@ -290,7 +290,7 @@ bool Unit::AIDoObjectiveMove(FlagsNode* node, bool* exposed) {
             for (float s = 20.0f;;) {
                 Draw(tx, ty, s, &px, &py);
                 s += 2.0f;
-                if (Inside(map, px, py) && CanOccupyLocation(px, py, true)) break;
+                if (ObjectiveMovesInside(map, px, py) && CanOccupyLocation(px, py, true)) break;
                 if (s >= 300.0f) break;
             }
         }

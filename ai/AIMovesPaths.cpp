@@ -14,7 +14,7 @@
 
 namespace {
 
-Map* BattleMap() {
+Map* PathMovesMap() {
     return gBattle ? gBattle->mMap : nullptr;
 }
 
@@ -24,7 +24,7 @@ float Length(float x1, float y1, float x2, float y2) {
     return std::sqrt(dx * dx + dy * dy);
 }
 
-bool Inside(const Map* map, float x, float y) {
+bool PathMovesInside(const Map* map, float x, float y) {
     return x >= 0.0f && y >= 0.0f && x < map->mWidthMetres && y < map->mHeightMetres;
 }
 
@@ -90,7 +90,7 @@ void Scatter(Unit* u, Map* map) {
         const float leg = Length(px, py, w.mX, w.mY);
         px = w.mX;
         py = w.mY;
-        if (!Inside(map, w.mX, w.mY)) return;
+        if (!PathMovesInside(map, w.mX, w.mY)) return;
         along += leg;
         if (along > 200.0f) return;
         const Terrain t = map->GetTerrain(w.mX, w.mY, true);
@@ -104,7 +104,7 @@ void Scatter(Unit* u, Map* map) {
         for (int32_t k = 0; k < 20; ++k) {
             const float cx = w.mX + std::clamp(ox + 2.0f * r * AIUniform() - r, -r, r);
             const float cy = w.mY + std::clamp(oy + 2.0f * r * AIUniform() - r, -r, r);
-            if (map->GetTerrain(cx, cy, true) != t || !Inside(map, cx, cy) ||
+            if (map->GetTerrain(cx, cy, true) != t || !PathMovesInside(map, cx, cy) ||
                 !u->CanOccupyLocation(cx, cy, true))
                 continue;
             ox = cx - w.mX;
@@ -136,7 +136,7 @@ float Map::AbstractPathDistance(float x1, float y1, float x2, float y2) const {
 }
 
 bool AILegInCover(float x1, float y1, float x2, float y2) {
-    Map* map = BattleMap();
+    Map* map = PathMovesMap();
     if (!map) return false;
     const float length = Length(x1, y1, x2, y2);
     const int32_t n = static_cast<int32_t>(length * 0.05f + 0.99f);
@@ -150,7 +150,7 @@ bool AILegInCover(float x1, float y1, float x2, float y2) {
 
 void Unit::AIMakePathTo(float x, float y, bool combat, bool scatter, bool* exposed) {
     if (exposed) *exposed = false;
-    Map* map = BattleMap();
+    Map* map = PathMovesMap();
     Path path;
     if (!map || map->AStar(this, mX, mY, x, y, false, &path) != kPathFound || path.mCount <= 0) {
         mNrWaypoints = 0;

@@ -25,14 +25,14 @@ constexpr float kBunchingClose = 8.0f;
 constexpr float kIdleTankArc = 30.0f;
 constexpr int32_t kExtraSteps = 6;
 
-AIGroup* GroupAt(GList* list, int32_t i) {
+AIGroup* OperationalGroupAt(GList* list, int32_t i) {
     return static_cast<AIGroup*>(list->GetObjectA(i));
 }
 
 // The first group of the list that holds the unit, or null.
 AIGroup* GroupHolding(GList* list, Unit* u) {
     for (int32_t i = 0; list && i < list->GetCount(); ++i)
-        if (GroupAt(list, i)->IsMember(u)) return GroupAt(list, i);
+        if (OperationalGroupAt(list, i)->IsMember(u)) return OperationalGroupAt(list, i);
     return nullptr;
 }
 
@@ -97,7 +97,7 @@ void Battle::AIOperational(Affiliation side) {
         groups = mAIGroups[side];
         int32_t moving = 0;
         for (int32_t g = 0; groups && g < groups->GetCount(); ++g) {
-            AIGroup* group = GroupAt(groups, g);
+            AIGroup* group = OperationalGroupAt(groups, g);
             for (int32_t i = 0; i < group->GetCount(); ++i) {
                 auto* u = static_cast<Unit*>(group->GetObjectA(i));
                 if (!u->mActive || !u->InGoodOrder()) continue;
@@ -125,7 +125,7 @@ void Battle::AIOperational(Affiliation side) {
         }
 
         for (int32_t g = 0; groups && g < groups->GetCount(); ++g)
-            GroupAt(groups, g)->MoveUnits();
+            OperationalGroupAt(groups, g)->MoveUnits();
         AIAvoidBunching();
         AITargetArtillery();
         AIFaceIdleTanks();
@@ -155,7 +155,8 @@ void Battle::AICollectFraidyCats() {
     if (!groups || !mUnits) return;
     AIGroup* loose = nullptr;
     for (int32_t g = 0; g < groups->GetCount() && !loose; ++g)
-        if (GroupAt(groups, g)->mOrder == kAIOrderLooseFallBack) loose = GroupAt(groups, g);
+        if (OperationalGroupAt(groups, g)->mOrder == kAIOrderLooseFallBack)
+            loose = OperationalGroupAt(groups, g);
     const bool made = !loose;
     if (made) {
         loose = new AIGroup;
@@ -273,5 +274,5 @@ void AIForgetUnit(Battle* battle, Unit* unit) {
     if (!battle) return;
     for (GList* list : battle->mAIGroups)
         for (int32_t g = 0; list && g < list->GetCount(); ++g)
-            GroupAt(list, g)->Delete(unit, false);
+            OperationalGroupAt(list, g)->Delete(unit, false);
 }

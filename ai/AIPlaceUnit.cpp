@@ -19,11 +19,11 @@
 
 namespace {
 
-float U() {
+float PlaceUniform() {
     return static_cast<float>(RandomFraction());
 }
 
-Map* SetupMap() {
+Map* PlaceMap() {
     return gBattle ? gBattle->mMap : nullptr;
 }
 
@@ -84,7 +84,7 @@ float ScoreAt(Unit* unit, GDynamicArray* grid, float x, float y, const ScoreFlag
 } // namespace
 
 float AIEdgeFactor(int32_t side, float x, float y) {
-    Map* map = SetupMap();
+    Map* map = PlaceMap();
     const int32_t* owner = gBattle->mEdgeOwner; // West, North, East, South
     const float w = map->mWidthMetres, h = map->mHeightMetres;
     float ey = 1.0f, ex = 1.0f;
@@ -112,7 +112,7 @@ float AIFlagGuardSetupRange(Unit* unit) {
 
 float AIScoreSetupLocation(Unit* unit, GDynamicArray* grid, float x, float y, bool gun, bool gunClass5,
                            bool support) {
-    Map* map = SetupMap();
+    Map* map = PlaceMap();
     if (!map || !unit->CanOccupyLocation(x, y, true) || x < 0.0f || y < 0.0f || x >= map->mWidthMetres ||
         y >= map->mHeightMetres)
         return -999.0f;
@@ -195,7 +195,7 @@ float AIScoreSetupLocation(Unit* unit, GDynamicArray* grid, float x, float y, bo
 }
 
 void AIPlace(Unit* unit, GDynamicArray* grid, bool ignoreCentre) {
-    Map* map = SetupMap();
+    Map* map = PlaceMap();
     if (!map || !unit) return;
     const bool armouredGun =
         unit->IsArmoredVehicle(0, false) && unit->HasOrdnance(false, false) && unit->CanMovePhysically();
@@ -212,10 +212,10 @@ void AIPlace(Unit* unit, GDynamicArray* grid, bool ignoreCentre) {
             if (!square || !AIZoneFits(unit->mSetupZone, square->mSetupZone, own)) continue;
             const float cx = (static_cast<float>(col) + 0.5f) * 20.0f;
             const float cy = (static_cast<float>(row) + 0.5f) * 20.0f;
-            const float px = cx + 6.0f * U() - 3.0f;
-            const float py = cy + 6.0f * U() - 3.0f;
-            const float qx = cx + 18.0f * U() - 9.0f;
-            const float qy = cy + 18.0f * U() - 9.0f;
+            const float px = cx + 6.0f * PlaceUniform() - 3.0f;
+            const float py = cy + 6.0f * PlaceUniform() - 3.0f;
+            const float qx = cx + 18.0f * PlaceUniform() - 9.0f;
+            const float qy = cy + 18.0f * PlaceUniform() - 9.0f;
             float sQ = ScoreAt(unit, grid, qx, qy, flags);
             float sP = defend ? ScoreAt(unit, grid, px, py, flags) : -900000.0f;
             if (defend) {
@@ -240,8 +240,8 @@ void AIPlace(Unit* unit, GDynamicArray* grid, bool ignoreCentre) {
                 sQ *= e;
                 sP *= e;
             }
-            sQ *= 0.8f + 0.4f * U();
-            sP *= 0.8f + 0.4f * U();
+            sQ *= 0.8f + 0.4f * PlaceUniform();
+            sP *= 0.8f + 0.4f * PlaceUniform();
             if (armouredGun && (sQ > 0.0f || sP > 0.0f) && std::max(sQ, sP) >= best) {
                 // A firing position nearby lends the square its sight.
                 const int32_t r = defend ? 3 : 2;
@@ -282,7 +282,7 @@ void AIPlace(Unit* unit, GDynamicArray* grid, bool ignoreCentre) {
 }
 
 bool AIPlaceDefender(Unit* unit, FlagsNode* node, GDynamicArray* grid) {
-    Map* map = SetupMap();
+    Map* map = PlaceMap();
     if (!map || !unit || !node) return false;
     const float range = AIFlagGuardSetupRange(unit);
     const ScoreFlags flags = FlagsOf(unit);
@@ -296,10 +296,10 @@ bool AIPlaceDefender(Unit* unit, FlagsNode* node, GDynamicArray* grid) {
             const float dx = cx - node->mCenterX, dy = cy - node->mCenterY;
             const float d = std::sqrt(dx * dx + dy * dy);
             if (!(d < range)) continue;
-            const float px = cx + 6.0f * U() - 3.0f;
-            const float py = cy + 6.0f * U() - 3.0f;
-            const float qx = cx + 18.0f * U() - 9.0f;
-            const float qy = cy + 18.0f * U() - 9.0f;
+            const float px = cx + 6.0f * PlaceUniform() - 3.0f;
+            const float py = cy + 6.0f * PlaceUniform() - 3.0f;
+            const float qx = cx + 18.0f * PlaceUniform() - 9.0f;
+            const float qy = cy + 18.0f * PlaceUniform() - 9.0f;
             const float sQ = ScoreAt(unit, grid, qx, qy, flags);
             const float sP = ScoreAt(unit, grid, px, py, flags);
             float s = sQ > sP ? sQ : sP;
@@ -323,7 +323,7 @@ bool AIPlaceLeaderWithPlatoon(Unit* leader, GDynamicArray* grid) {
     if (!leader || leader->mUnitType != kUnitInfantry || !leader->IsLeader(&level) || level != 1 ||
         leader->mSetupZone == 7)
         return false;
-    Map* map = SetupMap();
+    Map* map = PlaceMap();
     if (!map) return false;
     GList platoon;
     platoon.PreserveObjects();
@@ -352,7 +352,7 @@ bool AIPlaceLeaderWithPlatoon(Unit* leader, GDynamicArray* grid) {
         }
     }
     const float angle = centre->mHeading * 3.14159265358979f / 180.0f;
-    const float r = 25.0f * U() + 5.0f;
+    const float r = 25.0f * PlaceUniform() + 5.0f;
     const float aimX = centre->mX + r * std::cos(angle);
     const float aimY = centre->mY + r * std::sin(angle);
     // A leader still parked off the map returns to the map if no place is found.
@@ -360,8 +360,8 @@ bool AIPlaceLeaderWithPlatoon(Unit* leader, GDynamicArray* grid) {
     const float oldY = leader->mY;
     bool placed = false;
     for (int32_t i = 1; i <= 1000 && !placed; ++i) {
-        const float x = aimX + 60.0f * U() - 30.0f;
-        const float y = aimY + 60.0f * U() - 30.0f;
+        const float x = aimX + 60.0f * PlaceUniform() - 30.0f;
+        const float y = aimY + 60.0f * PlaceUniform() - 30.0f;
         leader->mX = x;
         leader->mY = y;
         placed = (map->IsCoverAt(x, y, i < 250) || i >= 500) && leader->CanOccupyLocation(x, y, true) &&

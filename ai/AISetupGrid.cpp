@@ -12,9 +12,9 @@ namespace {
 
 constexpr float kNearRanges[2] = {75.0f, 250.0f};
 constexpr float kFarRanges[2] = {500.0f, 1000.0f};
-constexpr float kPi = 3.14159265358979f;
+constexpr float kGridPi = 3.14159265358979f;
 
-Map* SetupMap() {
+Map* GridMap() {
     return gBattle ? gBattle->mMap : nullptr;
 }
 
@@ -27,7 +27,7 @@ void ProbeBand(Map* map, float cx, float cy, float cz, const float ranges[2], co
         if (r > v) r = (r / 1000.0f * 0.5f + 0.5f) * v;
         for (int32_t k = 0; k < 16; ++k) {
             if (!directions[k]) continue;
-            const float a = static_cast<float>(k) * 22.5f * kPi / 180.0f;
+            const float a = static_cast<float>(k) * 22.5f * kGridPi / 180.0f;
             const float px = cx + r * std::sin(a);
             const float py = cy + r * std::cos(a);
             if (map->OnMap(px, py)) {
@@ -48,7 +48,7 @@ void ProbeBand(Map* map, float cx, float cy, float cz, const float ranges[2], co
 } // namespace
 
 bool AIMakeLinesOfFireGrid(GDynamicArray* grid) {
-    Map* map = SetupMap();
+    Map* map = GridMap();
     if (!grid || !map || map->mWidth < 1 || map->mHeight < 1) return false;
     if (!grid->IDynamicArray(2, map->mWidth, map->mHeight)) return false;
     grid->Zero();
@@ -65,7 +65,7 @@ uint16_t AIGridValue(const GDynamicArray* grid, float x, float y) {
 }
 
 int16_t AIScoreLOF(int32_t column, int32_t row, const bool* directions) {
-    Map* map = SetupMap();
+    Map* map = GridMap();
     if (!map) return 0;
     const float cx = (static_cast<float>(column) + 0.5f) * 20.0f;
     const float cy = (static_cast<float>(row) + 0.5f) * 20.0f;
@@ -79,7 +79,7 @@ int16_t AIScoreLOF(int32_t column, int32_t row, const bool* directions) {
 }
 
 void AIRateLinesOfFire(GDynamicArray* grid) {
-    Map* map = SetupMap();
+    Map* map = GridMap();
     if (!grid || !map) return;
     int32_t columns = 0, rows = 0;
     grid->GetBounds(&columns, &rows);

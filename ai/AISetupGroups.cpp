@@ -15,11 +15,11 @@
 
 namespace {
 
-GList* SideGroups() {
+GList* SetupSideGroups() {
     return gBattle && gAISide >= 0 && gAISide <= 1 ? gBattle->mAIGroups[gAISide] : nullptr;
 }
 
-bool PlatoonMember(const Unit* u) {
+bool SetupPlatoonMember(const Unit* u) {
     return u->mUnitType == kUnitInfantry && gInfantryData[u->mSubtype].mPlatoonMember != 0;
 }
 
@@ -53,7 +53,7 @@ int32_t ZoneCodeAt(float x, float y) {
 } // namespace
 
 AIGroup* AIGroupHolding(Unit* unit) {
-    GList* groups = SideGroups();
+    GList* groups = SetupSideGroups();
     for (int32_t i = 0; groups && i < groups->GetCount(); ++i) {
         auto* g = static_cast<AIGroup*>(groups->GetObjectA(i));
         if (g->IsMember(unit)) return g;
@@ -64,7 +64,7 @@ AIGroup* AIGroupHolding(Unit* unit) {
 AIGroup* AIGuardGroup(FlagsNode* node) {
     AIGroup* group = nullptr;
     node->Defended(0, &group, nullptr);
-    GList* groups = SideGroups();
+    GList* groups = SetupSideGroups();
     if (!group && groups) {
         group = new AIGroup;
         group->mOrder = kAIOrderHoldNode + AINodeIndex(node);
@@ -86,14 +86,14 @@ bool AIAttachFixedGuard(Unit* unit, int32_t* count) {
         break;
     }
     delete nodes;
-    if (!taken || !SideGroups()) return false;
+    if (!taken || !SetupSideGroups()) return false;
     AIGuardGroup(taken)->Add(unit);
     AIAdvanceProgress();
     return true;
 }
 
 void AIAssignFlagDefenders(int32_t count, GList* nodes, AIGroup* pool, GDynamicArray* grid) {
-    if (!nodes || !pool || !SideGroups()) return;
+    if (!nodes || !pool || !SetupSideGroups()) return;
     for (int32_t pass = 0; pass < 2; ++pass) {
         for (int32_t n = 0; n < nodes->GetCount() && pool->GetCount() > 0; ++n) {
             auto* node = static_cast<FlagsNode*>(nodes->GetObjectA(n));
@@ -158,10 +158,10 @@ void AIRegroupPlatoons(GList* list) {
                 auto* u = static_cast<Unit*>(m);
                 auto* all = static_cast<GList*>(context);
                 if (u->mSetupZone == 7 || u->mUnitType != kUnitInfantry || u->IsPassenger(false)) return true;
-                if (PlatoonMember(u)) return u->mHQ == u->mPlatoonHQ;
+                if (SetupPlatoonMember(u)) return u->mHQ == u->mPlatoonHQ;
                 for (int32_t i = 0; i < all->GetCount(); ++i) {
                     auto* o = static_cast<Unit*>(all->GetObjectA(i));
-                    if (PlatoonMember(o) && o->mHQ == u) return true;
+                    if (SetupPlatoonMember(o) && o->mHQ == u) return true;
                 }
                 return false;
             },
@@ -170,7 +170,7 @@ void AIRegroupPlatoons(GList* list) {
         for (int32_t i = 0; i < list->GetCount() && !swapped; ++i) {
             auto* u = static_cast<Unit*>(list->GetObjectA(i));
             Unit* h = u->mPlatoonHQ;
-            if (!PlatoonMember(u) || !h || h->IsPassenger(false)) continue;
+            if (!SetupPlatoonMember(u) || !h || h->IsPassenger(false)) continue;
             AIGroup* gu = AIGroupHolding(u);
             AIGroup* gh = AIGroupHolding(h);
             if (!gu || !gh || gu == gh) continue;
@@ -216,7 +216,7 @@ void AISwapPlatooners() {
     members.PreserveObjects();
     for (int32_t i = 0; i < units->GetCount(); ++i) {
         Unit* u = units->GetUnit(i);
-        if (u->GetAffiliation() != gAISide || !PlatoonMember(u) || u->mSetupZone == 7) continue;
+        if (u->GetAffiliation() != gAISide || !SetupPlatoonMember(u) || u->mSetupZone == 7) continue;
         members.Add(u);
         if (u->GetUnitNumber() == 1) heads.Add(u);
     }

@@ -25,7 +25,7 @@ namespace {
 // candidates inside buildings alone.
 bool sLATWInBuilding = false;
 
-bool InBuilding(Terrain t) {
+bool TargetingInBuilding(Terrain t) {
     return t >= 50 && t <= 54;
 }
 
@@ -110,7 +110,7 @@ public:
 };
 
 void SmokeScreenAt(Unit* self, Unit* best) {
-    Vehicle* bv = AsVehicle(best);
+    Vehicle* bv = aifacts::AsVehicle(best);
     const float facing = (bv ? bv->ActualHeadFacing() : best->mHeading) * 0.0174532925f;
     for (float ahead : {8.0f, 4.0f}) {
         const float x = best->mX + ahead * std::cos(facing), y = best->mY + ahead * std::sin(facing);
@@ -136,7 +136,7 @@ void AIConsiderTargetCandidate(GObject* member, void* context) {
     if (c->IsPassenger(true) || s->IsPassenger(false) || !s->CanPotentiallyTarget(c)) return;
     if (!c->mActive && !(s->mTargetDead && c == s->mTarget)) return;
     if (!s->TacAICanSee(c)) return;
-    if (sLATWInBuilding && InBuilding(c->GetOccupiedTerrain())) return;
+    if (sLATWInBuilding && TargetingInBuilding(c->GetOccupiedTerrain())) return;
     if (!s->AbleToFaceUnit(c)) {
         const bool closeInfantry = s->mUnitType == kUnitInfantry && c->mUnitType == kUnitInfantry &&
                                    Distance(s->mX, s->mY, s->GetZ(), c->mX, c->mY, c->GetZ()) <= 15.0f &&
@@ -170,9 +170,9 @@ namespace {
 // end before.
 [[gnu::noinline]] bool SearchAndTake(Unit* u) {
     u->ResetTargetSliceCount();
-    if (IsGunCrew(u)) return false;
+    if (aifacts::IsGunCrew(u)) return false;
     bool result = false, changed = false;
-    Vehicle* self = AsVehicle(u);
+    Vehicle* self = aifacts::AsVehicle(u);
     if (u->mAreaTarget && gBattle && gBattle->mMap) {
         const Map* map = gBattle->mMap;
         // Column and row are tested apart so that no point maps into a
@@ -230,7 +230,7 @@ namespace {
 
 // Fire at an area ends when the rounds for it are gone.
 [[gnu::noinline]] void EndAreaFireWithoutRounds(Unit* u) {
-    Vehicle* self = AsVehicle(u);
+    Vehicle* self = aifacts::AsVehicle(u);
     bool stop = false;
     if (u->mSmokeScreen) {
         stop = u->mAmmo[kAmmoSmoke] == 0;
@@ -255,9 +255,9 @@ namespace {
 bool Unit::AIMaySwitchToNewTarget(bool force) {
     // Whether it is a gun crew is asked only where it decides: most calls
     // end at a target that may not change yet.
-    if (mAimTime == 99.0f && !IsGunCrew(this)) return false;
+    if (mAimTime == 99.0f && !aifacts::IsGunCrew(this)) return false;
     const bool result = (force || CanChangeTarget()) && SearchAndTake(this);
-    if (mAreaTarget && !HasLowAmmoStatus() && !IsGunCrew(this)) EndAreaFireWithoutRounds(this);
+    if (mAreaTarget && !HasLowAmmoStatus() && !aifacts::IsGunCrew(this)) EndAreaFireWithoutRounds(this);
     return result;
 }
 

@@ -17,8 +17,8 @@ using namespace aifacts;
 
 namespace {
 
-constexpr float kLow = GFuzzySet::kFarLow, kLow2 = GFuzzySet::kNearLow;
-constexpr float kHigh = GFuzzySet::kNearHigh, kHigh2 = GFuzzySet::kFarHigh;
+constexpr float kThreatLow = GFuzzySet::kFarLow, kThreatLow2 = GFuzzySet::kNearLow;
+constexpr float kThreatHigh = GFuzzySet::kNearHigh, kThreatHigh2 = GFuzzySet::kFarHigh;
 
 // The nearest-armour search: the unit it is for, the best found and its
 // distance.
@@ -42,7 +42,7 @@ void AIFindNearestEnemyArmor(GObject* member, void*) {
     }
 }
 
-float RoundsPerMinute(Unit* s) {
+float ThreatRoundsPerMinute(Unit* s) {
     const float t = s->FullLoadTime(false, true) + s->FullAimTime(false, true);
     return t > 0.0f ? 60.0f / t : 0.0f;
 }
@@ -58,7 +58,7 @@ void Unit::AIComputeThreat(GFuzzySet* out, Unit* scorer, bool inArc, bool ammoIs
         h.CombineThroughFAM(airules::ThreatRule, &v, out);
         return;
     }
-    if (!gFiringSecondarySmallArms && IsInfantry(this) && AntiArmourRounds(this) > 0) {
+    if (!gFiringSecondarySmallArms && aifacts::IsInfantry(this) && AntiArmourRounds(this) > 0) {
         sNearest = nullptr;
         sNearestDistance = 9999999.0f;
         if (limitsAttention) {
@@ -83,7 +83,7 @@ void Unit::AIComputeThreat(GFuzzySet* out, Unit* scorer, bool inArc, bool ammoIs
         return;
     }
     const bool aimsElsewhere = mTarget && inArc;
-    if (!aimsElsewhere && IsInfantry(this) && WeaponClassOf(InfantryGun(this)) == 5) {
+    if (!aimsElsewhere && aifacts::IsInfantry(this) && WeaponClassOf(InfantryGun(this)) == 5) {
         out->SetFull(gFiringSecondarySmallArms ? 1 : 0);
         return;
     }
@@ -105,8 +105,8 @@ void Unit::AIComputeThreat(GFuzzySet* out, Unit* scorer, bool inArc, bool ammoIs
         if (!ammoIsSmoke) {
             const float d = Distance(mX, mY, GetZ(), scorer->mX, scorer->mY, scorer->GetZ());
             GFuzzySet near;
-            near.AddTrapezoid(0, d, kLow, kLow2, 10.0f, 60.0f);
-            near.AddTrapezoid(1, d, 10.0f, 60.0f, kHigh, kHigh2);
+            near.AddTrapezoid(0, d, kThreatLow, kThreatLow2, 10.0f, 60.0f);
+            near.AddTrapezoid(1, d, 10.0f, 60.0f, kThreatHigh, kThreatHigh2);
             h.CombineThroughFAM(airules::CloseRangeHarmRule, &near, &h);
         }
     }
@@ -129,20 +129,20 @@ void Unit::AIComputeAmmoLevel(AmmoClass c, Unit* target, GFuzzySet* out) {
     float z = -99.0f, p1, p2, p3, p4;
     auto points = [&](float a, float b, float cc, float d) { p1 = a, p2 = b, p3 = cc, p4 = d; };
     const bool heavy = HasHeavyWeapon(kKnowTruth);
-    Vehicle* own = AsVehicle(this);
+    Vehicle* own = aifacts::AsVehicle(this);
     const WeaponClass heavyClass =
-        IsInfantry(this)
+        aifacts::IsInfantry(this)
             ? WeaponClassOf(InfantryGun(this))
             : (own && ValidVehicleRow(own) ? WeaponClassOf(gVehicleData[own->mSubtype].mMainWeapon) : -1);
     const bool uncounted =
         gFiringSecondarySmallArms ||
-        (!mMGTargeting && heavy && (heavyClass == 6 || (IsInfantry(this) && heavyClass == 9)));
-    const bool closeAssault = !uncounted && !mMGTargeting && IsInfantry(this) && target &&
+        (!mMGTargeting && heavy && (heavyClass == 6 || (aifacts::IsInfantry(this) && heavyClass == 9)));
+    const bool closeAssault = !uncounted && !mMGTargeting && aifacts::IsInfantry(this) && target &&
                               target->mUnitType == kUnitVehicle && HasCloseAssault(this) && !heavy &&
                               Distance(mX, mY, GetZ(), target->mX, target->mY, target->GetZ()) <= 40.0f;
     if (uncounted || closeAssault) {
         points(-2.0f, -1.0f, 0.0f, 1.0f);
-    } else if (mMGTargeting || c == kAmmoNone || (IsInfantry(this) && !heavy)) {
+    } else if (mMGTargeting || c == kAmmoNone || (aifacts::IsInfantry(this) && !heavy)) {
         if (PlatoonMember(this))
             points(10.0f, 25.0f, 40.0f, 999.0f);
         else
@@ -153,7 +153,7 @@ void Unit::AIComputeAmmoLevel(AmmoClass c, Unit* target, GFuzzySet* out) {
         switch (c) {
         case kAmmoHE:
         case kAmmoHE75: {
-            const float s = std::max(std::sqrt(RoundsPerMinute(this) / 6.0f), 0.25f);
+            const float s = std::max(std::sqrt(ThreatRoundsPerMinute(this) / 6.0f), 0.25f);
             points(5.0f * s, 12.0f * s, 25.0f * s, 50.0f * s);
             break;
         }
@@ -165,7 +165,7 @@ void Unit::AIComputeAmmoLevel(AmmoClass c, Unit* target, GFuzzySet* out) {
                 points(1.0f, 3.0f, 5.0f, 10.0f);
             } else {
                 // The reference count belongs to infantry; a vehicle uses none.
-                const int32_t k = IsInfantry(this) && ValidInfantryRow(this)
+                const int32_t k = aifacts::IsInfantry(this) && ValidInfantryRow(this)
                                       ? std::max<int32_t>(gInfantryData[mSubtype].mHEATReference, 0)
                                       : 0;
                 z = 2.0f;
@@ -190,7 +190,7 @@ void Unit::AIComputeAmmoLevel(AmmoClass c, Unit* target, GFuzzySet* out) {
     if (own && !CanMovePhysically()) {
         p1 *= 0.5f, p2 *= 0.5f, p3 *= 0.5f;
         if (z > 0.0f) z *= 0.5f;
-    } else if (IsInfantry(this) && mCasualties > 0) {
+    } else if (aifacts::IsInfantry(this) && mCasualties > 0) {
         const int32_t full = FullStrength(this);
         float f = full > 0 ? static_cast<float>(full - mCasualties) / static_cast<float>(full) : 0.0f;
         if (f < 0.01f) f = 0.01f;
@@ -205,14 +205,14 @@ void Unit::AIComputeAmmoLevel(AmmoClass c, Unit* target, GFuzzySet* out) {
     }
     if (z >= 0.99f * p1) z = 0.99f * p1;
     if (z > 0.0f) {
-        out->AddTrapezoid(0, n, kLow, kLow2, z, p1);
+        out->AddTrapezoid(0, n, kThreatLow, kThreatLow2, z, p1);
         out->AddTrapezoid(1, n, z, p1, p1, p2);
     } else {
-        out->AddTrapezoid(1, n, kLow, kLow2, p1, p2);
+        out->AddTrapezoid(1, n, kThreatLow, kThreatLow2, p1, p2);
     }
     out->AddTrapezoid(2, n, p1, p2, p2, p3);
     out->AddTrapezoid(3, n, p2, p3, p3, p4);
-    out->AddTrapezoid(4, n, p3, p4, kHigh, kHigh2);
+    out->AddTrapezoid(4, n, p3, p4, kThreatHigh, kThreatHigh2);
 }
 
 void Unit::AITemperUrgencyWithAmmo(GFuzzySet* ammoLevel, GFuzzySet* urgency, bool ammoIsSmoke) {

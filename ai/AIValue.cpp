@@ -15,7 +15,7 @@ void Unit::AIGetVPValue(GFuzzySet* set, bool doubled, DataKnowledge k) {
         v = GetVPValue(false, k);
     else if (mUnitType == kUnitInfantry)
         v = HasOrdnance(false, false) ? 80.0f : 30.0f;
-    else if (Vehicle* veh = AsVehicle(this)) {
+    else if (Vehicle* veh = aifacts::AsVehicle(this)) {
         switch (GeneralType(veh)) {
         case kGeneralTypeA:
             v = 150.0f;

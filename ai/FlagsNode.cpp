@@ -20,7 +20,7 @@
 
 namespace {
 
-Map* BattleMap() {
+Map* FlagsBattleMap() {
     return gBattle ? gBattle->mMap : nullptr;
 }
 
@@ -33,7 +33,7 @@ VictoryFlag* FlagAt(GList* list, int32_t i) {
     return static_cast<VictoryFlag*>(list->GetObjectA(i));
 }
 
-FlagsNode* NodeAt(GList* list, int32_t i) {
+FlagsNode* FlagsNodeAt(GList* list, int32_t i) {
     return static_cast<FlagsNode*>(list->GetObjectA(i));
 }
 
@@ -81,9 +81,9 @@ float FlagsNode::CachedDistanceTo(FlagsNode* other) const {
 
 void FlagsNode::GetShortestFlagDistance(int32_t first, GList* nodes, float* best, FlagsNode** a,
                                         FlagsNode** b) {
-    Map* map = BattleMap();
+    Map* map = FlagsBattleMap();
     for (int32_t j = first; j < nodes->GetCount(); ++j) {
-        FlagsNode* other = NodeAt(nodes, j);
+        FlagsNode* other = FlagsNodeAt(nodes, j);
         if (other->mExitNode) continue;
         if (GetAbstractDistanceTo(other->mCenterX, other->mCenterY) > kAIJoinDistance) continue;
         float d = CachedDistanceTo(other);
@@ -152,7 +152,7 @@ void FlagsNode::RateDistress() {
 
 float FlagsNode::NearToEnemyEdgeModifier() const {
     if (gCampaign) return 1.0f;
-    Map* map = BattleMap();
+    Map* map = FlagsBattleMap();
     if (!gBattle || !map) return 1.0f;
     float m = 1.0f;
     const float w = map->mWidthMetres;
@@ -212,7 +212,7 @@ bool FlagsNode::Defended(int32_t n, AIGroup** group, bool* half) {
 }
 
 void FlagsNode::RateFlexibility() {
-    Map* map = BattleMap();
+    Map* map = FlagsBattleMap();
     mZoneKinds[0] = mZoneKinds[1] = mZoneKinds[2] = false;
     mFlexible = false;
     if (!map) return;
@@ -260,7 +260,7 @@ void JoinNodes(GList* graph) {
         FlagsNode* a = nullptr;
         FlagsNode* b = nullptr;
         for (int32_t i = 0; i < graph->GetCount(); ++i) {
-            FlagsNode* n = NodeAt(graph, i);
+            FlagsNode* n = FlagsNodeAt(graph, i);
             if (!n->mExitNode) n->GetShortestFlagDistance(i + 1, graph, &best, &a, &b);
         }
         if (!a || !b) return;
@@ -456,7 +456,7 @@ void Battle::AICalculateFlagGraph() {
         total += FlagsNode::ValueOf(FlagAt(&mFlags, i));
     const int32_t nodes = graph->GetCount();
     for (int32_t i = 0; i < nodes; ++i) {
-        FlagsNode* node = NodeAt(graph, i);
+        FlagsNode* node = FlagsNodeAt(graph, i);
         float sum = 0.0f;
         for (int32_t k = 0; k < node->GetCount(); ++k)
             sum += FlagsNode::ValueOf(FlagAt(node, k));

@@ -38,14 +38,14 @@ GGraphic* Load(int32_t number) {
     return g;
 }
 
-template <size_t N> void Free(GGraphic* (&pictures)[N]) {
+template <size_t N> void FreePictures(GGraphic* (&pictures)[N]) {
     for (GGraphic*& g : pictures) {
         delete g;
         g = nullptr;
     }
 }
 
-void Free(GGraphic*& g) {
+void FreePictures(GGraphic*& g) {
     delete g;
     g = nullptr;
 }
@@ -70,12 +70,12 @@ GBlitView* MakeBlit(GView* parent, int32_t x, int32_t y, int32_t picture) {
     return v;
 }
 
-ScenarioCore* Scenario() {
+ScenarioCore* PanelScenario() {
     if (gCampaign) return gCampaign;
     return gBattle;
 }
 
-GString255 sText; // scratch text of one drawing (the main thread only)
+GString255 sPanelText; // scratch text of one drawing (the main thread only)
 
 } // namespace
 
@@ -88,23 +88,23 @@ void GButton3DStayBright::Draw() {
 // ------------------------------------------------------------ building
 
 InfoPanel::~InfoPanel() {
-    Free(mSmallFlags);
-    Free(mBigFlags);
-    Free(mExperiencePictures);
-    Free(mSplitStateIcons);
-    Free(mFatiguePictures);
-    Free(mSuppressionPictures);
-    Free(mLeaderIcons);
-    Free(mWeaponPictures);
-    Free(mUnitBackground);
-    Free(mGeneralBackground);
-    Free(mTitleFrame);
-    Free(mTurnFrame);
-    Free(mRoleBadges);
-    Free(mSingles);
-    Free(mAmmoBarPieces);
-    Free(mTerrainPictures);
-    Free(mDefaultVehiclePicture);
+    FreePictures(mSmallFlags);
+    FreePictures(mBigFlags);
+    FreePictures(mExperiencePictures);
+    FreePictures(mSplitStateIcons);
+    FreePictures(mFatiguePictures);
+    FreePictures(mSuppressionPictures);
+    FreePictures(mLeaderIcons);
+    FreePictures(mWeaponPictures);
+    FreePictures(mUnitBackground);
+    FreePictures(mGeneralBackground);
+    FreePictures(mTitleFrame);
+    FreePictures(mTurnFrame);
+    FreePictures(mRoleBadges);
+    FreePictures(mSingles);
+    FreePictures(mAmmoBarPieces);
+    FreePictures(mTerrainPictures);
+    FreePictures(mDefaultVehiclePicture);
     if (gBattle && gBattle->mInfoPanel == this) gBattle->mInfoPanel = nullptr;
 }
 
@@ -243,7 +243,7 @@ void InfoPanel::UpdateButtons() {
     BattleHost* host = gBattle ? gBattle->Host() : nullptr;
     if (host && host->HumanPlayers() == 1 && host->SecondHalf()) side = 1 - side;
     const bool replay = v.state == 8;
-    ScenarioCore* core = Scenario();
+    ScenarioCore* core = PanelScenario();
     const bool briefing = core && (core->mBriefing[2] || core->mBriefing[side & 1]);
     for (int32_t i = 0; i < kSlots; ++i) {
         if (!mBackdrops[i]) continue;
@@ -308,41 +308,41 @@ void InfoPanel::DrawGeneral() {
         const int32_t x = row == 0 ? 45 : 106;
         // The battle's own end shows the morale, in an operation too.
         if (side == player || battle->Over() || v.fog <= 1) {
-            sText.IStringNum(static_cast<int32_t>(battle->mGlobalMorale[side] * 100.0f));
-            sText.AddChar('%');
+            sPanelText.IStringNum(static_cast<int32_t>(battle->mGlobalMorale[side] * 100.0f));
+            sPanelText.AddChar('%');
         } else {
-            sText.IStringText("-");
+            sPanelText.IStringText("-");
         }
-        InfoWrite(this, &sText, x, 51, 1, kFontFixed, 255, 255, 255);
+        InfoWrite(this, &sPanelText, x, 51, 1, kFontFixed, 255, 255, 255);
         if (gCampaign) {
-            sText.IStringText("-");
+            sPanelText.IStringText("-");
         } else {
-            sText.IStringNum(static_cast<int32_t>(mVictoryPercent[side]));
-            sText.AddChar('%');
+            sPanelText.IStringNum(static_cast<int32_t>(mVictoryPercent[side]));
+            sPanelText.AddChar('%');
         }
-        InfoWrite(this, &sText, x, 77, 1, kFontFixed, 255, 255, 255);
+        InfoWrite(this, &sPanelText, x, 77, 1, kFontFixed, 255, 255, 255);
     }
     InfoBlit(this, mTitleFrame, 135, 64);
-    sText = battle->mTitle;
+    sPanelText = battle->mTitle;
     // Kept: the title is cut after its 21st character, in the middle of a
     // word when it falls there ("Gegenangriff bei Mort"), though the frame
     // would hold a few characters more.
-    sText.CropLength(21, true);
-    InfoWrite(this, &sText, 224, 78, 0, kFontFixed, 255, 255, 255);
+    sPanelText.CropLength(21, true);
+    InfoWrite(this, &sPanelText, 224, 78, 0, kFontFixed, 255, 255, 255);
     InfoBlit(this, mTurnFrame, 241, 0);
     if (!battle->mSetupPhase && !v.editor) {
         if (battle->Over())
-            sText.IStringText("--");
+            sPanelText.IStringText("--");
         else
-            sText.IStringNum(battle->mTurn);
-        InfoWrite(this, &sText, 307, 16, 1, kFontFixed, 255, 255, 255);
+            sPanelText.IStringNum(battle->mTurn);
+        InfoWrite(this, &sPanelText, 307, 16, 1, kFontFixed, 255, 255, 255);
     }
-    sText.IStringNum(battle->mLastTurn);
-    if (battle->mVariableLength) sText.AddChar('+');
-    InfoWrite(this, &sText, 350, 16, 1, kFontFixed, 255, 255, 255);
-    MakeDateString(&sText, battle->mDate, true);
-    InfoWrite(this, &sText, 299, 40, 0, kFontFixed, 255, 255, 255);
-    sText.IStringText("");
-    if (battle->mTimeOfDay >= 0 && battle->mTimeOfDay <= 3) sText.IStringRez(621 + battle->mTimeOfDay);
-    InfoWrite(this, &sText, 299, 55, 0, kFontFixed, 255, 255, 255);
+    sPanelText.IStringNum(battle->mLastTurn);
+    if (battle->mVariableLength) sPanelText.AddChar('+');
+    InfoWrite(this, &sPanelText, 350, 16, 1, kFontFixed, 255, 255, 255);
+    MakeDateString(&sPanelText, battle->mDate, true);
+    InfoWrite(this, &sPanelText, 299, 40, 0, kFontFixed, 255, 255, 255);
+    sPanelText.IStringText("");
+    if (battle->mTimeOfDay >= 0 && battle->mTimeOfDay <= 3) sPanelText.IStringRez(621 + battle->mTimeOfDay);
+    InfoWrite(this, &sPanelText, 299, 55, 0, kFontFixed, 255, 255, 255);
 }

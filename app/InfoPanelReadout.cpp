@@ -18,26 +18,26 @@
 
 namespace {
 
-GString255 sText; // scratch text of one drawing (the main thread only)
+GString255 sReadoutText; // scratch text of one drawing (the main thread only)
 
-constexpr uint8_t kWhite = 255;
+constexpr uint8_t kReadoutWhite = 255;
 
-Vehicle* AsVehicle(Unit* u) {
+Vehicle* ReadoutAsVehicle(Unit* u) {
     return u->mUnitType == kUnitVehicle ? static_cast<Vehicle*>(u) : nullptr;
 }
 
-Infantry* AsInfantry(Unit* u) {
+Infantry* ReadoutAsInfantry(Unit* u) {
     return u->mUnitType == kUnitInfantry ? static_cast<Infantry*>(u) : nullptr;
 }
 
 // A vehicle whose record (as the player knows it) is of the fixed class.
 bool IsFixedClass(Unit* u) {
-    Vehicle* v = AsVehicle(u);
+    Vehicle* v = ReadoutAsVehicle(u);
     return v && v->GetVehicleDataRecord(kKnowIdentified).mClass == 5;
 }
 
 bool BailingOut(Unit* u) {
-    Vehicle* v = AsVehicle(u);
+    Vehicle* v = ReadoutAsVehicle(u);
     return v && v->mBailOutCountdown >= 0;
 }
 
@@ -45,7 +45,7 @@ bool BailingOut(Unit* u) {
 void ShownGun(Unit* u, WeaponType* gun, WeaponClass* wclass) {
     *gun = kWeaponNone;
     *wclass = 0;
-    if (Vehicle* v = AsVehicle(u)) {
+    if (Vehicle* v = ReadoutAsVehicle(u)) {
         *gun = v->GetVehicleDataRecord(kKnowIdentified).mMainWeapon;
     } else if (u->mUnitType == kUnitInfantry) {
         u->GetWeaponInfo(gun, wclass, kKnowIdentified);
@@ -79,16 +79,16 @@ void InfoPanel::DrawUnit(Unit* u) {
     const InfoColour c = SideNameColour(u->GetAffiliation());
 
     if (N) {
-        sText.IStringText("");
-        u->GetSergeantName(&sText, true);
-        InfoShadow(this, &sText, 64, 14, -1, kFontFixed, c.r, c.g, c.b, false);
-        sText.IStringText("");
-        u->ConcatID(&sText);
-        InfoShadow(this, &sText, 250, 14, 0, kFontFixed, c.r, c.g, c.b, false);
+        sReadoutText.IStringText("");
+        u->GetSergeantName(&sReadoutText, true);
+        InfoShadow(this, &sReadoutText, 64, 14, -1, kFontFixed, c.r, c.g, c.b, false);
+        sReadoutText.IStringText("");
+        u->ConcatID(&sReadoutText);
+        InfoShadow(this, &sReadoutText, 250, 14, 0, kFontFixed, c.r, c.g, c.b, false);
     }
-    sText.IStringText("");
-    u->ConcatName(&sText, !N);
-    InfoShadow(this, &sText, 445, 14, 1, kFontFixed, c.r, c.g, c.b, false);
+    sReadoutText.IStringText("");
+    u->ConcatName(&sReadoutText, !N);
+    InfoShadow(this, &sReadoutText, 445, 14, 1, kFontFixed, c.r, c.g, c.b, false);
 
     if (vis == kContactFull && u->mUnitType != kUnitInanimate && !fixed && u->mExperience >= 0 &&
         u->mExperience <= 5)
@@ -129,7 +129,7 @@ bool InfoPanel::DrawStatus(Unit* u, bool K, int32_t vis, bool fixed) {
         return true;
     }
     if (!K) return true;
-    Vehicle* veh = AsVehicle(u);
+    Vehicle* veh = ReadoutAsVehicle(u);
     WeaponType gun = kWeaponNone;
     WeaponClass wclass = 0;
     ShownGun(u, &gun, &wclass);
@@ -153,17 +153,17 @@ void InfoPanel::DrawNationAndStrength(Unit* u, bool K, int32_t vis, bool fixed) 
     if (!K && !u->IsSpottedNow()) return;
     InfoBlit(this, SmallFlag(u->GetNation()), 58, 26);
     if (u->mActive) {
-        sText.IStringNum(MenInBeing(u));
-        InfoWrite(this, &sText, 94, 35, 1, kFontFixed, kWhite, kWhite, kWhite);
+        sReadoutText.IStringNum(MenInBeing(u));
+        InfoWrite(this, &sReadoutText, 94, 35, 1, kFontFixed, kReadoutWhite, kReadoutWhite, kReadoutWhite);
     }
     int32_t lost = u->mCasualties;
     if (!K) lost = std::max(lost - u->mHiddenCasualties, 0);
-    if (Infantry* inf = AsInfantry(u); inf && inf->mSibling)
+    if (Infantry* inf = ReadoutAsInfantry(u); inf && inf->mSibling)
         lost -= (u->GetOriginalNrMen() + (inf->mIsFirstHalf ? 0 : 1)) / 2;
     if (lost > 0) {
         InfoBlit(this, Single(1006), 103, 26);
-        sText.IStringNum(lost);
-        InfoWrite(this, &sText, 130, 35, 1, kFontFixed, kWhite, kWhite, kWhite);
+        sReadoutText.IStringNum(lost);
+        InfoWrite(this, &sReadoutText, 130, 35, 1, kFontFixed, kReadoutWhite, kReadoutWhite, kReadoutWhite);
     }
 }
 
@@ -171,7 +171,7 @@ void InfoPanel::DrawRightBox(Unit* u, bool K, int32_t vis) {
     WeaponType gun = kWeaponNone;
     WeaponClass wclass = 0;
     bool showsGun = false;
-    if (Vehicle* veh = AsVehicle(u); veh && vis >= 3) {
+    if (Vehicle* veh = ReadoutAsVehicle(u); veh && vis >= 3) {
         InfoPaint(this, LongRect{364, 22, 453, 83}, 0, 0, 0);
         // What the viewer knows of it: the true type, the type it is taken
         // for, or the silhouette of its class; the default picture without.
@@ -184,7 +184,7 @@ void InfoPanel::DrawRightBox(Unit* u, bool K, int32_t vis) {
         InfoBlit(this, u->mKnowledgePictures[0], 364, 22);
         ShownGun(u, &gun, &wclass);
         showsGun = true;
-    } else if (Infantry* inf = AsInfantry(u); inf && K && u->mActive) {
+    } else if (Infantry* inf = ReadoutAsInfantry(u); inf && K && u->mActive) {
         const int32_t grenades = std::min((std::max<int32_t>(inf->mGrenades, 0) + 4) / 5, 6);
         GGraphic* grenade = Single(u->GetAffiliation() == kAxis ? 1098 : 1093);
         for (int32_t i = 0; i < grenades; ++i)
@@ -220,15 +220,15 @@ void InfoPanel::DrawRightBox(Unit* u, bool K, int32_t vis) {
     }
     if (showsGun && gun != kWeaponNone && gWeaponData.Has(gun) &&
         static_cast<int32_t>(gWeaponData[gun].mCalibre) >= 7) {
-        sText.IStringText("");
-        ConcatGunNameString(&sText, gun, true);
-        InfoWrite(this, &sText, 408, 78, 0, kFontFixed, kWhite, kWhite, kWhite);
+        sReadoutText.IStringText("");
+        ConcatGunNameString(&sReadoutText, gun, true);
+        InfoWrite(this, &sReadoutText, 408, 78, 0, kFontFixed, kReadoutWhite, kReadoutWhite, kReadoutWhite);
     }
 }
 
 void InfoPanel::DrawAmmoDelayLeadership(Unit* u, bool K) {
-    Vehicle* veh = AsVehicle(u);
-    Infantry* inf = AsInfantry(u);
+    Vehicle* veh = ReadoutAsVehicle(u);
+    Infantry* inf = ReadoutAsInfantry(u);
     WeaponType gun = kWeaponNone;
     WeaponClass wclass = 0;
     ShownGun(u, &gun, &wclass);
@@ -242,7 +242,7 @@ void InfoPanel::DrawAmmoDelayLeadership(Unit* u, bool K) {
         bool jammed = false;
         bool warning = false;
         int32_t maximum = 0;
-        sText.IStringText("");
+        sReadoutText.IStringText("");
         auto ratioOf = [&](int32_t count) {
             u->MaxAllowedAmmo(&maximum);
             // No bar without a maximum to measure against.
@@ -254,46 +254,49 @@ void InfoPanel::DrawAmmoDelayLeadership(Unit* u, bool K) {
             // rounds are under way (the mission live) it is still a plan.
             if (u->mAreaTarget) {
                 const float t = u->mAimTime + std::max(0.0f, u->mLoadTime - 6.0f);
-                FireMissionText(count, t, u->mMissionLive, &sText);
+                FireMissionText(count, t, u->mMissionLive, &sReadoutText);
                 fireMission = true;
             } else {
-                sText.IStringNum(count);
+                sReadoutText.IStringNum(count);
                 ratioOf(count);
             }
         } else if (u->HasHeavyWeapon(kKnowTruth) && !(inf && gun == 252)) {
             // A flame vehicle's class-0 count is its fuel, shown last as "f".
             const bool fuel = veh && wclass == 6;
-            AmmoCountsText(u->mAmmo, wclass == 6 || wclass == 9, &sText, fuel);
+            AmmoCountsText(u->mAmmo, wclass == 6 || wclass == 9, &sReadoutText, fuel);
         } else if (inf) {
             int32_t count = u->mAmmo[0];
             if (u->mAimTime == 99.0f) {
-                sText.IStringRez(1144);
+                sReadoutText.IStringRez(1144);
                 jammed = true;
             } else if (count != 0) {
-                sText.IStringNum(count);
+                sReadoutText.IStringNum(count);
             } else if (u->HasLowAmmoStatus()) {
-                sText.IStringRez(1145);
+                sReadoutText.IStringRez(1145);
                 warning = true;
                 count = 1;
             } else {
-                sText.IStringText("0");
+                sReadoutText.IStringText("0");
             }
             ratioOf(count);
         } else if (veh) {
             int32_t count = u->mMGRounds[2];
             if (count == 0) count = u->mMGRounds[0] + u->mMGRounds[1];
-            if (count != 0) sText.IStringNum(count);
+            if (count != 0) sReadoutText.IStringNum(count);
         }
         if (fireMission) InfoBlit(this, Single(1082), 104, 64);
         InfoBlit(this, Single(1019), fireMission ? 59 : 150, 68);
-        if (sText.GetLength() > 0) {
+        if (sReadoutText.GetLength() > 0) {
             const int32_t y = warning ? 78 : 77;
             if (fireMission)
-                InfoWrite(this, &sText, 107, y, -1, kFontFixed, kWhite, kWhite, kWhite);
+                InfoWrite(this, &sReadoutText, 107, y, -1, kFontFixed, kReadoutWhite, kReadoutWhite,
+                          kReadoutWhite);
             else if (jammed)
-                InfoWrite(this, &sText, 242, y, 0, kFontFixed, kWhite, kWhite, kWhite);
+                InfoWrite(this, &sReadoutText, 242, y, 0, kFontFixed, kReadoutWhite, kReadoutWhite,
+                          kReadoutWhite);
             else
-                InfoWrite(this, &sText, 216, y, 1, kFontFixed, kWhite, kWhite, kWhite);
+                InfoWrite(this, &sReadoutText, 216, y, 1, kFontFixed, kReadoutWhite, kReadoutWhite,
+                          kReadoutWhite);
         }
         if (ratio >= 0.0f) {
             InfoBlit(this, mAmmoBarPieces[0], 222, 65);
@@ -322,17 +325,18 @@ void InfoPanel::DrawAmmoDelayLeadership(Unit* u, bool K) {
 
     const bool replay = CurrentViewer().state == 8;
     if (u->mLoadTime < 0.0f && u->InGoodOrder() && !u->IsHiding(false)) {
-        sText.IStringRez(1146);
-        ConcatTimeString(&sText, static_cast<int32_t>(-u->mLoadTime));
-        InfoWrite(this, &sText, 205, 56, 0, kFontFixed, kWhite, kWhite, kWhite);
+        sReadoutText.IStringRez(1146);
+        ConcatTimeString(&sReadoutText, static_cast<int32_t>(-u->mLoadTime));
+        InfoWrite(this, &sReadoutText, 205, 56, 0, kFontFixed, kReadoutWhite, kReadoutWhite, kReadoutWhite);
     } else if (veh && !BailingOut(u) && veh->mManeuverTried) {
         InfoBlitCentered(this, Single(1090), 204, 47, true, false);
     } else {
         const float d = replay ? 0.0f : 10.0f * static_cast<float>(u->mQueuedDelay) + u->mCommandDelay + 0.5f;
         if (d >= 1.0f) {
             InfoBlit(this, Single(1051), 151, 47);
-            sText.IStringNum(static_cast<int32_t>(d));
-            InfoWrite(this, &sText, 217, 56, 0, kFontFixed, kWhite, kWhite, kWhite);
+            sReadoutText.IStringNum(static_cast<int32_t>(d));
+            InfoWrite(this, &sReadoutText, 217, 56, 0, kFontFixed, kReadoutWhite, kReadoutWhite,
+                      kReadoutWhite);
         } else if (u->IsHiding(false)) {
             // Hidden since the turn began, or ordered to hide in this one.
             InfoBlitCentered(this, Single(u->mHidingAtStart ? 1050 : 1052), 204, 47, true, false);
@@ -341,37 +345,38 @@ void InfoPanel::DrawAmmoDelayLeadership(Unit* u, bool K) {
 }
 
 void InfoPanel::DrawPlaceAndOrder(Unit* u, bool K, int32_t vis) {
-    Vehicle* veh = AsVehicle(u);
-    Infantry* inf = AsInfantry(u);
+    Vehicle* veh = ReadoutAsVehicle(u);
+    Infantry* inf = ReadoutAsInfantry(u);
     const bool fixed = veh && veh->IsFixed();
     if (inf && u->mTransport && vis >= 3 && (K || u->IsSpottedNow())) {
         InfoBlitCentered(this, Single(1081), 313, 42, true, true);
     } else if (vis >= 2) {
         int32_t code = -1;
-        sText.IStringText("");
+        sReadoutText.IStringText("");
         // The state plaque over the place is drawn after the name's plate,
         // so that the plate never covers it.
         int32_t plaque = 0, plaqueY = 42;
         bool plaqueDown = true;
         if (inf && K && u->mEmbarkTarget && u->mEmbarkTarget->mSide == u->mSide) {
             plaque = 1080, plaqueY = 25, plaqueDown = false;
-            u->GetTerrainStringOcc(&sText, nullptr);
+            u->GetTerrainStringOcc(&sReadoutText, nullptr);
         } else if (u->mImmobile && u->mActive && vis >= 4 && (inf || (veh && !fixed))) {
             plaque = 1062;
-            u->GetTerrainStringOcc(&sText, nullptr);
+            u->GetTerrainStringOcc(&sReadoutText, nullptr);
         } else if (veh && veh->mBogged && u->mActive && vis >= 4) {
             plaque = 1063;
-            u->GetTerrainStringOcc(&sText, nullptr);
+            u->GetTerrainStringOcc(&sReadoutText, nullptr);
         } else {
             float x = u->mX, y = u->mY;
             u->GetApparentLocation(&x, &y, nullptr);
-            u->GetTerrainString(&sText, x, y, vis >= 2 && u->mZ == 1.0f, &code);
+            u->GetTerrainString(&sReadoutText, x, y, vis >= 2 && u->mZ == 1.0f, &code);
             if (code >= 0 && code < 32) InfoBlit(this, mTerrainPictures[code], 266, 22);
         }
-        if (sText.GetLength() > 0)
-            InfoPaint(this, TerrainNamePlate(StringWidthInPixels(&sText, kFontSmall)), 38, 40, 36);
+        if (sReadoutText.GetLength() > 0)
+            InfoPaint(this, TerrainNamePlate(StringWidthInPixels(&sReadoutText, kFontSmall)), 38, 40, 36);
         if (plaque != 0) InfoBlitCentered(this, Single(plaque), 313, plaqueY, true, plaqueDown);
-        InfoShadow(this, &sText, 313, 56, 0, kFontSmall, kWhite, kWhite, kWhite, true);
+        InfoShadow(this, &sReadoutText, 313, 56, 0, kFontSmall, kReadoutWhite, kReadoutWhite, kReadoutWhite,
+                   true);
         if (veh && veh->mFearFlagA && (K || vis >= 3) && !fixed)
             InfoBlitCentered(this, Single(1088), 313, 22, true, false);
         if (K && u->InPlaybackMotion() && u->CanMovePhysically()) {
@@ -383,8 +388,9 @@ void InfoPanel::DrawPlaceAndOrder(Unit* u, bool K, int32_t vis) {
                 order = u->mWaypoints[0].mOrder;
             const int32_t id = gMovementSpeedChart[order].mOrderTextId;
             if (id != 0) {
-                sText.IStringRez(id == -1 ? (veh ? 1317 : 1312) : id);
-                InfoShadow(this, &sText, 313, 44, 0, kFontSmall, kWhite, kWhite, kWhite, true);
+                sReadoutText.IStringRez(id == -1 ? (veh ? 1317 : 1312) : id);
+                InfoShadow(this, &sReadoutText, 313, 44, 0, kFontSmall, kReadoutWhite, kReadoutWhite,
+                           kReadoutWhite, true);
             }
         }
     }
@@ -394,14 +400,14 @@ void InfoPanel::DrawSuppression(Unit* u, bool K, bool fixed) {
     if (!u->mActive || !K || BailingOut(u) || fixed) return;
     const int32_t level = SuppressionLevel(u->mSuppression, u->mUnitType == kUnitVehicle);
     InfoBlitCentered(this, mSuppressionPictures[level], 313, 68, true, false);
-    if (Infantry* inf = AsInfantry(u); inf && inf->mVulnerable && !u->mSurrendered)
+    if (Infantry* inf = ReadoutAsInfantry(u); inf && inf->mVulnerable && !u->mSurrendered)
         InfoBlit(this, Single(1078), 348, 67);
 }
 
 void InfoPanel::DrawWeaponRows(Unit* u, bool K, int32_t vis) {
     if (!u->mActive || u->mSurrendered || u->mExiting) return;
-    Vehicle* veh = AsVehicle(u);
-    Infantry* inf = AsInfantry(u);
+    Vehicle* veh = ReadoutAsVehicle(u);
+    Infantry* inf = ReadoutAsInfantry(u);
     SmallArmsType types[4] = {kSmallArmsNone, kSmallArmsNone, kSmallArmsNone, kSmallArmsNone};
     int32_t counts[4] = {};
     int32_t rows = 0;
@@ -433,8 +439,9 @@ void InfoPanel::DrawWeaponRows(Unit* u, bool K, int32_t vis) {
         if (types[i] == kSmallArmsNone || (!veh && counts[i] <= 0)) continue;
         InfoBlit(this, WeaponPicture(types[i]), 455, 21 * i);
         if (K || inf) {
-            sText.IStringNum(counts[i]);
-            InfoShadow(this, &sText, 535, 21 * i + 17, 1, kFontFixed, kWhite, kWhite, kWhite, false);
+            sReadoutText.IStringNum(counts[i]);
+            InfoShadow(this, &sReadoutText, 535, 21 * i + 17, 1, kFontFixed, kReadoutWhite, kReadoutWhite,
+                       kReadoutWhite, false);
         }
     }
 }

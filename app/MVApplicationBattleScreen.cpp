@@ -37,7 +37,7 @@ Map* ShownMap() {
 
 // A vehicle's engine falls silent: its running loop stops and, when asked,
 // the engine sound still waiting in the battle's queue goes too.
-void DropEngineSound(Vehicle* vehicle, bool queuedToo) {
+void DropShownEngineSound(Vehicle* vehicle, bool queuedToo) {
     if (Map* map = ShownMap()) map->RemoveUnitEngineSound(vehicle);
     if (queuedToo && gBattle) gBattle->RemoveQueuedEngineSound(vehicle);
 }
@@ -71,7 +71,7 @@ GView* MVApplication::BuildBattleScreen(Battle* battle, bool clearScreen) {
         return nullptr;
     }
     InstallMapSoundHooks();
-    Vehicle::sDropEngineSound = DropEngineSound;
+    Vehicle::sDropEngineSound = DropShownEngineSound;
     battle->mMap->SetScreenWidth(w);
     battle->mMap->CreateView();
     mBattleScreen.mRoot->Show(true);

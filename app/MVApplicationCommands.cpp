@@ -19,7 +19,7 @@
 
 namespace {
 
-ScenarioCore* Core() {
+ScenarioCore* CommandsScenarioCore() {
     return gCampaign ? static_cast<ScenarioCore*>(gCampaign) : static_cast<ScenarioCore*>(gBattle);
 }
 
@@ -258,7 +258,7 @@ void MVApplication::DoFlowCommand(int32_t command) {
         if (gBattle && gBattle->mMap) gBattle->mMap->ShowHotkeys();
         break;
     case 95: {
-        ScenarioCore* core = Core();
+        ScenarioCore* core = CommandsScenarioCore();
         if (!gBattle || mState != kStateNone || !PanelVisible(gBattle->mBottomPanel) || !core) break;
         if (!core->mBriefing[2] && !core->mBriefing[side]) break;
         gBattle->ShowScreens(false);
@@ -305,7 +305,7 @@ void MVApplication::DoFlowCommand(int32_t command) {
         break;
     case 111: {
         if (!GetPlayersAndConnectionType()) break;
-        ScenarioCore* core = Core();
+        ScenarioCore* core = CommandsScenarioCore();
         int32_t s = mSide == 1 ? 1 : 0;
         bool tcpLater = mConnectionType == 2 && gCampaign && gCampaign->mTurn > 1;
         if (core && core->mBriefing[s] && InFirstSetup() && !tcpLater) {
@@ -435,7 +435,7 @@ void MVApplication::OpenMailFile() {
     if (!loaded) return;
     mTruceWhenLoaded = gBattle && gBattle->mSurrenderState[0] == 1 && gBattle->mSurrenderState[1] == 1;
     DeleteView(mRootView);
-    ScenarioCore* core = Core();
+    ScenarioCore* core = CommandsScenarioCore();
     int32_t side = mSide == 1 ? 1 : 0;
     if (core && (core->mBriefing[2] || core->mBriefing[side]) && InFirstSetup())
         ShowTextFile(side, true, false, 89, true);
@@ -517,7 +517,7 @@ void MVApplication::StartNextBattle(uint32_t seed) {
     if (mConnectionType == 2) return;
     // The briefing, headed with the battle's number in the operation, then
     // the sides.
-    ScenarioCore* core = Core();
+    ScenarioCore* core = CommandsScenarioCore();
     if (core && core->mBriefing[2]) {
         ShowView(mRootView, false);
         ShowTextFile(2, true, false, 85, false);

@@ -99,7 +99,7 @@ bool IsReport(Confirmable kind) {
     }
 }
 
-void AddLine(GView* box, int32_t y, const GString& text) {
+void AddConfirmLine(GView* box, int32_t y, const GString& text) {
     auto* view = new GTextView;
     view->ITextView(box, 32, y, box->GetWidth() - 64, &text);
     view->SetJustify(0);
@@ -163,9 +163,9 @@ void MVApplication::Confirm(Confirmable kind, const GString* fileName) {
         mPendingFileName = *fileName;
     else
         mPendingFileName.IStringText("");
-    AddLine(box, 28, lines[0]);
-    if (lines[1].GetLength() > 0) AddLine(box, 48, lines[1]);
-    if (lines[1].GetLength() > 0 && lines[2].GetLength() > 0) AddLine(box, 68, lines[2]);
+    AddConfirmLine(box, 28, lines[0]);
+    if (lines[1].GetLength() > 0) AddConfirmLine(box, 48, lines[1]);
+    if (lines[1].GetLength() > 0 && lines[2].GetLength() > 0) AddConfirmLine(box, 68, lines[2]);
 
     const int32_t y = box->GetHeight() - 56;
     const bool two = commands.no != 0;

@@ -27,7 +27,7 @@ namespace {
 
 constexpr int32_t kGameSavedString = 6423; // "Spiel gespeichert:"
 
-ScenarioCore* Core() {
+ScenarioCore* FilesScenarioCore() {
     return gCampaign ? static_cast<ScenarioCore*>(gCampaign) : static_cast<ScenarioCore*>(gBattle);
 }
 
@@ -258,7 +258,7 @@ void MVApplication::HighLevelLoadGame(GFile* file) {
     // A refused file's box says why; the screen the file was chosen on (the
     // list) stays under it, to choose another.
     if (!loaded && UnansweredReport() >= 0) return;
-    ScenarioCore* core = loaded ? Core() : nullptr;
+    ScenarioCore* core = loaded ? FilesScenarioCore() : nullptr;
     if (!core) {
         // The cleared screen took the menu frame with it, so the menu is
         // built whole again.
@@ -271,7 +271,7 @@ void MVApplication::HighLevelLoadGame(GFile* file) {
 }
 
 void MVApplication::OpenLoadedGame() {
-    ScenarioCore* core = Core();
+    ScenarioCore* core = FilesScenarioCore();
     if (!core) return;
     bool setup = gCampaign ? (!gBattle || gBattle->mSetupPhase) : (gBattle && gBattle->mSetupPhase);
     if (core->mBriefing[2] && setup) {
@@ -442,7 +442,7 @@ void MVApplication::DoSaveCommand(int32_t command) {
                                    : SaveFile(TypeCode(), &name, SavegameFolder(), kFileModeCompressedWrite);
         bool saved = false;
         if (file) {
-            ScenarioCore* core = Core();
+            ScenarioCore* core = FilesScenarioCore();
             if (mConnectionType != 1 && core && core->Over()) {
                 AsFinishedGame finished(this);
                 SaveGame(file);
@@ -486,7 +486,7 @@ void MVApplication::DoSaveCommand(int32_t command) {
         }
         DeleteView(mSaveDialog);
         mSaveNameField = nullptr;
-        ScenarioCore* core = Core();
+        ScenarioCore* core = FilesScenarioCore();
         if (core && core->Over() && gKernel) gKernel->ClearScreen(false);
         if (gBattle && gBattle->mMap) gBattle->mMap->mDrawMode = 2;
         break;

@@ -23,7 +23,7 @@
 
 namespace {
 
-ScenarioCore* Core() {
+ScenarioCore* ScreensScenarioCore() {
     return gCampaign ? static_cast<ScenarioCore*>(gCampaign) : static_cast<ScenarioCore*>(gBattle);
 }
 
@@ -49,7 +49,7 @@ GPopup* MakePopup(GView* parent, int32_t x, int32_t y, const int32_t* ids, int32
 
 // A white label ending at `right`, right-justified in a box `width` pixels
 // wide; a width of 0 makes the box as wide as the text in our font.
-void Label(GView* parent, int32_t stringId, int32_t right, int32_t y, int32_t width = 0) {
+void ScreensLabel(GView* parent, int32_t stringId, int32_t right, int32_t y, int32_t width = 0) {
     GString255 text;
     text.IStringRez(stringId);
     if (width <= 0) width = StringWidthInPixels(&text, kFontNormal) + 4;
@@ -59,7 +59,8 @@ void Label(GView* parent, int32_t stringId, int32_t right, int32_t y, int32_t wi
     label->SetColor(255, 255, 255);
 }
 
-GButton2D* Button(GView* parent, int32_t x, int32_t y, int32_t command, int32_t picture, int16_t sound) {
+GButton2D* ScreensButton(GView* parent, int32_t x, int32_t y, int32_t command, int32_t picture,
+                         int16_t sound) {
     auto* button = new GButton2D;
     button->IButton2D(parent, x, y, command, picture, 3);
     button->AttachSound(sound);
@@ -105,7 +106,7 @@ void MVApplication::PlayScenarioScreen() {
 
 void MVApplication::ShowTextFile(Affiliation side, bool both, bool keepScreen, int32_t nextCommand,
                                  bool clear) {
-    ScenarioCore* core = Core();
+    ScenarioCore* core = ScreensScenarioCore();
     if (!core) return;
     int32_t s = side == 1 ? 1 : 0;
     int32_t index = both || side == 2 ? 2 : s;
@@ -144,10 +145,10 @@ void MVApplication::ShowTextFile(Affiliation side, bool both, bool keepScreen, i
         auto* mark = new GBlitView;
         mark->IBlitView2D(panel, 5, 5, 11152);
     }
-    Button(page, 500, 259, 83, 11153, 150);
-    Button(page, 500, 310, 84, 11154, 150);
-    Button(page, 504, 422, nextCommand, 11155, 152)->SetDefaultOK();
-    if (side == 2 && mConnectionType != 2) Button(page, 508, 372, 88, 11151, 151);
+    ScreensButton(page, 500, 259, 83, 11153, 150);
+    ScreensButton(page, 500, 310, 84, 11154, 150);
+    ScreensButton(page, 504, 422, nextCommand, 11155, 152)->SetDefaultOK();
+    if (side == 2 && mConnectionType != 2) ScreensButton(page, 508, 372, 88, 11151, 151);
     auto* number = new GTextView;
     GString15 one("1");
     number->ITextView(panel, 61, 144, 20, &one);
@@ -174,21 +175,21 @@ void MVApplication::ChooseSides() {
     picture->IBlitView2D(mScreenView, -1, -1, 11115);
     const int32_t w = picture->GetWidth();
     const int32_t h = picture->GetHeight();
-    Button(picture, 2 * ((w - 300) / 5), 50, 109, 11110, 153);
-    Button(picture, 3 * ((w - 300) / 5) + 150, 50, 110, 11111, 153);
+    ScreensButton(picture, 2 * ((w - 300) / 5), 50, 109, 11110, 153);
+    ScreensButton(picture, 3 * ((w - 300) / 5) + 150, 50, 110, 11111, 153);
     const int32_t fogIds[4] = {244, 243, 242, 241};
-    Label(picture, 380, w / 2 - 10, h - 95, 80);
+    ScreensLabel(picture, 380, w / 2 - 10, h - 95, 80);
     mFogPopup = MakePopup(picture, w / 2, h - 95, fogIds, 4, 3 - mPrefs[kPrefFogOfWar]);
     mSetupPopup = nullptr;
     if (gBattle && gBattle->mSideShortA[0] != 0) {
         mPrefs[kPrefComputerSetup] = 1;
     } else {
         const int32_t setupIds[2] = {382, 383};
-        Label(picture, 381, w / 2 - 10, h - 75, 160);
+        ScreensLabel(picture, 381, w / 2 - 10, h - 75, 160);
         mSetupPopup = MakePopup(picture, w / 2, h - 75, setupIds, 2, 1 - mPrefs[kPrefComputerSetup]);
     }
     const int32_t bonusIds[4] = {961, 0, 0, 0};
-    Label(picture, 384, w / 2 - 10, h - 55);
+    ScreensLabel(picture, 384, w / 2 - 10, h - 55);
     mBonusPopup = MakePopup(picture, w / 2, h - 55, bonusIds, 4, 0);
     mHandicapPopup = nullptr;
     bool firstBattle = !gCampaign || gCampaign->mTurn <= 1;
@@ -197,7 +198,7 @@ void MVApplication::ChooseSides() {
         int32_t ids[13];
         for (int32_t i = 0; i < 13; ++i)
             ids[i] = 342 + i;
-        Label(picture, 341, w / 2 - 10, h - 35);
+        ScreensLabel(picture, 341, w / 2 - 10, h - 35);
         mHandicapPopup = MakePopup(picture, w / 2, h - 35, ids, 13, 6);
     }
 }
@@ -262,7 +263,7 @@ void MVApplication::PlayersAndConnectionType() {
     }
     // The first option shown is the one chosen: one player, else hotseat.
     mPlayersRadio->SetChoiceByIndex(0);
-    auto* ok = Button(picture, -1, y0 + 60, 111, 11101, 152);
+    auto* ok = ScreensButton(picture, -1, y0 + 60, 111, 11101, 152);
     ok->SetDefaultOK();
     int32_t timeIds[10];
     for (int32_t i = 0; i < 10; ++i)
@@ -342,8 +343,8 @@ void MVApplication::PasswordScreen() {
     field->SetMasked(true); // the other player of a hotseat game may be watching
     mPasswordField = field;
     if (gKernel) gKernel->SetActiveEdit(field);
-    Button(picture, 73, 105, 118, 11101, 152)->SetDefaultOK();
-    mPasswordRetryButton = Button(picture, 246, 105, 99, 11103, 153);
+    ScreensButton(picture, 73, 105, 118, 11101, 152)->SetDefaultOK();
+    mPasswordRetryButton = ScreensButton(picture, 246, 105, 99, 11103, 153);
     mPasswordRetryButton->Show(false);
 }
 

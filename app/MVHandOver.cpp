@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int32_t kRadioEntries = 14;
+constexpr int32_t kHandOverRadioEntries = 14;
 constexpr uint32_t kRadioLifetime = 90000; // ms
 constexpr int32_t kRadioHintString = 1692;
 constexpr int32_t kRadioHintSide = 2;
@@ -72,15 +72,15 @@ GOLTAFont MVApplication::GetRadioFont() {
 
 void MVApplication::AddRadioTextX(GString* text, Affiliation side) {
     int32_t slot = 0;
-    while (slot < kRadioEntries && mRadioLine[slot].GetLength() > 0)
+    while (slot < kHandOverRadioEntries && mRadioLine[slot].GetLength() > 0)
         ++slot;
-    if (slot == kRadioEntries) {
-        for (int32_t i = 1; i < kRadioEntries; ++i) {
+    if (slot == kHandOverRadioEntries) {
+        for (int32_t i = 1; i < kHandOverRadioEntries; ++i) {
             mRadioLine[i - 1] = mRadioLine[i];
             mRadioSide[i - 1] = mRadioSide[i];
             mRadioTime[i - 1] = mRadioTime[i];
         }
-        slot = kRadioEntries - 1;
+        slot = kHandOverRadioEntries - 1;
     }
     mRadioLine[slot] = *text;
     mRadioSide[slot] = side;
@@ -143,16 +143,16 @@ void MVApplication::AddRadioText(GString* text, Affiliation side) {
 void MVApplication::RadioTextTimeOut() {
     uint32_t now = NetworkClock();
     int32_t expired = 0;
-    while (expired < kRadioEntries && mRadioLine[expired].GetLength() > 0 &&
+    while (expired < kHandOverRadioEntries && mRadioLine[expired].GetLength() > 0 &&
            now - static_cast<uint32_t>(mRadioTime[expired]) >= kRadioLifetime)
         ++expired;
     if (expired == 0) return;
-    for (int32_t i = expired; i < kRadioEntries; ++i) {
+    for (int32_t i = expired; i < kHandOverRadioEntries; ++i) {
         mRadioLine[i - expired] = mRadioLine[i];
         mRadioSide[i - expired] = mRadioSide[i];
         mRadioTime[i - expired] = mRadioTime[i];
     }
-    for (int32_t i = kRadioEntries - expired; i < kRadioEntries; ++i) {
+    for (int32_t i = kHandOverRadioEntries - expired; i < kHandOverRadioEntries; ++i) {
         mRadioLine[i].IStringText("");
         mRadioSide[i] = 0;
         mRadioTime[i] = 0;
@@ -169,7 +169,8 @@ void MVApplication::MakeRadioInput(GView* mapView) {
     if (!mapView || mConnectionType != 2) return;
     const int32_t width = mapView->GetWidth();
     const int32_t height = mapView->GetHeight();
-    mRadioShown = std::min(kRadioEntries, static_cast<int32_t>(static_cast<float>(height / 12) * 0.25f));
+    mRadioShown =
+        std::min(kHandOverRadioEntries, static_cast<int32_t>(static_cast<float>(height / 12) * 0.25f));
     mRadioWidest = width / 4;
     const int32_t columns = std::min(85, width / 24);
     auto* input = new GRadioInputView;

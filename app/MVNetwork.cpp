@@ -29,7 +29,7 @@ namespace {
 constexpr int32_t kChunkBytes = 8191;
 // How long battles that differ wait for the peer's record that differs.
 constexpr uint32_t kDifferRecordWaitMs = 5000;
-constexpr uint32_t kReplayAllowance = 75000; // ms
+constexpr uint32_t kNetworkReplayAllowance = 75000; // ms
 constexpr int32_t kBuildNumberString = 9999;
 // Sends of one turn file before the receiver gives it up.
 constexpr int32_t kFileAttempts = 3;
@@ -210,7 +210,7 @@ void MVApplication::SynchRandomForTCPIP() {
 
 uint32_t MVApplication::TCPIPTimeRemaining() {
     uint32_t elapsed = NetworkClock() - static_cast<uint32_t>(mTurnClockStart);
-    uint32_t allowance = static_cast<uint32_t>(mTurnTimeLimit) + kReplayAllowance;
+    uint32_t allowance = static_cast<uint32_t>(mTurnTimeLimit) + kNetworkReplayAllowance;
     if (elapsed >= allowance) return 0;
     return (allowance - elapsed + 999) / 1000;
 }
@@ -844,7 +844,7 @@ void MVApplication::ReceivePhasePacket(const uint8_t* data, uint32_t length) {
             if (Alive(mBattleScreen.mGoButton)) mBattleScreen.mGoButton->Show(true);
             GoButtonChanged(true);
             AddRadioInstructions();
-            mTurnClockStart = static_cast<int32_t>(NetworkClock() - kReplayAllowance +
+            mTurnClockStart = static_cast<int32_t>(NetworkClock() - kNetworkReplayAllowance +
                                                    static_cast<uint32_t>(mTurnTimeLimit));
         }
         return;
@@ -1079,6 +1079,6 @@ void MVApplication::TCPIPIdleStep() {
 void MVApplication::JoinerBeginsBattle() {
     uint8_t loaded = 11;
     ForceSendRecord(&loaded, 1, 0);
-    mTurnClockStart =
-        static_cast<int32_t>(NetworkClock() - kReplayAllowance + static_cast<uint32_t>(mTurnTimeLimit));
+    mTurnClockStart = static_cast<int32_t>(NetworkClock() - kNetworkReplayAllowance +
+                                           static_cast<uint32_t>(mTurnTimeLimit));
 }

@@ -34,7 +34,7 @@
 
 namespace {
 
-constexpr uint32_t kReplayAllowance = 75000; // ms
+constexpr uint32_t kMergeReplayAllowance = 75000; // ms
 constexpr uint32_t kSecondHalfBit = 0x80000;
 
 // What a running unit keeps when a copy from the peer overwrites it: the
@@ -412,7 +412,7 @@ void MVApplication::CommunicateAction() {
             if (Alive(mBattleScreen.mGoButton)) mBattleScreen.mGoButton->Show(true);
             GoButtonChanged(true);
             mTCPIPPhase = 6;
-            mTurnClockStart = static_cast<int32_t>(NetworkClock() - kReplayAllowance);
+            mTurnClockStart = static_cast<int32_t>(NetworkClock() - kMergeReplayAllowance);
             mClockWasRunning = false;
             NoteExchangeDigest();
         }
@@ -516,7 +516,7 @@ void MVApplication::TCPIPReplayEnded() {
         return;
     }
     if (mTurnTimeLimit > 0) {
-        const auto latest = static_cast<int32_t>(NetworkClock() - kReplayAllowance);
+        const auto latest = static_cast<int32_t>(NetworkClock() - kMergeReplayAllowance);
         mTurnClockStart = std::min(mTurnClockStart, latest);
         mClockWasRunning = false;
     }

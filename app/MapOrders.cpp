@@ -27,15 +27,15 @@
 
 namespace {
 
-Unit* Selected() {
+Unit* OrdersSelectedUnit() {
     return gBattle ? gBattle->mSelectedUnit : nullptr;
 }
 
-Affiliation ViewSide() {
+Affiliation OrdersViewSide() {
     return gBattle ? gBattle->Host()->ViewingSide() : 0;
 }
 
-void RefreshPanel() {
+void OrdersRefreshPanel() {
     if (gBattle) gBattle->RefreshInfoPanel();
 }
 
@@ -104,7 +104,7 @@ void Map::CreateView() {
     InstallViewHooks();
     if (MVApplication* app = TheApp()) app->MakeRadioInput(view);
     if (gCampaign && gBattle && !gEditor)
-        if (Unit* mascot = gBattle->FindMascot(ViewSide())) ToggleCameraLock(mascot);
+        if (Unit* mascot = gBattle->FindMascot(OrdersViewSide())) ToggleCameraLock(mascot);
 }
 
 void Map::DeleteView() {
@@ -144,7 +144,7 @@ void Map::EnsurePointIsVisible(float x, float y) {
     if (!std::isfinite(x) || !std::isfinite(y)) return;
     float sx = x, sy = y;
     if (g3D && g3D->WorldToScreen(&sx, &sy, GetZCoord(x, y), false)) return;
-    const Affiliation side = ViewSide();
+    const Affiliation side = OrdersViewSide();
     if (mCameraLevel[side] >= 5) {
         mCameraX[side] = x;
         mCameraY[side] = y;
@@ -190,12 +190,12 @@ void Map::HandleMenuKey(char key) {
 }
 
 void Map::BringUpOrdersMenu(bool fromHold) {
-    Unit* s = Selected();
+    Unit* s = OrdersSelectedUnit();
     MVApplication* app = TheApp();
     // A player commands his own side only: a seen enemy may be selected
     // (its panel and balloon show), but its menu is refused, whichever way
     // it is asked for (a hold, Space, a menu letter).
-    if (!s || !s->CanReceiveOrders() || !s->IsOwnUnit(ViewSide()) ||
+    if (!s || !s->CanReceiveOrders() || !s->IsOwnUnit(OrdersViewSide()) ||
         (app && app->ProhibitOrdersDueToTCPIP())) {
         Beep();
         return;
@@ -283,7 +283,7 @@ void Map::GetMultiselectRect(LongRect* r) const {
 bool Map::FoxholePlacingOffered() const {
     if (!gBattle || gEditor || !gBattle->mSetupPhase) return false;
     const int32_t attacker = gBattle->mAttacker;
-    return attacker != 2 && attacker != ViewSide() && mFoxholeAllowance >= 2;
+    return attacker != 2 && attacker != OrdersViewSide() && mFoxholeAllowance >= 2;
 }
 
 void Map::SetCraterPlacingStatus(int32_t status) {
@@ -303,7 +303,7 @@ void Map::EditorCraterClick(float x, float y) {
     if (!std::isfinite(x) || !std::isfinite(y) || x < 0.0f || y < 0.0f || x >= mWidthMetres ||
         y >= mHeightMetres)
         return;
-    const Affiliation side = ViewSide();
+    const Affiliation side = OrdersViewSide();
     if (foxholeMode) {
         const Square* sq = GetSquare(static_cast<int32_t>(x * 0.05f), static_cast<int32_t>(y * 0.05f));
         const int32_t zone = sq ? sq->mSetupZone : 0;
@@ -345,7 +345,7 @@ void Map::EditorCraterClick(float x, float y) {
 // ------------------------------------------------------------------ orders
 
 void Map::RespondTo3DOrder(int32_t state) {
-    Unit* s = Selected();
+    Unit* s = OrdersSelectedUnit();
     if (!s) return;
     if (mView) mView->Reactivate3D();
     s->GetUnitScreenCenter(&mPointerX, &mPointerY);
@@ -357,7 +357,7 @@ void Map::RespondTo3DOrder(int32_t state) {
 }
 
 void Map::RespondToOrder(int32_t order, bool toPickedWaypoint) {
-    Unit* s = Selected();
+    Unit* s = OrdersSelectedUnit();
     if (!s || !gBattle) return;
     if (order == 55 || order == 56) {
         if ((order == 55) != s->HideOrderToggled()) return;
@@ -410,11 +410,11 @@ void Map::RespondToOrder(int32_t order, bool toPickedWaypoint) {
     case 35:
         s->mCycleSetting = s->mCycleSetting >= 5 ? 0 : s->mCycleSetting + 1;
         s->ResetAnimation();
-        RefreshPanel();
+        OrdersRefreshPanel();
         break;
     case 36:
         s->ReceiveMoveOrders(0.0f, 0.0f, 36, nullptr, false, false, false, true);
-        RefreshPanel();
+        OrdersRefreshPanel();
         break;
     case 38:
     case 40:
@@ -428,7 +428,7 @@ void Map::RespondToOrder(int32_t order, bool toPickedWaypoint) {
         break;
     case 41:
         s->AddOneArtilleryMinute();
-        RefreshPanel();
+        OrdersRefreshPanel();
         break;
     case 42:
         if (MapViewState() == 4) {
@@ -449,7 +449,7 @@ void Map::RespondToOrder(int32_t order, bool toPickedWaypoint) {
             mAreaFireMode = false;
         } else {
             s->CancelTarget(true, true);
-            RefreshPanel();
+            OrdersRefreshPanel();
         }
         break;
     case 45:
@@ -460,7 +460,7 @@ void Map::RespondToOrder(int32_t order, bool toPickedWaypoint) {
             s->mWaypoints[s->mNrWaypoints - 1].mHide = 0;
         SetMapViewState(5);
         if (mView) mView->TrackMouseNow();
-        RefreshPanel();
+        OrdersRefreshPanel();
         break;
     case 47:
         s->CancelCoveredArc();
@@ -471,13 +471,13 @@ void Map::RespondToOrder(int32_t order, bool toPickedWaypoint) {
     case 49:
         if (vehicle) {
             vehicle->ChangeButton(false, 60);
-            RefreshPanel();
+            OrdersRefreshPanel();
         }
         break;
     case 50:
         if (infantry) {
             infantry->Split();
-            RefreshPanel();
+            OrdersRefreshPanel();
         }
         break;
     case 57:
@@ -512,17 +512,17 @@ void Map::RespondToOrder(int32_t order, bool toPickedWaypoint) {
 }
 
 bool Map::AssignMoveOrders(bool final) {
-    Unit* s = Selected();
+    Unit* s = OrdersSelectedUnit();
     if (!s) return false;
     if (mCurrentOrder == 0 || mCurrentOrder == 37) mTrackedUnit = nullptr;
     s->ReceiveMoveOrders(mPickX, mPickY, mCurrentOrder, dynamic_cast<Vehicle*>(mTrackedUnit), !final, false,
                          true, true);
-    RefreshPanel();
+    OrdersRefreshPanel();
     return s->LastWaypointIsRotation() || s->AvailableWaypoints(mCurrentOrder) == 0;
 }
 
 void Map::AssignTargetOrders() {
-    Unit* s = Selected();
+    Unit* s = OrdersSelectedUnit();
     if (!s) return;
     Unit* target = mTrackedUnit;
     const float x = target ? target->mX : mPickX;
@@ -535,7 +535,7 @@ void Map::AssignTargetOrders() {
                        (s->mAreaTarget && s->mAreaTargetX == x && s->mAreaTargetY == y);
     if (!taken) Beep();
     mAreaFireMode = false;
-    RefreshPanel();
+    OrdersRefreshPanel();
 }
 
 namespace {
@@ -560,7 +560,7 @@ int32_t SetupRefusalText(Unit* s, float x, float y, Unit* carrier) {
 } // namespace
 
 bool Map::SetupUnit(bool onTransport, bool intoCarrier) {
-    Unit* s = Selected();
+    Unit* s = OrdersSelectedUnit();
     if (!s) return false;
     if (!onTransport || !mTrackedUnit || mTrackedUnit->mUnitType != kUnitVehicle) mTrackedUnit = nullptr;
     const float x = mPickX, y = mPickY;
@@ -577,7 +577,7 @@ bool Map::SetupUnit(bool onTransport, bool intoCarrier) {
     // the join may delete s, so it is not touched after this.
     if (r && gBattle && s->mUnitType == kUnitInfantry && s->mSibling && s->mSiblingMayRejoin)
         gBattle->JoinUnits();
-    RefreshPanel();
+    OrdersRefreshPanel();
     return r;
 }
 

@@ -36,11 +36,11 @@ constexpr uint32_t kMessageMs = 1500;
 // The playback state of a paused playback (the pause button's command).
 constexpr int32_t kPlaybackPausedState = 13;
 
-UnitList* Units() {
+UnitList* MapViewUnits() {
     return gBattle ? gBattle->mUnits : nullptr;
 }
 
-Unit* Selected() {
+Unit* MapViewSelectedUnit() {
     return gBattle ? gBattle->mSelectedUnit : nullptr;
 }
 
@@ -68,19 +68,19 @@ bool IsOwn(Unit* unit) {
     return unit && unit->IsOwnUnit(side);
 }
 
-Affiliation ViewSide() {
+Affiliation MapViewSide() {
     return gBattle ? gBattle->Host()->ViewingSide() : 0;
 }
 
 void ClearAllMarks() {
-    if (UnitList* units = Units())
+    if (UnitList* units = MapViewUnits())
         for (int32_t i = 0; i < units->GetCount(); ++i)
             if (Unit* u = units->GetUnit(i)) u->mSelectionMark = 0;
 }
 
 // Every unit linked to the leader in either command link joins the selection.
 void MarkPlatoon(Unit* leader) {
-    UnitList* units = Units();
+    UnitList* units = MapViewUnits();
     if (!units) return;
     for (int32_t i = 0; i < units->GetCount(); ++i) {
         Unit* u = units->GetUnit(i);
@@ -135,12 +135,12 @@ void MapView::Draw() {
     if (gBattle && gBattle->mMap == mMap && !(g3D && g3D->mPickPass != 0)) gBattle->AdvanceAnimations();
     DrawMapQuietly(mMap);
     if (!sMapDrawn || (g3D && g3D->mPickPass != 0)) return;
-    if (Unit* s = Selected(); s && s->VisibleToPlayer(false) != kContactNone) {
+    if (Unit* s = MapViewSelectedUnit(); s && s->VisibleToPlayer(false) != kContactNone) {
         s->DrawTargetLine(true);
         s->DrawIncomingTargetLines();
         // Command lines for a unit of the viewer's side byte (not the
         // ownership a surrender turns round), or any unit in the editor.
-        if ((s->mSide != 0) == (ViewSide() == kAxis) || gEditor) s->DrawHQLines();
+        if ((s->mSide != 0) == (MapViewSide() == kAxis) || gEditor) s->DrawHQLines();
     }
     DrawInteractionLine(mMap, MapViewState());
     if (MapViewState() == kStateBoxSelect) {
@@ -164,10 +164,11 @@ void MapView::DrawStatusLines() {
     if (mMessageShown) {
         if (ClockTime() - mMessageTime > mMessageMs) mMessageShown = false;
         line.Concat(&mMessage);
-    } else if ((state == kStateMoveOrder || state == kStateMoveOrder29) && Selected() &&
-               !gBattle->mMultiSelection && Selected()->AvailableWaypoints(mMap->mCurrentOrder) <= 1) {
+    } else if ((state == kStateMoveOrder || state == kStateMoveOrder29) && MapViewSelectedUnit() &&
+               !gBattle->mMultiSelection &&
+               MapViewSelectedUnit()->AvailableWaypoints(mMap->mCurrentOrder) <= 1) {
         line.IStringRez(1803);
-        line.ConcatNum(Selected()->AvailableWaypoints(mMap->mCurrentOrder));
+        line.ConcatNum(MapViewSelectedUnit()->AvailableWaypoints(mMap->mCurrentOrder));
     } else if (gBattle && gBattle->mSetupPhase) {
         line.IStringRez(1301);
     } else if (mMap->mLockedUnit) {
@@ -462,7 +463,7 @@ void MapView::DoClick(int32_t x, int32_t y, bool doubleClick, bool shift, bool c
     } else if (picked) {
         ClickOnUnit(picked, doubleClick, shift, ordersAllowed, x, y);
     } else if (ordersAllowed) {
-        UnitList* units = Units();
+        UnitList* units = MapViewUnits();
         if (shift) {
             if (units)
                 for (int32_t i = 0; i < units->GetCount(); ++i)
@@ -487,12 +488,12 @@ void MapView::ClickOnUnit(Unit* p, bool doubleClick, bool shift, bool ordersAllo
     const bool c = b && (p->mUnitType != kUnitVehicle || p->PlatoonSubordinate(true) != nullptr);
     bool& multi = gBattle->mMultiSelection;
     if (shift && ordersAllowed && IsOwn(p) && !(ExcludesPassengers() && p->IsPassenger(false))) {
-        Unit* s = Selected();
+        Unit* s = MapViewSelectedUnit();
         if (s == p && !c) {
             if (multi) {
                 p->mSelectionMark = 0;
                 Unit* next = nullptr;
-                if (UnitList* units = Units())
+                if (UnitList* units = MapViewUnits())
                     for (int32_t i = 0; i < units->GetCount() && !next; ++i)
                         if (Unit* u = units->GetUnit(i); u && u->mSelectionMark != 0 && u->CanReceiveOrders())
                             next = u;
@@ -536,7 +537,7 @@ void MapView::DoMouseTrack(int32_t x, int32_t y, bool shift, bool ctrl) {
     if (!mMap || !gBattle) return;
     mMap->mTrackedUnit = nullptr;
     const int32_t state = MapViewState();
-    Unit* s = Selected();
+    Unit* s = MapViewSelectedUnit();
     switch (state) {
     case kStateSightLine:
     case kStateMoveOrder:
@@ -605,7 +606,7 @@ void MapView::DoMouseTrack(int32_t x, int32_t y, bool shift, bool ctrl) {
 void MapView::DoMouseHold(int32_t x, int32_t y) {
     if (!mMap || !gBattle) return;
     const int32_t state = MapViewState();
-    Unit* s = Selected();
+    Unit* s = MapViewSelectedUnit();
     if (state == kStateNone && s) {
         if (OrdersProhibitedByTCPIP()) return;
         const int32_t picked = gBattle->mSelectedIndex;
@@ -642,7 +643,7 @@ void MapView::DoMouseHold(int32_t x, int32_t y) {
 void MapView::DoMouseUp(int32_t x, int32_t y, bool rightButton) {
     if (!mMap || !gBattle) return;
     const int32_t state = MapViewState();
-    Unit* s = Selected();
+    Unit* s = MapViewSelectedUnit();
     bool r = false;
     switch (state) {
     case kStateNone:
@@ -705,20 +706,20 @@ void MapView::DoMouseUp(int32_t x, int32_t y, bool rightButton) {
     case kStateBoxSelect: {
         int32_t count = 0;
         Unit* last = nullptr;
-        if (UnitList* units = Units())
+        if (UnitList* units = MapViewUnits())
             for (int32_t i = 0; i < units->GetCount(); ++i)
                 if (Unit* u = units->GetUnit(i); u && u->mSelectionMark != 0) {
                     ++count;
                     last = u;
                 }
         gBattle->mMultiSelection = count > 1;
-        if (last && !Selected()) Select(last);
+        if (last && !MapViewSelectedUnit()) Select(last);
         break;
     }
     default:
         break;
     }
-    s = Selected();
+    s = MapViewSelectedUnit();
     const int32_t now = MapViewState();
     if (now == kStateSetupPick57 && r && !gBattle->mMultiOrderPending && s && !s->IsPassenger(false) &&
         !mMap->mOpenMenu)

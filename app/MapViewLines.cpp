@@ -30,13 +30,13 @@ constexpr int32_t kRowCannotFace = 13;
 constexpr int32_t kRowBeyondBlock = 14;
 constexpr int32_t kRowValid = 15;
 constexpr int32_t kRowInvalid = 16;
-constexpr int32_t kRowRotate = 17;
+constexpr int32_t kRowSetupRotate = 17;
 constexpr int32_t kRowArcSeen = 18;
 constexpr int32_t kRowFOAdjust = 20;
 constexpr int32_t kRowFOOther = 21;
 constexpr int32_t kRowToBlock = 22;
 
-Unit* Selected() {
+Unit* LinesSelectedUnit() {
     return gBattle ? gBattle->mSelectedUnit : nullptr;
 }
 
@@ -46,7 +46,7 @@ void Copy(const GString& text, LineLabel* label) {
     label->text[n] = 0;
 }
 
-void AddLine(SightLineTexts* out, int32_t dy, const GString& text) {
+void AddSightLineText(SightLineTexts* out, int32_t dy, const GString& text) {
     if (out->count >= 8) return;
     LineLabel& l = out->lines[out->count++];
     l.dy = dy;
@@ -93,10 +93,10 @@ void TargetStatus(Map* map, const SightQuery& q, SightLineTexts* out, GString* s
             if (T->mActive) {
                 GString255 damage;
                 S->GetRoughAbilityToDamage(&damage, ammo, tv);
-                AddLine(out, 39 + shift, damage);
+                AddSightLineText(out, 39 + shift, damage);
                 if (tv->HullDownTo(S)) {
                     damage.IStringRez(1583);
-                    AddLine(out, 52 + shift, damage);
+                    AddSightLineText(out, 52 + shift, damage);
                 }
             }
             const float chance = S->GetHitChance(ammo, 0, tv, 0, 0);
@@ -108,11 +108,11 @@ void TargetStatus(Map* map, const SightQuery& q, SightLineTexts* out, GString* s
         GString255 line;
         line.IStringRez(1585);
         T->GetTerrainStringOcc(&line, nullptr);
-        AddLine(out, T->mImmobile ? 65 : 39, line);
+        AddSightLineText(out, T->mImmobile ? 65 : 39, line);
         if (S->mUnitType == kUnitInfantry && !S->HasHeavyWeapon(kKnowTruth)) {
             line.IStringRez(1586);
             line.ConcatNum(static_cast<int32_t>(S->SmallArmsFirepower(q.distance, nullptr, true, true)));
-            AddLine(out, 52, line);
+            AddSightLineText(out, 52, line);
         }
         const float exposure = T->GetTEMFromLocation(S->mX, S->mY, S->GetZ(), false, false, false,
                                                      T->GetWeaponClass(), false, nullptr);
@@ -220,7 +220,7 @@ void BuildSightLineTexts(Map* map, const SightQuery& q, SightLineTexts* out) {
         text.IStringNum(static_cast<int32_t>(q.distance + 0.5f));
         text.AddChar('m');
     }
-    AddLine(out, 0, text);
+    AddSightLineText(out, 0, text);
 
     GString255 status;
     if (T) {
@@ -233,27 +233,27 @@ void BuildSightLineTexts(Map* map, const SightQuery& q, SightLineTexts* out) {
             text.AddChar(' ');
         }
         T->ConcatName(&text, false);
-        AddLine(out, 13, text);
+        AddSightLineText(out, 13, text);
         if (seen && T->mSide == S->mSide) return;
         TargetStatus(map, q, out, &status);
-        if (status.GetLength() > 0) AddLine(out, 26, status);
+        if (status.GetLength() > 0) AddSightLineText(out, 26, status);
         if (T->mActive && T->mImmobile && T->mContactLevel >= 4 && !IsFixedVehicle(T)) {
             text.IStringRez(1588);
-            AddLine(out, 39, text);
+            AddSightLineText(out, 39, text);
         }
         return;
     }
     text.IStringText("");
     PlayerTerrainString(S, &text, q.x, q.y);
-    AddLine(out, 13, text);
+    AddSightLineText(out, 13, text);
     if (q.pick && S->mUnitType == kUnitInfantry && static_cast<Infantry*>(S)->mExplosives > 0 &&
         std::hypot(q.x - S->mX, q.y - S->mY) <= 30.0f) {
         text.IStringRez(1592);
-        AddLine(out, 39, text);
+        AddSightLineText(out, 39, text);
     }
     if (seen) out->hullDown = HullDownText(S, nullptr, q.x, q.y, &text);
     PointStatus(q, out, &status);
-    if (status.GetLength() > 0) AddLine(out, 26, status);
+    if (status.GetLength() > 0) AddSightLineText(out, 26, status);
 }
 
 void MovePromptText(Map* map, Unit* s, int32_t state, bool newMove, bool ok, GString* text) {
@@ -300,7 +300,7 @@ bool ToScreen(float x, float y, float z, int32_t* sx, int32_t* sy) {
     return onScreen;
 }
 
-void Label(Map* map, GString* text, int32_t x, int32_t y, uint8_t r, uint8_t g, uint8_t b) {
+void DrawShadowLabel(Map* map, GString* text, int32_t x, int32_t y, uint8_t r, uint8_t g, uint8_t b) {
     InfoShadow(map->mView, text, x, y, 0, kFontNormal, r, g, b, true);
 }
 
@@ -315,7 +315,7 @@ void Map::DrawPickTargetLine() {
 }
 
 void Map::DrawSightLine(bool pick) {
-    Unit* S = Selected();
+    Unit* S = LinesSelectedUnit();
     if (!S) return;
     Unit* T = mTrackedUnit;
     const float ex = S->mX, ey = S->mY, ez = S->GetZ() + S->LOSBoost();
@@ -362,27 +362,27 @@ void Map::DrawSightLine(bool pick) {
     GString255 text;
     for (int32_t i = 0; i < texts.count; ++i) {
         text.IStringText(texts.lines[i].text);
-        Label(this, &text, ax, ay + texts.lines[i].dy, texts.r, texts.g, texts.b);
+        DrawShadowLabel(this, &text, ax, ay + texts.lines[i].dy, texts.r, texts.g, texts.b);
     }
     if (texts.hullDown) MaybeShowHullDown(texts.r, texts.g, texts.b);
 }
 
 void Map::MaybeShowHullDown(unsigned char r, unsigned char g, unsigned char b) {
-    Unit* S = Selected();
+    Unit* S = LinesSelectedUnit();
     if (!S) return;
     GString255 text;
     if (!HullDownText(S, mTrackedUnit, mPickX, mPickY, &text)) return;
     int32_t sx = 0, sy = 0;
     if (!ToScreen(S->mX, S->mY, S->GetZ(), &sx, &sy)) return;
-    Label(this, &text, sx, sy, r, g, b);
+    DrawShadowLabel(this, &text, sx, sy, r, g, b);
 }
 
 void Map::DrawSetupLine(bool placing, bool loading) {
-    Unit* S = Selected();
+    Unit* S = LinesSelectedUnit();
     if (!S) return;
     Unit* T = mTrackedUnit;
     float x = mPickX, y = mPickY, z = GetZCoord(mPickX, mPickY);
-    int32_t row = kRowRotate;
+    int32_t row = kRowSetupRotate;
     if (placing) {
         Vehicle* carrier = nullptr;
         if (T) {
@@ -410,11 +410,11 @@ void Map::DrawSetupLine(bool placing, bool loading) {
         text.IStringRez(MapViewState() == 12 ? 1307 : 1308);
     int32_t sx = 0, sy = 0;
     ToScreen(x, y, z, &sx, &sy);
-    Label(this, &text, sx, sy - 8, 255, 255, 255);
+    DrawShadowLabel(this, &text, sx, sy - 8, 255, 255, 255);
 }
 
 void Map::DrawDragAndMoveLines(bool newMove) {
-    Unit* S = Selected();
+    Unit* S = LinesSelectedUnit();
     if (!S) return;
     const float groundZ = GetZCoord(mPickX, mPickY);
     bool ok = true;
@@ -430,13 +430,13 @@ void Map::DrawDragAndMoveLines(bool newMove) {
     }
     int32_t sx = 0, sy = 0;
     if (!ToScreen(x, y, z, &sx, &sy)) return;
-    Label(this, &text, sx, sy - 8, 130, 255, 255);
+    DrawShadowLabel(this, &text, sx, sy - 8, 130, 255, 255);
     MovePromptText(this, S, MapViewState(), newMove, ok, &text);
-    if (text.GetLength() > 0) Label(this, &text, sx, sy - 21, 130, 255, 255);
+    if (text.GetLength() > 0) DrawShadowLabel(this, &text, sx, sy - 21, 130, 255, 255);
 }
 
 void Map::DrawArcChoiceLine(bool second) {
-    Unit* S = Selected();
+    Unit* S = LinesSelectedUnit();
     if (!S) return;
     const bool seen = S->CanSeeLocation(mPickX, mPickY);
     const float z = GetZCoord(mPickX, mPickY);
@@ -449,17 +449,17 @@ void Map::DrawArcChoiceLine(bool second) {
     GString255 text;
     if (!seen) {
         text.IStringRez(1581);
-        Label(this, &text, sx, sy - 38, 255, 255, 255);
+        DrawShadowLabel(this, &text, sx, sy - 38, 255, 255, 255);
     }
     text.IStringNum(static_cast<int32_t>(S->DistanceToLocation(mPickX, mPickY)));
     text.AddChar('m');
-    Label(this, &text, sx, sy - 23, 255, 255, 255);
+    DrawShadowLabel(this, &text, sx, sy - 23, 255, 255, 255);
     ArcPromptText(second, &text);
-    Label(this, &text, sx, sy - 8, 255, 150, 150);
+    DrawShadowLabel(this, &text, sx, sy - 8, 255, 150, 150);
 }
 
 void Map::ResetFOTarget() {
-    Unit* S = Selected();
+    Unit* S = LinesSelectedUnit();
     if (!IsObserver(S)) return;
     // The observer's kept fire data: a re-target onto the kept point restores
     // its aim time and error (ResetAimClock), then its mission flags.

@@ -8,19 +8,19 @@
 #include "engine/GOLTAFont.h"
 
 namespace {
-constexpr int32_t kRadioEntries = 14;
+constexpr int32_t kMapRadioEntries = 14;
 constexpr int32_t kHintSide = 2;
 } // namespace
 
 int32_t ChooseRadioLines(const GString255* lines, int32_t wanted, int32_t* out) {
-    int32_t first = kRadioEntries;
+    int32_t first = kMapRadioEntries;
     int32_t counted = 0;
     while (first > 0 && counted < wanted) {
         --first;
         if (lines[first].GetLength() > 0) ++counted;
     }
     int32_t n = 0;
-    for (int32_t i = first; i < kRadioEntries && n < counted; ++i)
+    for (int32_t i = first; i < kMapRadioEntries && n < counted; ++i)
         if (lines[i].GetLength() > 0) out[n++] = i;
     return n;
 }
@@ -28,7 +28,7 @@ int32_t ChooseRadioLines(const GString255* lines, int32_t wanted, int32_t* out) 
 void DrawRadioLines(MapView* view) {
     MVApplication* app = TheApp();
     if (!view || !app || !app->mRadioInput || !gKernel) return;
-    int32_t shown[kRadioEntries];
+    int32_t shown[kMapRadioEntries];
     const int32_t n = ChooseRadioLines(app->mRadioLine, app->mRadioShown, shown);
     const GOLTAFont font = app->GetRadioFont();
     const bool small = font == kFontSmall;

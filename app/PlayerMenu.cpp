@@ -14,7 +14,7 @@ bool sUserHasNotSeenMenuYet = true;
 
 namespace {
 
-Map* BattleMap() {
+Map* MenuBattleMap() {
     return gBattle ? gBattle->mMap : nullptr;
 }
 
@@ -29,7 +29,7 @@ bool SetupPhase() {
     return gBattle && gBattle->mSetupPhase;
 }
 
-UnitList* Units() {
+UnitList* MenuUnits() {
     return gBattle ? gBattle->mUnits : nullptr;
 }
 
@@ -39,7 +39,7 @@ bool MultiSelection() {
 
 // The last marked unit (from the end of the list) that passes the test.
 template <typename Test> Unit* LastMarked(Test test) {
-    UnitList* units = Units();
+    UnitList* units = MenuUnits();
     if (!units) return nullptr;
     for (int32_t i = units->GetCount() - 1; i >= 0; --i) {
         Unit* u = units->GetUnit(i);
@@ -50,7 +50,7 @@ template <typename Test> Unit* LastMarked(Test test) {
 
 // Deletes the map's open menu (which may be the caller) and clears it.
 void DeleteOpenMenu() {
-    if (Map* map = BattleMap()) map->CloseOpenMenu();
+    if (Map* map = MenuBattleMap()) map->CloseOpenMenu();
 }
 
 } // namespace
@@ -110,7 +110,7 @@ void PlayerMenu::DoCaptureModalClick(int32_t x, int32_t y) {
 }
 
 void PlayerMenu::UberDoButtons(bool create) {
-    UnitList* units = Units();
+    UnitList* units = MenuUnits();
     if (!MultiSelection() || !units) {
         DoButtons(create);
         return;
@@ -256,7 +256,7 @@ void OrdersMenu::DoButtons(bool create) {
 void OrdersMenu::HandleCommand(int32_t order) {
     const bool onWaypoint = mOnWaypoint;
     Unit* const unit = mUnit;
-    Map* map = BattleMap();
+    Map* map = MenuBattleMap();
     DeleteOpenMenu(); // this menu is gone from here on
     if (!map || !gBattle) return;
     if (!gBattle->mMultiSelection) {
@@ -306,7 +306,7 @@ void FloorChoiceMenu::DoButtons(bool create) {
 
 void FloorChoiceMenu::HandleCommand(int32_t order) {
     Unit* const unit = mUnit;
-    Map* map = BattleMap();
+    Map* map = MenuBattleMap();
     DeleteOpenMenu();
     if (auto* infantry = dynamic_cast<Infantry*>(unit)) infantry->RespondToFloorChoice(order == 54);
     if (map && SetupPhase()) map->RespondToOrder(59, false);

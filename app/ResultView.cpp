@@ -23,7 +23,7 @@ void WriteWithin(GView* view, const GString255& text, int32_t y, GOLTAFont font,
     view->WriteString(&shown, kTextX, y, -1, font, r, g, b);
 }
 
-void Button(GView* parent, int32_t x, int32_t y, int32_t command, int32_t picture) {
+void ResultButton(GView* parent, int32_t x, int32_t y, int32_t command, int32_t picture) {
     auto* b = new GButton2D;
     b->IButton2D(parent, x, y, command, picture, 3);
     b->AttachSound(kClickSound);
@@ -63,10 +63,10 @@ void ResultView::IResultView(GView* parent, const BattleResult& result, const GS
     mShowPoints = !inOperation;
     const int32_t h = GetHeight();
     if (operationContinues) {
-        Button(this, -1, h - 44, 120, 10014);
+        ResultButton(this, -1, h - 44, 120, 10014);
     } else {
-        Button(this, 45, h - 39, 119, 11100);
-        Button(this, 245, h - 39, 120, 11105);
+        ResultButton(this, 45, h - 39, 119, 11100);
+        ResultButton(this, 245, h - 39, 120, 11105);
     }
 }
 

@@ -13,7 +13,7 @@ namespace {
 constexpr int32_t kLineWidth = 70;
 constexpr int32_t kMaxLines = 2000;
 
-void AddLine(BriefingLines* lines, const std::string& text) {
+void AddBriefingLine(BriefingLines* lines, const std::string& text) {
     if (static_cast<int32_t>(lines->size()) >= kMaxLines) return;
     lines->emplace_back(text.c_str());
 }
@@ -26,7 +26,7 @@ void BreakBriefing(const char* text, int32_t length, BriefingLines* lines) {
     for (int32_t i = 0; i < length && static_cast<int32_t>(lines->size()) < kMaxLines; ++i) {
         auto c = static_cast<unsigned char>(text[i]);
         if (c == 13) {
-            AddLine(lines, line);
+            AddBriefingLine(lines, line);
             line.clear();
             continue;
         }
@@ -39,15 +39,15 @@ void BreakBriefing(const char* text, int32_t length, BriefingLines* lines) {
             // Cut after the last blank; a blank in the first place is none.
             size_t cut = line.rfind(' ', kLineWidth - 1);
             if (cut == std::string::npos || cut == 0) {
-                AddLine(lines, line.substr(0, kLineWidth));
+                AddBriefingLine(lines, line.substr(0, kLineWidth));
                 line.erase(0, kLineWidth);
             } else {
-                AddLine(lines, line.substr(0, cut));
+                AddBriefingLine(lines, line.substr(0, cut));
                 line.erase(0, cut + 1);
             }
         }
     }
-    if (!line.empty()) AddLine(lines, line);
+    if (!line.empty()) AddBriefingLine(lines, line);
 }
 
 void ScenarioTextView::IScenarioTextView(GView* parent, BriefingLines lines, GTextView* pageNumber) {

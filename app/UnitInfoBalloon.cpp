@@ -20,9 +20,9 @@
 
 namespace {
 
-GString255 sText; // the line being built (the main thread only)
+GString255 sBalloonText; // the line being built (the main thread only)
 
-constexpr uint8_t kWhite = 255;
+constexpr uint8_t kBalloonWhite = 255;
 
 } // namespace
 
@@ -108,22 +108,22 @@ void UnitInfoBalloon::Draw() {
 
 void UnitInfoBalloon::DrawTitle() {
     Unit* u = mUnit;
-    sText.IStringText("");
+    sBalloonText.IStringText("");
     if (!(u->mUnitType == kUnitInanimate && (u->mSubtype == 8 || u->mSubtype == 9))) {
         const Nation nation = u->GetNation();
-        if (nation >= 0 && nation <= 9) sText.ConcatRez(500 + nation);
-        sText.ConcatText(" - ");
+        if (nation >= 0 && nation <= 9) sBalloonText.ConcatRez(500 + nation);
+        sBalloonText.ConcatText(" - ");
         if (u->mUnitType != kUnitVehicle) {
             const ForceTypeChart& force = gForceTypeChart[u->mForce];
             char name[sizeof(force.mName) + 1] = {};
             std::copy(force.mName, force.mName + sizeof(force.mName), name);
-            sText.ConcatText(name);
-            sText.ConcatText(" - ");
+            sBalloonText.ConcatText(name);
+            sBalloonText.ConcatText(" - ");
         }
     }
-    u->ConcatName(&sText, true);
+    u->ConcatName(&sBalloonText, true);
     const InfoColour c = SideNameColour(u->GetAffiliation());
-    Line(&sText, 3, 13, kFontFixed, c.r, c.g, c.b);
+    Line(&sBalloonText, 3, 13, kFontFixed, c.r, c.g, c.b);
 }
 
 void UnitInfoBalloon::DrawKills(const Sheet& s) {
@@ -133,18 +133,20 @@ void UnitInfoBalloon::DrawKills(const Sheet& s) {
     int32_t y = 14;
     for (int32_t i = 0; i < lines.mCount; ++i) {
         y += 15;
-        sText.IStringText(lines.mText[i]);
-        Line(&sText, 3, y, kFontFixed, kWhite, kWhite, kWhite);
+        sBalloonText.IStringText(lines.mText[i]);
+        Line(&sBalloonText, 3, y, kFontFixed, kBalloonWhite, kBalloonWhite, kBalloonWhite);
     }
 }
 
 void UnitInfoBalloon::DrawExitMark() {
     Unit* u = mUnit;
     if (!gBattle || !gBattle->mHasExitEdge[u->GetAffiliation()] || !u->mActive || !u->MarkedForExit()) return;
-    sText.IStringRez(1570);
-    InfoShadow(this, &sText, 428, 66, 1, kFontSmall, kWhite, kWhite, kWhite, false);
-    sText.IStringRez(1571);
-    InfoShadow(this, &sText, 428, 78, 1, kFontSmall, kWhite, kWhite, kWhite, false);
+    sBalloonText.IStringRez(1570);
+    InfoShadow(this, &sBalloonText, 428, 66, 1, kFontSmall, kBalloonWhite, kBalloonWhite, kBalloonWhite,
+               false);
+    sBalloonText.IStringRez(1571);
+    InfoShadow(this, &sBalloonText, 428, 78, 1, kFontSmall, kBalloonWhite, kBalloonWhite, kBalloonWhite,
+               false);
 }
 
 // ------------------------------------------------------------ vehicles
@@ -152,17 +154,17 @@ void UnitInfoBalloon::DrawExitMark() {
 void UnitInfoBalloon::DrawVehicleSheet(Sheet& s) {
     auto* v = static_cast<Vehicle*>(mUnit);
     if (s.level < 3) {
-        sText.IStringRez(1362);
-        Line(&sText, 3, 44, kFontFixed, kWhite, kWhite, kWhite);
+        sBalloonText.IStringRez(1362);
+        Line(&sBalloonText, 3, 44, kFontFixed, kBalloonWhite, kBalloonWhite, kBalloonWhite);
         return;
     }
     const VehicleData& r = *s.believed;
     s.y = 12;
     if (s.known && v->IsLeader(nullptr)) {
-        LeaderBonusText(v->mLeaderSkills, &sText);
-        if (sText.GetLength() > 0) {
+        LeaderBonusText(v->mLeaderSkills, &sBalloonText);
+        if (sBalloonText.GetLength() > 0) {
             s.y += 12;
-            Line(&sText, 125, s.y, kFontSmall, 150, 255, 0);
+            Line(&sBalloonText, 125, s.y, kFontSmall, 150, 255, 0);
         }
     }
     if (v->Data().mMobilityClass != 6) {
@@ -170,66 +172,67 @@ void UnitInfoBalloon::DrawVehicleSheet(Sheet& s) {
             s.y += 12;
             GString63 l;
             l.IStringRez(label);
-            InfoShadow(this, &l, 3, s.y, -1, kFontSmall, kWhite, kWhite, kWhite, false);
-            Line(&sText, 125, s.y, kFontSmall, kWhite, kWhite, kWhite);
+            InfoShadow(this, &l, 3, s.y, -1, kFontSmall, kBalloonWhite, kBalloonWhite, kBalloonWhite, false);
+            Line(&sBalloonText, 125, s.y, kFontSmall, kBalloonWhite, kBalloonWhite, kBalloonWhite);
         };
-        sText.IStringText("");
-        if (r.mClass >= 0 && r.mClass <= 30) sText.IStringRez(5200 + r.mClass);
+        sBalloonText.IStringText("");
+        if (r.mClass >= 0 && r.mClass <= 30) sBalloonText.IStringRez(5200 + r.mClass);
         sheetRow(1086);
-        sText.IStringNum(r.mTopSpeed);
-        sText.ConcatRez(1073);
-        sText.ConcatRez(1363);
-        sText.ConcatNumDecimal(static_cast<float>(r.mTopSpeed) * 0.4472f, 1);
-        sText.ConcatRez(1364);
+        sBalloonText.IStringNum(r.mTopSpeed);
+        sBalloonText.ConcatRez(1073);
+        sBalloonText.ConcatRez(1363);
+        sBalloonText.ConcatNumDecimal(static_cast<float>(r.mTopSpeed) * 0.4472f, 1);
+        sBalloonText.ConcatRez(1364);
         sheetRow(1072);
-        sText.IStringNum(r.mWeight);
-        sText.ConcatRez(1366);
-        sText.ConcatNum(static_cast<int32_t>(static_cast<float>(r.mWeight) * 0.90909f + 0.5f));
-        sText.ConcatRez(1367);
+        sBalloonText.IStringNum(r.mWeight);
+        sBalloonText.ConcatRez(1366);
+        sBalloonText.ConcatNum(static_cast<int32_t>(static_cast<float>(r.mWeight) * 0.90909f + 0.5f));
+        sBalloonText.ConcatRez(1367);
         sheetRow(1365);
-        sText.IStringNum(r.mPower);
-        sText.ConcatRez(1369);
-        if (r.mFlags & kVDiesel) sText.ConcatRez(1480);
+        sBalloonText.IStringNum(r.mPower);
+        sBalloonText.ConcatRez(1369);
+        if (r.mFlags & kVDiesel) sBalloonText.ConcatRez(1480);
         // A record without a weight has no power per ton to show.
         if (r.mWeight > 0) {
-            sText.ConcatRez(1363);
-            sText.ConcatNumDecimal(static_cast<float>(r.mPower) / static_cast<float>(r.mWeight), 1);
-            sText.ConcatRez(1370);
+            sBalloonText.ConcatRez(1363);
+            sBalloonText.ConcatNumDecimal(static_cast<float>(r.mPower) / static_cast<float>(r.mWeight), 1);
+            sBalloonText.ConcatRez(1370);
         }
         sheetRow(1368);
         if (r.mGroundPressure > 0.0f) {
-            sText.IStringText("");
-            sText.ConcatNumDecimal(r.mGroundPressure, 1);
-            sText.ConcatRez(1372);
-            sText.ConcatNumDecimal(r.mGroundPressure * 0.07045f, 2);
-            sText.ConcatRez(1373);
+            sBalloonText.IStringText("");
+            sBalloonText.ConcatNumDecimal(r.mGroundPressure, 1);
+            sBalloonText.ConcatRez(1372);
+            sBalloonText.ConcatNumDecimal(r.mGroundPressure * 0.07045f, 2);
+            sBalloonText.ConcatRez(1373);
             sheetRow(1371);
         } else if (r.mMobilityClass != 5 && r.mMobilityClass != 6) {
             const int32_t m = r.mMobilityClass;
-            sText.IStringRez(m == 1 ? 883 : (m == 2 || m == 3 ? 882 : 884));
+            sBalloonText.IStringRez(m == 1 ? 883 : (m == 2 || m == 3 ? 882 : 884));
             sheetRow(1911);
         }
-        sText.IStringNum(static_cast<int32_t>(r.mSilhouette * 100.5f));
+        sBalloonText.IStringNum(static_cast<int32_t>(r.mSilhouette * 100.5f));
         sheetRow(1374);
-        sText.IStringNum(r.mTransportClass);
+        sBalloonText.IStringNum(r.mTransportClass);
         sheetRow(1375);
-        sText.IStringText("");
-        if (r.mPassengerSlots >= 0 && r.mPassengerSlots <= 2) sText.IStringRez(1377 + r.mPassengerSlots);
-        if (r.mExtraStepsOfFive) sText.ConcatRez(1380);
+        sBalloonText.IStringText("");
+        if (r.mPassengerSlots >= 0 && r.mPassengerSlots <= 2)
+            sBalloonText.IStringRez(1377 + r.mPassengerSlots);
+        if (r.mExtraStepsOfFive) sBalloonText.ConcatRez(1380);
         sheetRow(1376);
         if (v->IsArmoredVehicle(kKnowIdentified, false)) {
             DrawArmorTable(s);
             s.y += 3;
         } else if (r.mFlags & kVLightArmor) {
             s.y += 14;
-            sText.IStringRez(1841);
-            Line(&sText, 3, s.y, kFontSmall, kWhite, kWhite, kWhite);
+            sBalloonText.IStringRez(1841);
+            Line(&sBalloonText, 3, s.y, kFontSmall, kBalloonWhite, kBalloonWhite, kBalloonWhite);
         }
     }
-    FeaturesText(r, s.optics, &sText);
-    if (sText.GetLength() > 0) {
+    FeaturesText(r, s.optics, &sBalloonText);
+    if (sBalloonText.GetLength() > 0) {
         s.y += 14;
-        Line(&sText, 3, s.y, kFontSmall, kWhite, kWhite, kWhite);
+        Line(&sBalloonText, 3, s.y, kFontSmall, kBalloonWhite, kBalloonWhite, kBalloonWhite);
     }
     MGLineFacts f;
     f.known = s.known;
@@ -237,13 +240,13 @@ void UnitInfoBalloon::DrawVehicleSheet(Sheet& s) {
     f.hasTurret = v->HasTurret();
     f.openTop = v->OpenTopStatus(kKnowIdentified);
     f.rounds = v->mMGRounds;
-    if (MachineGunLineText(r, f, &sText)) {
+    if (MachineGunLineText(r, f, &sBalloonText)) {
         s.y += 14;
-        Line(&sText, 3, s.y, kFontSmall, kWhite, kWhite, kWhite);
+        Line(&sBalloonText, 3, s.y, kFontSmall, kBalloonWhite, kBalloonWhite, kBalloonWhite);
     }
-    if (FlameLineText(r, f, &sText)) {
+    if (FlameLineText(r, f, &sBalloonText)) {
         s.y += 14;
-        Line(&sText, 3, s.y, kFontSmall, kWhite, kWhite, kWhite);
+        Line(&sBalloonText, 3, s.y, kFontSmall, kBalloonWhite, kBalloonWhite, kBalloonWhite);
     }
     DrawWeaponLines(s);
     DrawPassengerLine(s);
@@ -252,22 +255,22 @@ void UnitInfoBalloon::DrawVehicleSheet(Sheet& s) {
 void UnitInfoBalloon::DrawArmorTable(Sheet& s) {
     const VehicleData& r = *s.believed;
     s.y += 12;
-    sText.IStringRez(1381);
-    Line(&sText, 235, s.y, kFontSmall, 200, 200, 200);
+    sBalloonText.IStringRez(1381);
+    Line(&sBalloonText, 235, s.y, kFontSmall, 200, 200, 200);
     s.y += 19;
-    ArmorHeaderText(&sText);
-    Line(&sText, 3, s.y, kFontFixed, kWhite, kWhite, kWhite);
+    ArmorHeaderText(&sBalloonText);
+    Line(&sBalloonText, 3, s.y, kFontFixed, kBalloonWhite, kBalloonWhite, kBalloonWhite);
     for (int32_t row = r.mHasTurretArmor ? 0 : 1; row < 3; ++row) {
         s.y += 14;
-        ArmorRowText(r, row, &sText);
-        Line(&sText, 3, s.y, kFontFixed, 220, 220, 220);
+        ArmorRowText(r, row, &sBalloonText);
+        Line(&sBalloonText, 3, s.y, kFontFixed, 220, 220, 220);
     }
     s.y += 14;
-    ArmorTopRowText(r, static_cast<Vehicle*>(mUnit)->HasTurret(), &sText);
-    Line(&sText, 3, s.y, kFontFixed, 220, 220, 220);
-    if (ArmorQualityText(r, &sText)) {
+    ArmorTopRowText(r, static_cast<Vehicle*>(mUnit)->HasTurret(), &sBalloonText);
+    Line(&sBalloonText, 3, s.y, kFontFixed, 220, 220, 220);
+    if (ArmorQualityText(r, &sBalloonText)) {
         s.y += 14;
-        Line(&sText, 3, s.y, kFontFixed, 220, 220, 220);
+        Line(&sBalloonText, 3, s.y, kFontFixed, 220, 220, 220);
     }
 }
 
@@ -276,34 +279,34 @@ void UnitInfoBalloon::DrawArmorTable(Sheet& s) {
 void UnitInfoBalloon::DrawInfantrySheet(Sheet& s) {
     auto* inf = static_cast<Infantry*>(mUnit);
     if (s.level < 4) {
-        sText.IStringRez(1362);
-        Line(&sText, 3, 44, kFontFixed, kWhite, kWhite, kWhite);
+        sBalloonText.IStringRez(1362);
+        Line(&sBalloonText, 3, 44, kFontFixed, kBalloonWhite, kBalloonWhite, kBalloonWhite);
         return;
     }
     const InfantryData& r = gInfantryData[inf->mSubtype];
-    sText.IStringRez(1410);
-    ConcatInfantrySpeed(inf, &sText);
-    if (inf->mOnSkis) sText.ConcatRez(1838);
-    Line(&sText, 3, 29, kFontFixed, kWhite, kWhite, kWhite);
-    sText.IStringRez(1066);
-    sText.InsertSpace(2);
-    sText.ConcatNum(r.mTransportClass);
-    if (r.mTransportClass >= 9) sText.ConcatRez(1087);
-    Line(&sText, 3, 44, kFontFixed, kWhite, kWhite, kWhite);
+    sBalloonText.IStringRez(1410);
+    ConcatInfantrySpeed(inf, &sBalloonText);
+    if (inf->mOnSkis) sBalloonText.ConcatRez(1838);
+    Line(&sBalloonText, 3, 29, kFontFixed, kBalloonWhite, kBalloonWhite, kBalloonWhite);
+    sBalloonText.IStringRez(1066);
+    sBalloonText.InsertSpace(2);
+    sBalloonText.ConcatNum(r.mTransportClass);
+    if (r.mTransportClass >= 9) sBalloonText.ConcatRez(1087);
+    Line(&sBalloonText, 3, 44, kFontFixed, kBalloonWhite, kBalloonWhite, kBalloonWhite);
 
     s.y = 59;
     auto next = [&](uint8_t red, uint8_t green, uint8_t blue) {
-        Line(&sText, 3, s.y, kFontFixed, red, green, blue);
+        Line(&sBalloonText, 3, s.y, kFontFixed, red, green, blue);
         s.y += 14;
     };
     if (s.known && inf->IsLeader(nullptr)) {
-        LeaderBonusText(inf->mLeaderSkills, &sText);
-        if (sText.GetLength() > 0) next(150, 255, 0);
+        LeaderBonusText(inf->mLeaderSkills, &sBalloonText);
+        if (sBalloonText.GetLength() > 0) next(150, 255, 0);
     }
-    sText.IStringText("");
+    sBalloonText.IStringText("");
     if (inf->mGrenades != 0) {
-        sText.ConcatNum(inf->mGrenades);
-        sText.AddChar(' ');
+        sBalloonText.ConcatNum(inf->mGrenades);
+        sBalloonText.AddChar(' ');
         int32_t name = 1870;
         switch (inf->mAntitankWeapon) {
         case 166:
@@ -333,21 +336,21 @@ void UnitInfoBalloon::DrawInfantrySheet(Sheet& s) {
         default:
             break;
         }
-        sText.ConcatRez(name);
-        if (inf->mExplosives != 0) sText.ConcatRez(1080);
+        sBalloonText.ConcatRez(name);
+        if (inf->mExplosives != 0) sBalloonText.ConcatRez(1080);
     }
     if (inf->mExplosives != 0) {
-        sText.ConcatNum(inf->mExplosives);
-        sText.ConcatRez(inf->UsesDemoCharge() ? 1415 : 1414);
+        sBalloonText.ConcatNum(inf->mExplosives);
+        sBalloonText.ConcatRez(inf->UsesDemoCharge() ? 1415 : 1414);
     }
-    if (sText.GetLength() > 0) next(150, 255, 0);
+    if (sBalloonText.GetLength() > 0) next(150, 255, 0);
     if (inf->HaveBinoculars()) {
-        sText.IStringRez(1842);
+        sBalloonText.IStringRez(1842);
         next(150, 150, 150);
     }
     if (s.optics >= 1 && s.optics <= 6) {
-        sText.IStringRez(2040 + s.optics);
-        sText.ConcatRez(2040);
+        sBalloonText.IStringRez(2040 + s.optics);
+        sBalloonText.ConcatRez(2040);
         next(150, 150, 150);
     }
     s.y = std::max(s.y, 70);
@@ -355,19 +358,20 @@ void UnitInfoBalloon::DrawInfantrySheet(Sheet& s) {
     const int32_t n = std::clamp<int32_t>(r.mNrWeaponSlots, 0, kInfantryTeams);
     if (inf->mActive && !inf->mExiting && s.level == kContactFull && n > 0) {
         s.y = std::max(s.y, 110);
-        sText.IStringRez(1416);
-        Line(&sText, 3, s.y, kFontFixed, kWhite, kWhite, kWhite);
+        sBalloonText.IStringRez(1416);
+        Line(&sBalloonText, 3, s.y, kFontFixed, kBalloonWhite, kBalloonWhite, kBalloonWhite);
         int32_t totals[5] = {};
         for (int32_t i = n - 1; i >= 0; --i) {
             const SmallArmsType type = inf->mTeamSmallArms[i];
-            FirepowerRowText(inf->mTeamMen[i], type, totals, &sText);
-            Line(&sText, 3, s.y + 20 + 15 * i, kFontFixed, kWhite, kWhite, kWhite);
+            FirepowerRowText(inf->mTeamMen[i], type, totals, &sBalloonText);
+            Line(&sBalloonText, 3, s.y + 20 + 15 * i, kFontFixed, kBalloonWhite, kBalloonWhite,
+                 kBalloonWhite);
         }
         s.y += 5 + 15 * n;
         if (n > 1) {
             s.y += 23;
-            FirepowerTotalText(totals, &sText);
-            Line(&sText, 3, s.y, kFontFixed, 180, 230, 255);
+            FirepowerTotalText(totals, &sBalloonText);
+            Line(&sBalloonText, 3, s.y, kFontFixed, 180, 230, 255);
             s.y += 10;
         }
     }
@@ -380,32 +384,32 @@ void UnitInfoBalloon::DrawInfantrySheet(Sheet& s) {
 void UnitInfoBalloon::DrawPassengerLine(Sheet& s) {
     Unit* u = mUnit;
     if (!s.own && !u->IsSpottedNow()) return;
-    sText.IStringText("");
+    sBalloonText.IStringText("");
     if (u->mUnitType == kUnitVehicle) {
         auto* v = static_cast<Vehicle*>(u);
         if (!v->mPassengers[0] && !v->mPassengers[1]) return;
-        sText.IStringRez(1430);
+        sBalloonText.IStringRez(1430);
         bool first = true;
         for (Unit* p : v->mPassengers) {
             if (!p) continue;
-            if (!first) sText.ConcatRez(1080);
+            if (!first) sBalloonText.ConcatRez(1080);
             first = false;
-            p->ConcatName(&sText, false);
+            p->ConcatName(&sBalloonText, false);
             if (s.known) {
-                sText.ConcatText(" (");
-                p->ConcatID(&sText);
-                sText.AddChar(')');
+                sBalloonText.ConcatText(" (");
+                p->ConcatID(&sBalloonText);
+                sBalloonText.AddChar(')');
             }
         }
         s.y += 14;
     } else if (u->mUnitType == kUnitInfantry && u->mTransport) {
-        sText.IStringRez(1431);
-        u->mTransport->ConcatName(&sText, false);
+        sBalloonText.IStringRez(1431);
+        u->mTransport->ConcatName(&sBalloonText, false);
         s.y += 28;
     } else {
         return;
     }
-    Line(&sText, 3, s.y, kFontSmall, kWhite, kWhite, kWhite);
+    Line(&sBalloonText, 3, s.y, kFontSmall, kBalloonWhite, kBalloonWhite, kBalloonWhite);
 }
 
 // ------------------------------------------------------------ the map's side

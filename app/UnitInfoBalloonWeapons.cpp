@@ -12,9 +12,9 @@
 
 namespace {
 
-GString255 sText; // the line being built (the main thread only)
+GString255 sWeaponsText; // the line being built (the main thread only)
 
-constexpr uint8_t kWhite = 255;
+constexpr uint8_t kWeaponsWhite = 255;
 constexpr uint8_t kGrey = 220;
 
 } // namespace
@@ -30,37 +30,37 @@ void UnitInfoBalloon::DrawWeaponLines(Sheet& s) {
     const bool vehicle = u->mUnitType == kUnitVehicle;
 
     if (wclass == 5) {
-        sText.IStringRez(1090);
-        if (w.mCommandLevel >= 0 && w.mCommandLevel <= 4) sText.ConcatRez(1091 + w.mCommandLevel);
+        sWeaponsText.IStringRez(1090);
+        if (w.mCommandLevel >= 0 && w.mCommandLevel <= 4) sWeaponsText.ConcatRez(1091 + w.mCommandLevel);
         s.y += 14;
-        Line(&sText, 3, s.y, kFontSmall, kWhite, kWhite, kWhite);
+        Line(&sWeaponsText, 3, s.y, kFontSmall, kWeaponsWhite, kWeaponsWhite, kWeaponsWhite);
     }
     if (wclass == 7 || wclass == 9) {
-        sText.IStringRez(wclass == 7 ? 1075 : 1088);
+        sWeaponsText.IStringRez(wclass == 7 ? 1075 : 1088);
         s.y += 14;
-        Line(&sText, 3, s.y, kFontSmall, kWhite, kWhite, kWhite);
+        Line(&sWeaponsText, 3, s.y, kFontSmall, kWeaponsWhite, kWeaponsWhite, kWeaponsWhite);
     } else {
-        MainWeaponText(u, s.believed, type, wclass, &sText);
+        MainWeaponText(u, s.believed, type, wclass, &sWeaponsText);
         s.y += 14;
-        Line(&sText, 3, s.y, kFontSmall, kWhite, kWhite, kWhite);
-        sText.IStringText("");
-        if (vehicle && s.believed) MountText(*s.believed, &sText);
+        Line(&sWeaponsText, 3, s.y, kFontSmall, kWeaponsWhite, kWeaponsWhite, kWeaponsWhite);
+        sWeaponsText.IStringText("");
+        if (vehicle && s.believed) MountText(*s.believed, &sWeaponsText);
         s.y += 14;
-        Line(&sText, 3, s.y, kFontSmall, kWhite, kWhite, kWhite);
+        Line(&sWeaponsText, 3, s.y, kFontSmall, kWeaponsWhite, kWeaponsWhite, kWeaponsWhite);
     }
-    if (RangeText(w.mMaxRange, w.mMinRange, &sText)) {
+    if (RangeText(w.mMaxRange, w.mMinRange, &sWeaponsText)) {
         s.y += 17;
-        Line(&sText, 3, s.y, kFontSmall, kGrey, kGrey, kGrey);
+        Line(&sWeaponsText, 3, s.y, kFontSmall, kGrey, kGrey, kGrey);
     }
 
     if (vehicle && s.believed && s.believed->mClass == 29) return;
     if (wclass < 1 || wclass > 3) return;
-    sText.IStringRez(1428);
+    sWeaponsText.IStringRez(1428);
     s.y += 24;
-    Line(&sText, 3, s.y, kFontFixed, kGrey, kGrey, kGrey);
-    sText.IStringRez(1429);
+    Line(&sWeaponsText, 3, s.y, kFontFixed, kGrey, kGrey, kGrey);
+    sWeaponsText.IStringRez(1429);
     s.y += 14;
-    Line(&sText, 3, s.y, kFontFixed, kGrey, kGrey, kGrey);
+    Line(&sWeaponsText, 3, s.y, kFontFixed, kGrey, kGrey, kGrey);
     RoundKinds kinds;
     ChooseRoundKinds(u, type, s.profile, s.known, &kinds);
     for (int32_t i = 0; i < kinds.mCount; ++i) {
@@ -79,32 +79,33 @@ void UnitInfoBalloon::PrintPenetrationLines(bool firstSide, WeaponType type, Amm
     RandomStateKeeper generator;
     for (float angle = 0.0f; angle <= 60.0f; angle += 30.0f) {
         *y += 14;
-        SlopeLabelText(angle, &sText);
-        Line(&sText, 3, *y, kFontFixed, kWhite, kWhite, kWhite);
+        SlopeLabelText(angle, &sWeaponsText);
+        Line(&sWeaponsText, 3, *y, kFontFixed, kWeaponsWhite, kWeaponsWhite, kWeaponsWhite);
         for (int32_t j = 0; j < columns; ++j) {
             const float p = GetTypicalPenetration(firstSide, kPenetrationRanges[j],
                                                   static_cast<int32_t>(angle), parameter, kind, type);
             const int32_t v = static_cast<int32_t>(p + 0.5f);
             unsigned char r = 0, g = 0, b = 0;
             ArmorColors(v, 0, 0, &r, &g, &b);
-            sText.IStringNum(v);
-            Line(&sText, RightAlignedX(kPenetrationEdges[j], sText.GetLength()), *y, kFontFixed, r, g, b);
+            sWeaponsText.IStringNum(v);
+            Line(&sWeaponsText, RightAlignedX(kPenetrationEdges[j], sWeaponsText.GetLength()), *y, kFontFixed,
+                 r, g, b);
         }
         float velocity = 0.0f;
         if (angle == 0.0f) {
-            sText.IStringRez(RoundKindString(kind));
-            Line(&sText, 261, *y, kFontFixed, kWhite, kWhite, kWhite);
+            sWeaponsText.IStringRez(RoundKindString(kind));
+            Line(&sWeaponsText, 261, *y, kFontFixed, kWeaponsWhite, kWeaponsWhite, kWeaponsWhite);
         } else if (angle == 30.0f) {
             AmmoTypeInUse(0, type, kind, &velocity);
-            sText.IStringNum(static_cast<int32_t>(velocity));
-            sText.ConcatRez(1420);
-            Line(&sText, 275, *y - 1, kFontSmall, kWhite, kWhite, kWhite);
+            sWeaponsText.IStringNum(static_cast<int32_t>(velocity));
+            sWeaponsText.ConcatRez(1420);
+            Line(&sWeaponsText, 275, *y - 1, kFontSmall, kWeaponsWhite, kWeaponsWhite, kWeaponsWhite);
         } else {
             const AmmoType t = AmmoTypeInUse(0, type, kind, &velocity);
             const int32_t name = gAmmoData.Has(t) ? ProjectileString(gAmmoData[t].mProjectileKind) : 0;
-            sText.IStringText("");
-            if (name != 0) sText.IStringRez(name);
-            Line(&sText, 275, *y - 3, kFontSmall, kWhite, kWhite, kWhite);
+            sWeaponsText.IStringText("");
+            if (name != 0) sWeaponsText.IStringRez(name);
+            Line(&sWeaponsText, 275, *y - 3, kFontSmall, kWeaponsWhite, kWeaponsWhite, kWeaponsWhite);
         }
     }
 }

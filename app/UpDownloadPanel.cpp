@@ -15,7 +15,7 @@ constexpr int32_t kBarLeft = 20;
 constexpr int32_t kBarTop = 70;
 constexpr int32_t kBarBottom = 90;
 
-int16_t Colour(uint8_t r, uint8_t g, uint8_t b) {
+int16_t BarColour(uint8_t r, uint8_t g, uint8_t b) {
     return gKernel ? gKernel->MakeColor16(r, g, b) : 0;
 }
 
@@ -42,13 +42,13 @@ void UpDownloadPanel::Draw() {
     GView::Draw();
     const int32_t width = GetWidth();
     LongRect frame{kBarLeft, kBarTop, width - kBarLeft, kBarBottom};
-    FrameRectangle(&frame, Colour(150, 0, 0));
+    FrameRectangle(&frame, BarColour(150, 0, 0));
     MVApplication* app = TheApp();
     const int32_t count = app ? app->mBytesCounted : 0;
     const int32_t filled = FilledWidth(count);
     if (filled > 0) {
         LongRect bar{kBarLeft + 1, kBarTop + 1, kBarLeft + 1 + filled, kBarBottom - 1};
-        PaintRectangle(&bar, Colour(200, 0, 0));
+        PaintRectangle(&bar, BarColour(200, 0, 0));
     }
     if (app && app->mTCPIPPhase == 17 && static_cast<double>(count) / mTotal > 0.98)
         ShadowStringRez(kFinishingString, width / 2 + 5, 62, 0, kFontNormal, 255, 255, 180, 0, 0, 0, false);

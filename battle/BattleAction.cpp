@@ -20,14 +20,14 @@ namespace {
 
 constexpr int32_t kLastComputedSlice = 4800;
 constexpr int32_t kMaxPreloaded = 200;
-constexpr int32_t kPlaying = 15;
-constexpr int32_t kPaused = 13;
-constexpr int32_t kPlaybackState = 8;
+constexpr int32_t kActionPlaying = 15;
+constexpr int32_t kActionPaused = 13;
+constexpr int32_t kActionPlaybackState = 8;
 constexpr int32_t kWaitForPeer = 14;
 constexpr int32_t kQuietHuman = 7500;
 constexpr int32_t kQuietComputer = 10000;
 
-void ForEachUnit(UnitList* units, void (*fn)(Unit*, int32_t), int32_t value) {
+void ForEachUnitWithValue(UnitList* units, void (*fn)(Unit*, int32_t), int32_t value) {
     if (!units) return;
     for (int32_t i = 0; i < units->GetCount(); ++i)
         fn(units->GetUnit(i), value);
@@ -187,7 +187,7 @@ void Battle::ActionPhase(bool compute, bool reloaded) {
             // on which figures a screen (or a saved game, which keeps no
             // figure clocks) has started already.
             const uint32_t generator = GetRandomState();
-            ForEachUnit(
+            ForEachUnitWithValue(
                 mUnits, [](Unit* u, int32_t) { u->AdvanceAnimation(); }, 0);
             SeedRandomGenerator(generator);
             // The units show where this turn starts before it is computed.
@@ -205,7 +205,7 @@ void Battle::ActionPhase(bool compute, bool reloaded) {
         if (mMap) mMap->mDrawMode = 0;
         host->ShowCursor(false);
         host->ShowProgress(0);
-        ForEachUnit(
+        ForEachUnitWithValue(
             mUnits, [](Unit* u, int32_t) { u->PrepareForAction(); }, 0);
         host->ShowProgress(0);
         if (mVariableLength) ColorVictoryFlags(false, false);
@@ -216,7 +216,7 @@ void Battle::ActionPhase(bool compute, bool reloaded) {
                 mPendingAttacks.Add(static_cast<GList&>(mNewAttacks).GetObjectA(k));
             mNewAttacks.EmptyOut(false);
             MergeNewUnits();
-            ForEachUnit(
+            ForEachUnitWithValue(
                 mUnits, [](Unit* u, int32_t) { u->MasterControl(); }, 0);
             if (mTimeSlice % 160 == 39) CheckAllLeadership();
             if (mTimeSlice % 120 == 39 && mMap) mMap->SpreadFires();
@@ -234,7 +234,7 @@ void Battle::ActionPhase(bool compute, bool reloaded) {
         // Shells still in flight land; units no longer act. Attacks the
         // landings make join at once, so none waits for the next turn.
         for (int32_t pass = 0;; ++pass) {
-            ForEachUnit(
+            ForEachUnitWithValue(
                 mUnits, [](Unit* u, int32_t s) { u->FlushLastPacket(s); }, pass == 0 ? 0 : 1);
             ++mTimeSlice;
             for (int32_t k = 0; k < mNewAttacks.GetCount(); ++k)
@@ -247,7 +247,7 @@ void Battle::ActionPhase(bool compute, bool reloaded) {
         mPendingAttacks.EmptyOut(true);
         mNewAttacks.EmptyOut(true);
         MergeNewUnits();
-        ForEachUnit(
+        ForEachUnitWithValue(
             mUnits, [](Unit* u, int32_t) { u->ResurrectStraggler(); }, 0);
         if (mMap) {
             for (int32_t k = 0; k < mMap->mBuildings->GetCount(); ++k)
@@ -275,8 +275,8 @@ void Battle::ActionPhase(bool compute, bool reloaded) {
         mPackets.QuickSort(ComparePackets, nullptr);
     }
     mPacketsSorted = true;
-    host->SetState(kPlaybackState);
-    mPlayState = kPlaying;
+    host->SetState(kActionPlaybackState);
+    mPlayState = kActionPlaying;
     host->HogCPU(true);
     mPlaybackPaused = false;
     RefreshInfoPanel();
@@ -298,7 +298,7 @@ void Battle::ActionPhase(bool compute, bool reloaded) {
     if (compute && host->TransferPhase() != kWaitForPeer) {
         Playback();
     } else {
-        HandleVCRButton(kPaused, false);
+        HandleVCRButton(kActionPaused, false);
     }
     host->PlaybackPanelChanged(mPlayState, 0);
 }

@@ -36,7 +36,7 @@ VehicleHitRules gVehicleHitRules = {StageOne, StageTwo, ExternalDamage, TagArmor
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
+constexpr float kAttackPi = 3.14159265358979f;
 constexpr Affiliation kNoSide = 2;
 
 // The area-damage context handed to each unit.
@@ -59,18 +59,18 @@ bool IsFallingShell(const PendingAttack* a) {
     return a->mWeaponClass == kWClassMortar || a->mWeaponClass == kWClassIndirect;
 }
 
-bool Alive(Unit* u) {
+bool AttackUnitAlive(Unit* u) {
     return u->mActive;
 }
 
-float Bearing(float dx, float dy) {
+float AttackBearing(float dx, float dy) {
     if (dx == 0.0f) return dy < 0.0f ? 270.0f : 90.0f;
-    float b = std::atan2(dy, dx) * 180.0f / kPi;
+    float b = std::atan2(dy, dx) * 180.0f / kAttackPi;
     if (b < 0.0f) b += 360.0f;
     return b;
 }
 
-float Distance3(float x1, float y1, float z1, float x2, float y2, float z2) {
+float AttackDistance3(float x1, float y1, float z1, float x2, float y2, float z2) {
     const float dx = x2 - x1, dy = y2 - y1, dz = z2 - z1;
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
@@ -80,7 +80,8 @@ float Distance3(float x1, float y1, float z1, float x2, float y2, float z2) {
 bool EnemyNearAreaTarget(UnitList* units, Unit* attacker) {
     for (int32_t i = 0; i < units->GetCount(); ++i) {
         Unit* u = units->GetUnit(i);
-        if (u->GetAffiliation() == attacker->GetAffiliation() || !Alive(u) || u->mSurrendered) continue;
+        if (u->GetAffiliation() == attacker->GetAffiliation() || !AttackUnitAlive(u) || u->mSurrendered)
+            continue;
         if (u->mContactLevel == kContactNone) continue;
         float x = 0.0f, y = 0.0f, z = 0.0f;
         u->GetApparentLocation(&x, &y, &z);
@@ -101,13 +102,13 @@ void BlastOneUnit(Battle* battle, Unit* u, const BlastContext& c) {
     float f = c.mFirepower;
     if (c.mRadius == -1.0f) {
         // The cone of a close-range burst along the line of fire.
-        const float shot = Bearing(a->mImpactX - a->mOriginX, a->mImpactY - a->mOriginY);
-        const float toUnit = Bearing(u->mX - a->mOriginX, u->mY - a->mOriginY);
+        const float shot = AttackBearing(a->mImpactX - a->mOriginX, a->mImpactY - a->mOriginY);
+        const float toUnit = AttackBearing(u->mX - a->mOriginX, u->mY - a->mOriginY);
         float diff = std::fabs(shot - toUnit);
         if (diff > 180.0f) diff = 360.0f - diff;
         if (diff > 7.5f) return;
         f = f * (7.5f - diff) / 7.5f;
-        const float d = Distance3(a->mOriginX, a->mOriginY, a->mOriginZ, u->mX, u->mY, u->GetZ());
+        const float d = AttackDistance3(a->mOriginX, a->mOriginY, a->mOriginZ, u->mX, u->mY, u->GetZ());
         if (d >= 250.0f) return;
         if (d > 50.0f) f = f * 2500.0f / (d * d);
         const float cover = u->GetTEMFromLocation(a->mOriginX, a->mOriginY, a->mOriginZ, c.mUseCoverFlag,
@@ -115,7 +116,7 @@ void BlastOneUnit(Battle* battle, Unit* u, const BlastContext& c) {
         if (cover > 0.0f) u->TakeAreaHit(f, c.mHitValue, a);
         return;
     }
-    float d = Distance3(a->mImpactX, a->mImpactY, a->mImpactZ, u->mX, u->mY, u->GetZ());
+    float d = AttackDistance3(a->mImpactX, a->mImpactY, a->mImpactZ, u->mX, u->mY, u->GetZ());
     if (a->mWeaponClass == kWClassSniper) {
         if (u->mUnitType == kUnitInfantry) {
             const int32_t men = MenInBeing(u);
@@ -300,7 +301,7 @@ void Battle::ResolveAttack(PendingAttack* a) {
         hit->mHitLocation = location;
         hit->mAspect = aspect;
         const int32_t now = MenInBeing(a->mHitUnit);
-        hit->mStrengthLost = Alive(a->mHitUnit) ? before - now : 0;
+        hit->mStrengthLost = AttackUnitAlive(a->mHitUnit) ? before - now : 0;
         hit->mPenetrationGrade = gArmorHitReport.mPenetrationGrade;
         hit->mArmorFlags = static_cast<uint8_t>(gArmorHitReport.Flags() | (wc == kWClassSpecial ? 0x40 : 0));
     }
@@ -335,7 +336,8 @@ Unit* Battle::DetectHighTrajectoryShellHit(PendingAttack* a) {
         factor = 1.4f;
     for (int32_t i = 0; i < mUnits->GetCount(); ++i) {
         Unit* u = mUnits->GetUnit(i);
-        if (u->mUnitType != kUnitVehicle || !u->IsArmoredVehicle(kKnowTruth, false) || !Alive(u)) continue;
+        if (u->mUnitType != kUnitVehicle || !u->IsArmoredVehicle(kKnowTruth, false) || !AttackUnitAlive(u))
+            continue;
         const VehicleData& v = gVehicleData[u->mSubtype];
         const float size = v.mKind == 6 ? 3.0f : v.mTargetSize * factor;
         if (u->DistanceToLocation(a->mImpactX, a->mImpactY) <= size) return u;
@@ -456,11 +458,12 @@ void Battle::DustFromExplosion(float x, float y, float charge) {
 
 void Battle::CreateRicochetPacket(ActionPacket* shell, bool fragments) {
     if (!shell) return;
-    const float d = Distance3(shell->mX, shell->mY, shell->mZ, shell->mEndX, shell->mEndY, shell->mEndZ);
+    const float d =
+        AttackDistance3(shell->mX, shell->mY, shell->mZ, shell->mEndX, shell->mEndY, shell->mEndZ);
     const float flight = shell->mFlightTime > 0 ? static_cast<float>(shell->mFlightTime) : 1.0f;
     const float speed = d / flight;
     const float rise = speed * (fragments ? 0.06f : 0.1f);
-    const float angle = static_cast<float>(RandomPair() % 360) * kPi / 180.0f;
+    const float angle = static_cast<float>(RandomPair() % 360) * kAttackPi / 180.0f;
     const float u1 = static_cast<float>(RandomFraction());
     const float u2 = static_cast<float>(RandomFraction());
     float ex = shell->mEndX + 400.0f * u1 * std::cos(angle);

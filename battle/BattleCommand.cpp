@@ -26,14 +26,14 @@ const TurnClock& LastTurnClock() {
 
 namespace {
 
-constexpr int32_t kPlaybackState = 8;
+constexpr int32_t kCommandPlaybackState = 8;
 // Key codes of the keys that give no character.
-constexpr int32_t kKeyArrowLeft = 1;
-constexpr int32_t kKeyArrowUp = 3;
-constexpr int32_t kKeyArrowDown = 4;
-constexpr int32_t kKeyBackspace = 8;
-constexpr int32_t kKeyTab = 9;
-constexpr int32_t kKeyEnter = 13;
+constexpr int32_t kCommandKeyArrowLeft = 1;
+constexpr int32_t kCommandKeyArrowUp = 3;
+constexpr int32_t kCommandKeyArrowDown = 4;
+constexpr int32_t kCommandKeyBackspace = 8;
+constexpr int32_t kCommandKeyTab = 9;
+constexpr int32_t kCommandKeyEnter = 13;
 constexpr int32_t kGoSound = 128;
 constexpr int32_t kGoSoundPriority = 28;
 
@@ -77,7 +77,7 @@ void Battle::HandleCommand(int32_t command) {
         return;
     }
     if (command >= 11 && command <= 15) {
-        if (host->InteractionState() == kPlaybackState) HandleVCRButton(command, host->ShiftHeld());
+        if (host->InteractionState() == kCommandPlaybackState) HandleVCRButton(command, host->ShiftHeld());
         return;
     }
     if (command >= 20 && command <= 63) {
@@ -289,8 +289,8 @@ void Battle::DoKey(char key, bool ctrl, bool keypad) {
     BattleHost* host = Host();
     const int32_t state = host->InteractionState();
     const int32_t code = static_cast<unsigned char>(key);
-    if (code >= kKeyArrowLeft && code <= kKeyArrowDown) {
-        host->MoveCamera(code, code >= kKeyArrowUp ? 0.4f : 0.15f);
+    if (code >= kCommandKeyArrowLeft && code <= kCommandKeyArrowDown) {
+        host->MoveCamera(code, code >= kCommandKeyArrowUp ? 0.4f : 0.15f);
         return;
     }
     if (key == '.' || key == '>') {
@@ -305,7 +305,7 @@ void Battle::DoKey(char key, bool ctrl, bool keypad) {
         host->TurnCameraTo(180.0f);
         return;
     }
-    if (code == kKeyEnter) {
+    if (code == kCommandKeyEnter) {
         host->ToggleUnitInfo();
         return;
     }
@@ -330,15 +330,15 @@ void Battle::DoKey(char key, bool ctrl, bool keypad) {
         mMap->mSetupChainPending = false;
         return;
     }
-    if (code == kKeyBackspace && (state == 0 || state == 2) && host->OrdersProhibited()) return;
-    if (code == kKeyBackspace && state == 2 && mSelectedUnit) {
+    if (code == kCommandKeyBackspace && (state == 0 || state == 2) && host->OrdersProhibited()) return;
+    if (code == kCommandKeyBackspace && state == 2 && mSelectedUnit) {
         if (mSelectedUnit->LockedIntoMovementOrders())
             RefuseOrder();
         else
             mSelectedUnit->DeleteLastWaypoint();
         return;
     }
-    if (code == kKeyBackspace && state == 0) {
+    if (code == kCommandKeyBackspace && state == 0) {
         host->CloseOrdersMenu();
         if (mMultiSelection) {
             mSelectedIndex = -1;
@@ -365,21 +365,21 @@ void Battle::DoKey(char key, bool ctrl, bool keypad) {
         }
         return;
     }
-    if (code == kKeyTab) {
+    if (code == kCommandKeyTab) {
         host->ToggleCameraLock(mSelectedUnit);
         return;
     }
     if (code >= 'A' && code <= 'z' && !ctrl && mSelectedUnit && mSelectedUnit->mOffMapState == 0 &&
-        state != kPlaybackState) {
+        state != kCommandPlaybackState) {
         host->OrdersMenuKey(key);
         return;
     }
     if ((key == 'p' || key == 'P') && ctrl && host->ConnectionKind() == 2 && host->TurnClockPausable() &&
-        mScreen && (state == 0 || state == kPlaybackState) && !Over()) {
+        mScreen && (state == 0 || state == kCommandPlaybackState) && !Over()) {
         host->PauseTurnClock();
         return;
     }
-    if (state != 0 && state != kPlaybackState) return;
+    if (state != 0 && state != kCommandPlaybackState) return;
     const bool operationRuns = gCampaign && !gCampaign->Over();
     if (mScreen && !mScreen->IsVisible()) {
         // The result screen is up: only saving.

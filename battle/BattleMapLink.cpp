@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr float kSquare = 20.0f;
+constexpr float kMapLinkSquare = 20.0f;
 // The crackle of a burning square: sound 300 in sound class 5.
 constexpr int32_t kFireSound = 300;
 constexpr int16_t kFireSoundPriority = 5;
@@ -204,8 +204,8 @@ void BattleMapLink::RecordFireStart(int32_t slice, float x, float y, bool large)
 }
 
 void BattleMapLink::RecordFireSound(int32_t slice, int32_t column, int32_t row) {
-    ActionPacket* p =
-        NewPacket(slice, kPacketSound, column * kSquare + kSquare * 0.5f, row * kSquare + kSquare * 0.5f);
+    ActionPacket* p = NewPacket(slice, kPacketSound, column * kMapLinkSquare + kMapLinkSquare * 0.5f,
+                                row * kMapLinkSquare + kMapLinkSquare * 0.5f);
     if (!p) return;
     // Every fire crackles from its own moment: the sound starts up to 40
     // slices early, never before the slice -1.
@@ -256,13 +256,15 @@ void BattleMapLink::RecordBuildingCollapse(int32_t slice, float x, float y) {
     // the slice carries each one's new height.
     Map* map = mBattle->mMap;
     if (!mBattle->mDispatching && map && mBattle->mUnits && map->OnMap(x, y)) {
-        const auto column = static_cast<int32_t>(x / kSquare), row = static_cast<int32_t>(y / kSquare);
+        const auto column = static_cast<int32_t>(x / kMapLinkSquare),
+                   row = static_cast<int32_t>(y / kMapLinkSquare);
         for (int32_t i = 0; i < mBattle->mUnits->GetCount(); ++i) {
             Unit* u = mBattle->mUnits->GetUnit(i);
             if (!u || u->mZ == 0.0f || (u->mUnitType != kUnitInfantry && u->mUnitType != kUnitVehicle) ||
                 !map->OnMap(u->mX, u->mY))
                 continue;
-            if (static_cast<int32_t>(u->mX / kSquare) != column || static_cast<int32_t>(u->mY / kSquare) != row)
+            if (static_cast<int32_t>(u->mX / kMapLinkSquare) != column ||
+                static_cast<int32_t>(u->mY / kMapLinkSquare) != row)
                 continue;
             u->CorrectFloor();
             if (u->mZ == 0.0f) u->mPacketDirty = true;

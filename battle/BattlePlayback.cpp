@@ -23,8 +23,8 @@ uint32_t BattleHost::ClockTime() {
 
 namespace {
 
-constexpr int32_t kPlaying = 15;
-constexpr int32_t kPaused = 13;
+constexpr int32_t kPlaybackPlaying = 15;
+constexpr int32_t kPlaybackPaused = 13;
 constexpr int32_t kEndSound = 128;
 constexpr int32_t kEndSoundPriority = 28;
 constexpr int32_t kWindows = 160;
@@ -36,7 +36,7 @@ bool IsEngineSound(const ActionPacket* p) {
     return (p->mSoundFlags & kEngineSound) != 0;
 }
 
-void ForEachUnit(UnitList* units, void (*fn)(Unit*, void*), void* context) {
+void ForEachUnitWithContext(UnitList* units, void (*fn)(Unit*, void*), void* context) {
     if (!units) return;
     for (int32_t i = 0; i < units->GetCount(); ++i)
         fn(units->GetUnit(i), context);
@@ -103,7 +103,7 @@ bool Battle::AtEndOfPlayback() const {
 
 void Battle::AdvanceAnimations() {
     if (mComputing || mAIThinking) return;
-    ForEachUnit(
+    ForEachUnitWithContext(
         mUnits,
         [](Unit* u, void*) {
             if (u) u->AdvanceAnimation();
@@ -112,7 +112,7 @@ void Battle::AdvanceAnimations() {
 }
 
 void Battle::BeginPlayback() {
-    ForEachUnit(
+    ForEachUnitWithContext(
         mUnits, [](Unit* u, void*) { u->PrepareForPlayback(); }, nullptr);
     mPlayNow = 0;
     mPlayPrevious = -1;
@@ -122,7 +122,7 @@ void Battle::BeginPlayback() {
 }
 
 void Battle::Playback() {
-    if (mPlayState == kPaused) return;
+    if (mPlayState == kPlaybackPaused) return;
     // Effects step first, on the interval the previous pass reached.
     mEffects.DoForEach(AdvanceShellGraphic, &mPlaybackList);
     mEffects.DeleteSome(EphemeralExpired, nullptr, true);
@@ -165,7 +165,7 @@ void Battle::Playback() {
     struct Step {
         int32_t mUpTo, mNow, mElapsed;
     } step{mPlayNow < kSlicesPerTurn ? mPlayNow : kSlicesPerTurn, mPlayNow, mPlayNow - mPlayPrevious};
-    ForEachUnit(
+    ForEachUnitWithContext(
         mUnits,
         [](Unit* u, void* c) {
             auto* s = static_cast<Step*>(c);
@@ -182,9 +182,9 @@ void Battle::Playback() {
     const bool allPlayed = mPackets.GetCount() == 0 || mPlayPrevious >= LastTimeSlice(true);
     if (AtEndOfPlayback() && allPlayed) {
         host->PlaySound(kEndSound, kEndSoundPriority);
-        ForEachUnit(
+        ForEachUnitWithContext(
             mUnits, [](Unit* u, void*) { u->CompletePlayback(); }, nullptr);
-        mPlayState = kPaused;
+        mPlayState = kPlaybackPaused;
         // The replay is over, not held: the figures go on moving.
         mPlaybackPaused = false;
     }
@@ -199,10 +199,10 @@ void Battle::SetPlaypoint(int32_t slice) {
     mPlayNow = slice;
     const int32_t kept = mPlayState;
     mSilent = true;
-    mPlayState = kPlaying;
+    mPlayState = kPlaybackPlaying;
     Playback();
     mSilent = false;
-    if (mPlayState != kPaused) mPlayState = kept;
+    if (mPlayState != kPlaybackPaused) mPlayState = kept;
     mPlayPrevious = slice;
     mPlayNow = slice + 1;
     mPlayStart =
@@ -231,7 +231,7 @@ void Battle::HandleVCRButton(int32_t command, bool shift) {
         // Held, the screen shows the turn's start at once, as the clock
         // does: what the first slice's packets set is played silently. Their
         // sounds (squares already burning, burning wrecks) wait for play.
-        if (mPlayState == kPaused) {
+        if (mPlayState == kPlaybackPaused) {
             SetPlaypoint(0);
             mPlayNow = 0;
             mPlayStart = PlaybackClock();
@@ -261,7 +261,7 @@ void Battle::HandleVCRButton(int32_t command, bool shift) {
         break;
     }
     case 13:
-        if (mPlayState != kPaused) mPlayState = kPaused;
+        if (mPlayState != kPlaybackPaused) mPlayState = kPlaybackPaused;
         mPlaybackPaused = true;
         break;
     case 14: {
@@ -279,10 +279,10 @@ void Battle::HandleVCRButton(int32_t command, bool shift) {
         break;
     }
     case 15:
-        if (mPlayState != kPlaying) {
+        if (mPlayState != kPlaybackPlaying) {
             mPlayStart = static_cast<uint32_t>(static_cast<int64_t>(PlaybackClock()) -
                                                static_cast<int64_t>(mPlayNow * 25.0));
-            mPlayState = kPlaying;
+            mPlayState = kPlaybackPlaying;
         }
         mPlaybackPaused = false;
         break;

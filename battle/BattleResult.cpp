@@ -19,7 +19,7 @@ namespace {
 
 constexpr float kSewerOffset = 10000.0f;
 
-int32_t MenLeft(Unit* u) {
+int32_t ResultMenLeft(Unit* u) {
     const int32_t left = u->GetOriginalNrMen() - u->mCasualties;
     return left > 0 ? left : 0;
 }
@@ -143,9 +143,9 @@ void Battle::BattleVictoryScreen(bool alreadyCounted, bool keepFrontLine) {
                 material = CountGun(&r, u, s);
             }
         }
-        if (u->mActive && !u->mSurrendered) r.mMenLeft[s] += MenLeft(u);
+        if (u->mActive && !u->mSurrendered) r.mMenLeft[s] += ResultMenLeft(u);
         if (u->mSurrendered) {
-            r.mCounts[s][1] += MenLeft(u);
+            r.mCounts[s][1] += ResultMenLeft(u);
             if (u->mUnitType == kUnitInfantry && CountGun(&r, u, s)) material = true;
         }
         if (material && gCampaign && !alreadyCounted) materialLost[s] += u->GetVPValue(true, kKnowTruth);

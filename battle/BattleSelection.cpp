@@ -19,7 +19,7 @@ bool Unordered(const Unit* u) {
     return u->mNrWaypoints == 0 || (u->mNrWaypoints == 1 && u->mWaypoints[0].mOrder == 17);
 }
 
-float Distance3(Unit* a, Unit* b) {
+float SelectionDistance3(Unit* a, Unit* b) {
     const float dx = a->mX - b->mX, dy = a->mY - b->mY, dz = a->GetZ() - b->GetZ();
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
@@ -179,7 +179,7 @@ void Battle::JoinUnits() {
         if (!j || taken(j) || j->mOffMapState != 0 || !j->mSibling || !j->mSiblingMayRejoin) continue;
         Unit* s = j->mSibling;
         if (taken(s) || s->mOffMapState != 0 || !mUnits->IsMember(s)) continue;
-        if (!Unordered(j) || !Unordered(s) || Distance3(j, s) >= 10.0f) continue;
+        if (!Unordered(j) || !Unordered(s) || SelectionDistance3(j, s) >= 10.0f) continue;
         if (!j->InGoodOrder() || !s->InGoodOrder() || j->mFreed || s->mFreed) continue;
         if (j->IsPassenger(false) || s->IsPassenger(false)) continue;
         absorbed.push_back(s);

@@ -18,7 +18,7 @@ constexpr float kDustTable[] = {0.5f, 0.7f, 0.9f, 1.0f, 1.1f};
 constexpr int32_t kDustSteps = 5;
 constexpr int32_t kMaxDeafness = 20000;
 constexpr float kDeafFullRange = 13.0f;
-constexpr int32_t kPlaybackState = 8; // the application's interaction state while a turn plays back
+constexpr int32_t kServicesPlaybackState = 8; // the application's interaction state while a turn plays back
 
 bool NoDustTerrain(Terrain t) {
     return t == kTerrainMarsh || t == kTerrainWater || t == 38 || t == 39 || t == kTerrainIce;
@@ -196,7 +196,7 @@ void Battle::SetSelectedUnit(Unit* unit) {
     mSelectedUnit = unit;
     mSelectedIndex = -1;
     // Dropping the selection outside playback frees the camera too.
-    if (!unit && host->InteractionState() != kPlaybackState) host->ToggleCameraLock(nullptr);
+    if (!unit && host->InteractionState() != kServicesPlaybackState) host->ToggleCameraLock(nullptr);
     RefreshInfoPanel();
     host->SelectionChanged(unit);
 }

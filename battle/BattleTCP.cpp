@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int32_t kMaxCraters = 100000;
+constexpr int32_t kMaxPeerCraters = 100000;
 
 bool SendsCraters(const Battle* battle, Affiliation sender) {
     return battle->mSetupPhase && battle->mAttacker != 2 && battle->mAttacker != sender &&
@@ -32,10 +32,10 @@ bool SendsCraters(const Battle* battle, Affiliation sender) {
 // Reads a crater group; false, with nothing kept, when it is damaged.
 // A crater from the peer must be a shell crater on (or near) this map, as
 // the map's own reader demands; anything else refuses the whole body.
-bool ReadCraters(GFile* file, const Map* map, std::vector<std::unique_ptr<Crater>>* out) {
+bool ReadPeerCraters(GFile* file, const Map* map, std::vector<std::unique_ptr<Crater>>* out) {
     file->ReadChar();
     int32_t count = file->ReadLong();
-    if (file->HasFailed() || count < 0 || count > kMaxCraters) return false;
+    if (file->HasFailed() || count < 0 || count > kMaxPeerCraters) return false;
     for (int32_t i = 0; i < count; ++i) {
         auto crater = std::make_unique<Crater>();
         crater->Read(file);
@@ -57,7 +57,7 @@ void ReplaceCraters(std::vector<std::unique_ptr<Crater>>* craters) {
     map->IndexObjects();
 }
 
-void WriteGroup(GFile* file, GList* list) {
+void WriteTurnGroup(GFile* file, GList* list) {
     if (!list) {
         file->WriteLong(-1);
         return;
@@ -120,10 +120,10 @@ std::vector<Battle::SimulationRecord> Battle::SimulationRecords() {
     // What units carry to the next turn beyond their records.
     add("carried", [&](GFile* f) { WriteUnitExtras(f, this); });
     if (mMap) {
-        add("buildings", [&](GFile* f) { WriteGroup(f, mMap->mBuildings); });
-        add("walls", [&](GFile* f) { WriteGroup(f, mMap->mWalls); });
-        add("craters", [&](GFile* f) { WriteGroup(f, mMap->mCraters); });
-        add("foxholes", [&](GFile* f) { WriteGroup(f, mMap->mFoxholes); });
+        add("buildings", [&](GFile* f) { WriteTurnGroup(f, mMap->mBuildings); });
+        add("walls", [&](GFile* f) { WriteTurnGroup(f, mMap->mWalls); });
+        add("craters", [&](GFile* f) { WriteTurnGroup(f, mMap->mCraters); });
+        add("foxholes", [&](GFile* f) { WriteTurnGroup(f, mMap->mFoxholes); });
         if (mMap->mSmokeShells)
             add("smoke", [&](GFile* f) {
                 mMap->mSmokeShells->DoForEach(
@@ -223,7 +223,7 @@ bool Battle::ReadPartialTCP(GFile* file, bool ownFile) {
     int32_t lastTurn = file->ReadShort();
     std::vector<std::unique_ptr<Crater>> craters;
     bool hasCraters = file->ReadChar() == 1;
-    bool ok = !hasCraters || ReadCraters(file, gBattle ? gBattle->mMap : nullptr, &craters);
+    bool ok = !hasCraters || ReadPeerCraters(file, gBattle ? gBattle->mMap : nullptr, &craters);
     int8_t sideValue = gCampaign ? file->ReadChar() : 0;
     if (!ok || file->HasFailed()) {
         while (mUnits->GetCount() > before)

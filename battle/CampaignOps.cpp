@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr float kSquare = 20.0f;
+constexpr float kCampaignOpsSquare = 20.0f;
 
 int32_t MapSquares(const Campaign* c, bool alongWidth) {
     const Map* m = c->mMap ? c->mMap : (gBattle ? gBattle->mMap : nullptr);
@@ -26,11 +26,11 @@ int32_t MapSquares(const Campaign* c, bool alongWidth) {
 
 float Extent(const Campaign* c) {
     const bool alongWidth = c->mAttackDirection == 0 || c->mAttackDirection == 2;
-    return static_cast<float>(MapSquares(c, alongWidth)) * kSquare;
+    return static_cast<float>(MapSquares(c, alongWidth)) * kCampaignOpsSquare;
 }
 
 float Front(const Campaign* c) {
-    return (static_cast<float>(c->mFrontLine) + 0.5f) * kSquare;
+    return (static_cast<float>(c->mFrontLine) + 0.5f) * kCampaignOpsSquare;
 }
 
 // Vehicles of one arriving group would all stand on the group's point, hull
@@ -41,8 +41,8 @@ constexpr float kVehicleGap = 15.0f;
 constexpr float kVehicleClear = 10.0f;
 
 void FreeVehicleSpot(const Campaign* c, bool acrossX, float* x, float* y) {
-    const float width = static_cast<float>(MapSquares(c, true)) * kSquare;
-    const float height = static_cast<float>(MapSquares(c, false)) * kSquare;
+    const float width = static_cast<float>(MapSquares(c, true)) * kCampaignOpsSquare;
+    const float height = static_cast<float>(MapSquares(c, false)) * kCampaignOpsSquare;
     UnitList* units = c->mUnits;
     for (int32_t n = 0; n < 64; ++n) {
         const float step = static_cast<float>((n + 1) / 2) * kVehicleGap * (n % 2 == 1 ? 1.0f : -1.0f);
@@ -118,8 +118,8 @@ void Campaign::RetrieveOpFlags() {
     for (int32_t k = 0; k < gBattle->mFlags.GetCount(); ++k) {
         auto* f = static_cast<VictoryFlag*>(gBattle->mFlags.GetObjectA(k));
         if (f->mKind == 2 || f->mKind == 3) continue;
-        const float x = f->mX + static_cast<float>(mSleeveOffsetX) * kSquare;
-        const float y = f->mY + static_cast<float>(mSleeveOffsetY) * kSquare;
+        const float x = f->mX + static_cast<float>(mSleeveOffsetX) * kCampaignOpsSquare;
+        const float y = f->mY + static_cast<float>(mSleeveOffsetY) * kCampaignOpsSquare;
         VictoryFlag* taken = nullptr;
         for (int32_t j = 0; j < mOpFlags.GetCount() && !taken; ++j) {
             auto* o = static_cast<VictoryFlag*>(mOpFlags.GetObjectA(j));
@@ -145,8 +145,9 @@ void Campaign::ReinforcementsArrive() {
     for (auto& list : mReinforcements) {
         for (int32_t k = 0; k < list.GetCount(); ++k) {
             auto* r = static_cast<Reinforcement*>(list.GetObjectA(k));
-            if (r->mArrivalTurn == 0 && r->mX >= x * kSquare && r->mX <= (x + w) * kSquare &&
-                r->mY >= y * kSquare && r->mY <= (y + h) * kSquare)
+            if (r->mArrivalTurn == 0 && r->mX >= x * kCampaignOpsSquare &&
+                r->mX <= (x + w) * kCampaignOpsSquare && r->mY >= y * kCampaignOpsSquare &&
+                r->mY <= (y + h) * kCampaignOpsSquare)
                 r->mArrivalTurn = 1;
         }
     }
@@ -204,7 +205,8 @@ void Campaign::OneReinforcementArrives(Reinforcement* reinforcement) {
         column = x + 5 + SafeMod(r2, 10), row = y + h / 4 + SafeMod(r1, h / 2), facing = 0.0f;
         break;
     }
-    const float px = static_cast<float>(column) * kSquare, py = static_cast<float>(row) * kSquare;
+    const float px = static_cast<float>(column) * kCampaignOpsSquare,
+                py = static_cast<float>(row) * kCampaignOpsSquare;
     const bool acrossX = d == 0 || d == 1; // the group faces north or south
     for (int32_t i = 0; i < reinforcement->mUnits->GetCount(); ++i) {
         Unit* u = reinforcement->mUnits->GetUnit(i);

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr float kSquare = 20.0f;
+constexpr float kCampaignStepsSquare = 20.0f;
 
 // Whether the unit still holds ground at the end of a battle.
 bool HoldsGround(const Unit* u) {
@@ -27,12 +27,12 @@ void Campaign::ComputeFrontLine() {
     const Map* map = mMap ? mMap : gBattle->mMap;
     if (!map) return;
     const bool alongWidth = mAttackDirection == 0 || mAttackDirection == 2;
-    const float extent = static_cast<float>(alongWidth ? map->mWidth : map->mHeight) * kSquare;
+    const float extent = static_cast<float>(alongWidth ? map->mWidth : map->mHeight) * kCampaignStepsSquare;
     const Affiliation attacker = mAttacker == 1 ? 1 : 0;
     // How far a point of the operation map lies from the attacker's start end.
     auto advance = [&](const Unit* u) {
-        const float x = u->mX + static_cast<float>(mSleeveOffsetX) * kSquare;
-        const float y = u->mY + static_cast<float>(mSleeveOffsetY) * kSquare;
+        const float x = u->mX + static_cast<float>(mSleeveOffsetX) * kCampaignStepsSquare;
+        const float y = u->mY + static_cast<float>(mSleeveOffsetY) * kCampaignStepsSquare;
         switch (mAttackDirection) {
         case 0:
             return x;
@@ -67,7 +67,8 @@ void Campaign::ComputeFrontLine() {
     else
         front = static_cast<float>((sum[attacker] / count[attacker] + sum[1 - attacker] / count[1 - attacker]) * 0.5);
     const int32_t squares = alongWidth ? map->mWidth : map->mHeight;
-    mFrontLine = std::clamp(static_cast<int32_t>(std::floor(front / kSquare)), 0, std::max(squares - 1, 0));
+    mFrontLine = std::clamp(static_cast<int32_t>(std::floor(front / kCampaignStepsSquare)), 0,
+                            std::max(squares - 1, 0));
 }
 
 void Campaign::CountBattle(const int32_t counts[2][7], const float materialLost[2], bool keepFrontLine) {

@@ -17,18 +17,18 @@ void (*gDrawEphemeral)(Ephemeral* effect, int32_t slice) = nullptr;
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
-constexpr float kDegrees = kPi / 180.0f;
+constexpr float kEphemeralPi = 3.14159265358979f;
+constexpr float kEphemeralDegrees = kEphemeralPi / 180.0f;
 
 int32_t PlaySlice() {
     return gBattle ? gBattle->PlaybackTimeSlice() : 0;
 }
 
-float GroundAt(float x, float y) {
+float EphemeralGroundAt(float x, float y) {
     return gBattle && gBattle->mMap ? gBattle->mMap->GetZCoord(x, y) : 0.0f;
 }
 
-Terrain TerrainAt(float x, float y) {
+Terrain EphemeralTerrainAt(float x, float y) {
     return gBattle && gBattle->mMap ? gBattle->mMap->GetTerrain(x, y, false) : 0;
 }
 
@@ -41,7 +41,7 @@ void Spherical(float speed, float azimuth, float elevation, float* v) {
 
 void StrikesOf(ShellGraphic* shell, GList* out) {
     shell->mBitsMade = true;
-    const float h = shell->mTargetZ - GroundAt(shell->mTargetX, shell->mTargetY);
+    const float h = shell->mTargetZ - EphemeralGroundAt(shell->mTargetX, shell->mTargetY);
     // A burst without a firer has no origin: it makes no strikes.
     if (!shell->mFirer) return;
     const float ox = shell->mFirer->mX, oy = shell->mFirer->mY;
@@ -54,8 +54,8 @@ void StrikesOf(ShellGraphic* shell, GList* out) {
         float r1 = EffectU() * 15.0f;
         float r2 = EffectU() * 15.0f;
         float r = std::fmin(r1, r2);
-        bit->mX = shell->mTargetX + r * std::cos(a * kDegrees);
-        bit->mY = shell->mTargetY + r * std::sin(a * kDegrees);
+        bit->mX = shell->mTargetX + r * std::cos(a * kEphemeralDegrees);
+        bit->mY = shell->mTargetY + r * std::sin(a * kEphemeralDegrees);
         bit->mZ = h;
         // The window's factor is rounded to single precision and only then
         // taken times 40: windows of 12, 27, 44 and 55 slices.
@@ -163,8 +163,8 @@ void ShellGraphic::PrepareFirstDrawing() {
         const float dx = mTargetX - mX, dy = mTargetY - mY;
         const float ground = std::sqrt(dx * dx + dy * dy);
         for (int32_t i = 0; i < kPellets; ++i) {
-            float a = EffectU() * 2.0f * kPi;
-            float b = EffectU() * 2.0f * kPi;
+            float a = EffectU() * 2.0f * kEphemeralPi;
+            float b = EffectU() * 2.0f * kEphemeralPi;
             float d = EffectU() * 0.16f * ground;
             mPellets[3 * i] = d * std::cos(a) * std::cos(b);
             mPellets[3 * i + 1] = d * std::sin(a) * std::cos(b);
@@ -194,8 +194,8 @@ void ExplosionGraphic::CreateShards() {
         const float q =
             mRubble ? EffectU() * 0.35f + 0.65f : (static_cast<float>(n) * 0.6f * 0.004f + 0.4f) * EffectU();
         s.mHalfSize = (D * 0.012f * q + 0.1f) * 0.25f;
-        const float azimuth = EffectU() * 2.0f * kPi;
-        const float elevation = (EffectU() * 70.0f + 20.0f) * kDegrees;
+        const float azimuth = EffectU() * 2.0f * kEphemeralPi;
+        const float elevation = (EffectU() * 70.0f + 20.0f) * kEphemeralDegrees;
         const float speed = (EffectU() * 0.65f + 0.35f) * D * 0.1225f * (1.0f - 0.6f * q);
         Spherical(speed, azimuth, elevation, s.mVelocity);
         if (mBurstKind != 0 && (EffectR() & 1) == 0) s.mVelocity[2] = -s.mVelocity[2];
@@ -226,19 +226,20 @@ void ExplosionGraphic::CreateShards() {
             p.mFiery = !mRubble && (mBurstKind != 0 || EffectU() < 0.25f);
         }
         p.mSize = size * mBlast * 0.075f;
-        const float a = EffectU() * 360.0f * kDegrees;
-        const float e = EffectU() * 360.0f * kDegrees;
+        const float a = EffectU() * 360.0f * kEphemeralDegrees;
+        const float e = EffectU() * 360.0f * kEphemeralDegrees;
         p.mVelocity[0] = speed * std::cos(e) * std::cos(a);
         p.mVelocity[1] = speed * std::cos(e) * std::sin(a);
         p.mVelocity[2] = 0.6f * speed * std::sin(e);
     }
-    const float here = GroundAt(mX, mY);
+    const float here = EphemeralGroundAt(mX, mY);
     float lowest = here;
     bool first = true;
     for (int32_t ix = -1; ix <= 1; ++ix) {
         for (int32_t iy = -1; iy <= 1; ++iy) {
             if (ix == 0 && iy == 0) continue;
-            float z = GroundAt(mX + 25.0f * static_cast<float>(ix), mY + 25.0f * static_cast<float>(iy));
+            float z =
+                EphemeralGroundAt(mX + 25.0f * static_cast<float>(ix), mY + 25.0f * static_cast<float>(iy));
             if (first || z < lowest) lowest = z;
             first = false;
         }
@@ -280,14 +281,14 @@ void SparkGraphic::CreateSparks(float energy, float heading) {
         Particle& p = mParticles[i];
         p.mVariant = static_cast<uint8_t>(EffectR() % 3);
         p.mHalfSize = (EffectU() * 0.5f + 0.5f) * (f * 0.75f + 0.25f) * 0.05f;
-        float s = EffectU() * kPi;
+        float s = EffectU() * kEphemeralPi;
         for (int32_t k = 1; k < 5; ++k)
-            s = std::fmin(s, EffectU() * kPi);
+            s = std::fmin(s, EffectU() * kEphemeralPi);
         if ((EffectR() & 1) == 0) s = -s;
-        float v = std::fmin(EffectU() * kPi / 3.0f, EffectU() * kPi / 3.0f);
+        float v = std::fmin(EffectU() * kEphemeralPi / 3.0f, EffectU() * kEphemeralPi / 3.0f);
         if ((EffectR() & 1) == 0) v = -v;
         const float speed = (EffectU() * 0.8f + 0.2f) * (f + 1.0f) * (f + 1.0f) * 0.6f * 4.9f * 0.025f * D;
-        Spherical(speed, heading * kDegrees + s, kPi / 6.0f + v, p.mVelocity);
+        Spherical(speed, heading * kEphemeralDegrees + s, kEphemeralPi / 6.0f + v, p.mVelocity);
         FillSpin(p.mAngle, p.mSpin);
     }
 }
@@ -297,10 +298,10 @@ void SparkGraphic::Draw(int32_t slice) {
 }
 
 void BulletImpact::CreateBits(float fromX, float fromY) {
-    const Terrain t = TerrainAt(mX, mY);
+    const Terrain t = EphemeralTerrainAt(mX, mY);
     const bool splash = t == 18 || (t >= 37 && t <= 40);
     if (splash) mUsesSparkTextures = true;
-    const float ground = GroundAt(mX, mY);
+    const float ground = EphemeralGroundAt(mX, mY);
     bool debris = false;
     if ((t == 52 || t == 53) && mZ >= 5.9f) {
         mZ = ground + 6.0f + static_cast<float>(EffectR() & 1);
@@ -332,7 +333,7 @@ void BulletImpact::CreateBits(float fromX, float fromY) {
             p.mVariant = static_cast<uint8_t>((r & 3) + (plus ? 4 : 0));
         }
         p.mHalfSize = (EffectU() * 0.7f + 0.3f) * 0.06f * (splash ? 0.5f : 1.0f);
-        const float azimuth = EffectU() * 2.0f * kPi;
+        const float azimuth = EffectU() * 2.0f * kEphemeralPi;
         float elevation;
         if (debris) {
             elevation = std::fmin(EffectU() * 90.0f, EffectU() * 90.0f);
@@ -341,7 +342,7 @@ void BulletImpact::CreateBits(float fromX, float fromY) {
             elevation = EffectU() * 90.0f;
         }
         const float speed = (std::fmin(EffectU() * 0.7f, EffectU() * 0.7f) + 0.3f) * D * 0.1225f;
-        Spherical(speed, azimuth, elevation * kDegrees, p.mVelocity);
+        Spherical(speed, azimuth, elevation * kEphemeralDegrees, p.mVelocity);
         p.mVelocity[0] += push[0];
         p.mVelocity[1] += push[1];
         FillSpin(p.mAngle, p.mSpin);

@@ -55,7 +55,7 @@ bool CarrierMark(Unit* v) {
 int32_t LoadingOrder(Unit* v) {
     return gVehicleData[v->mSubtype].mExtraValueSteps;
 }
-bool Armoured(Unit* v) {
+bool ArmouredTransport(Unit* v) {
     return v->IsArmoredVehicle(kKnowTruth, false);
 }
 int32_t OpenTop(Unit* v) {
@@ -72,7 +72,7 @@ int32_t CompareTransports(GObject* ga, GObject* gb, void*) {
     auto* a = static_cast<Unit*>(ga);
     auto* b = static_cast<Unit*>(gb);
     if (Capacity(a) != Capacity(b)) return Capacity(a) > Capacity(b) ? -1 : 1;
-    if (Armoured(a) != Armoured(b)) return Armoured(a) ? -1 : 1;
+    if (ArmouredTransport(a) != ArmouredTransport(b)) return ArmouredTransport(a) ? -1 : 1;
     if (LoadingOrder(a) != LoadingOrder(b)) return LoadingOrder(a) < LoadingOrder(b) ? -1 : 1;
     return 0;
 }
@@ -109,7 +109,7 @@ bool Reinforcement::Arrive(ScenarioCore* scenario) {
         for (int32_t i = mUnits->GetCount() - 1; i >= 0; --i) {
             Unit* u = mUnits->GetUnit(i);
             if (u->mUnitType == kUnitVehicle && Capacity(u) > 0 &&
-                (!computers || !Armoured(u) || CarrierMark(u) || OpenTop(u) == 2))
+                (!computers || !ArmouredTransport(u) || CarrierMark(u) || OpenTop(u) == 2))
                 transports.Add(u);
             else if (u->mUnitType == kUnitInfantry)
                 passengers.Add(u);
@@ -121,7 +121,7 @@ bool Reinforcement::Arrive(ScenarioCore* scenario) {
                 auto* v = static_cast<Unit*>(transports.GetObjectA(t));
                 for (int32_t k = 0; k < passengers.GetCount();) {
                     auto* p = static_cast<Unit*>(passengers.GetObjectA(k));
-                    const bool refused = computers && p->GetSpeedClass() >= 4 && Armoured(v) &&
+                    const bool refused = computers && p->GetSpeedClass() >= 4 && ArmouredTransport(v) &&
                                          !CarrierMark(v) && OpenTop(v) != 2;
                     if (!refused && v->CanTransport(p, false, true)) {
                         p->mTransport = v;

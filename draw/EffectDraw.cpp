@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr float kSecondsPerSlice = 0.025f;
-constexpr float kDegrees = 57.2957795f;
+constexpr float kEffectSecondsPerSlice = 0.025f;
+constexpr float kEffectDegreesPerRadian = 57.2957795f;
 
 float Age(const EffectTiming& t, int32_t slice) {
     return static_cast<float>(slice - t.start) / static_cast<float>(t.duration);
@@ -48,7 +48,7 @@ void DrawSparks(Map* map, const EffectTiming& t, const EffectParticle* sparks, i
     d3::Push();
     d3::Translate(t.x, t.y, t.z);
     if (f <= 1.0f) {
-        const float s = static_cast<float>(slice - t.start) * kSecondsPerSlice;
+        const float s = static_cast<float>(slice - t.start) * kEffectSecondsPerSlice;
         d3::SetCull(false);
         d3::SetOpacity(1.0f - f);
         for (int32_t i = 0; i < count; ++i) {
@@ -75,7 +75,7 @@ void DrawExplosion(Map* map, const EffectTiming& t, bool raised, const EffectPar
     d3::Push();
     d3::Translate(t.x, t.y, t.z + (raised ? 1.5f : 0.0f));
     if (f <= 1.0f) {
-        const float s = static_cast<float>(slice - t.start) * kSecondsPerSlice;
+        const float s = static_cast<float>(slice - t.start) * kEffectSecondsPerSlice;
         d3::SetCull(false);
         for (int32_t i = 0; shards && i < shardCount; ++i) {
             const float h = Height(shards[i], s);
@@ -102,10 +102,10 @@ void DrawExplosion(Map* map, const EffectTiming& t, bool raised, const EffectPar
             d3::Translate(px, py, pz);
             // Face the camera: heading to the eye, and its elevation.
             const float dx = map->mEyeX - (t.x + px), dy = map->mEyeY - (t.y + py);
-            float a = std::atan2(dy, dx) * kDegrees;
+            float a = std::atan2(dy, dx) * kEffectDegreesPerRadian;
             if (a < 0.0f) a += 360.0f;
             const float ground = std::sqrt(dx * dx + dy * dy);
-            const float e = std::atan2(map->mCameraHeight - (t.z + pz), ground) * kDegrees;
+            const float e = std::atan2(map->mCameraHeight - (t.z + pz), ground) * kEffectDegreesPerRadian;
             d3::RotateZ(a - 90.0f);
             d3::RotateX(e);
             d3::RotateY(spinStart + 0.5f * spinRate * u);

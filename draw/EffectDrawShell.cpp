@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr float kDegrees = 57.2957795f;
+constexpr float kShellDegreesPerRadian = 57.2957795f;
 constexpr float kArc = 0.00305f; // apex of a free flight under 9.8 m/s^2 per slice squared
 const float kStreamFar = 0.1f * std::exp(2.9f);
 
@@ -84,7 +84,7 @@ void FlameStream(Map* map, const ShellView& s, int32_t slice) {
     const float ey = s.targetY + U(s) * 0.8f - 0.4f;
     const float dx = ex - s.t.x, dy = ey - s.t.y;
     const float L = std::sqrt(dx * dx + dy * dy);
-    const float heading = std::atan2(dy, dx) * kDegrees;
+    const float heading = std::atan2(dy, dx) * kShellDegreesPerRadian;
     d3::Push();
     const float k = L > 0.0f ? 1.0f / L : 0.0f;
     d3::Translate(s.t.x + dx * k, s.t.y + dy * k, 0.0f);
@@ -275,7 +275,7 @@ void DrawShell(Map* map, const ShellView& s, int32_t slice) {
             } else if (look >= 21) {
                 const float drop = s.t.z - s.targetZ;
                 const float ground = std::sqrt(gx * gx + gy * gy);
-                if (std::fabs(drop) > 5.0f) d3::RotateY(std::atan2(drop, ground) * kDegrees);
+                if (std::fabs(drop) > 5.0f) d3::RotateY(std::atan2(drop, ground) * kShellDegreesPerRadian);
                 d3::Scale(13.0f * S, S, S);
                 map->SetTracerTexture(s.sideOneTracer ? kAxis : kAllies); // side 1: tracer 0
                 Shape("EffectTracerNose");

@@ -20,7 +20,7 @@ float sWeatherHeight = 30.0f;
 bool gPlayerView = false;
 
 namespace {
-constexpr float kPi = 3.14159265358979323846f;
+constexpr float kCameraPi = 3.14159265358979323846f;
 
 float SafeFps(float floor) {
     const float fps = DrawFramesPerSecond();
@@ -273,11 +273,11 @@ void Map::BogusMove(char direction, float step) {
     const int32_t L = ClampLevel(mCameraLevel[s]);
     float angle = mCameraHeading[s];
     if (direction == 1)
-        angle += kPi / 2.0f;
+        angle += kCameraPi / 2.0f;
     else if (direction == 2)
-        angle -= kPi / 2.0f;
+        angle -= kCameraPi / 2.0f;
     else if (direction == 4)
-        angle += kPi;
+        angle += kCameraPi;
     float distance = step * 400.0f * (0.1f * L + 0.2f) / SafeFps(3.0f);
     if (L == 0) distance *= 0.6f;
     mCameraX[s] = std::clamp(mCameraX[s] + distance * std::cos(angle), -200.0f, mWidthMetres + 200.0f);

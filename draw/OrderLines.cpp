@@ -40,7 +40,7 @@ struct RefusedMark {
 RefusedMark sRefused[kRefusedCapacity];
 int32_t sNextRefused = 0;
 
-Map* BattleMap() {
+Map* OrderLinesMap() {
     return gBattle ? gBattle->mMap : nullptr;
 }
 
@@ -68,7 +68,7 @@ bool InBattle(Unit* unit) {
     return false;
 }
 
-float Finite(float v) {
+float FiniteOrZero(float v) {
     return std::isfinite(v) ? v : 0.0f;
 }
 
@@ -91,7 +91,7 @@ void Diamond(float x, float y, float z, float s) {
 
 void WaypointMarker(Map* map, Unit* unit, int32_t index, bool picked) {
     const Destination& w = unit->mWaypoints[index];
-    const float x = Finite(w.mX), y = Finite(w.mY);
+    const float x = FiniteOrZero(w.mX), y = FiniteOrZero(w.mY);
     const float z = map->GetZCoord(x, y) + 0.2f;
     const float far = map->DistanceToCamera(x, y, z, nullptr);
     float s = kMarkerSize * std::max(1.0f, far / 60.0f);
@@ -116,8 +116,8 @@ void WaypointMarker(Map* map, Unit* unit, int32_t index, bool picked) {
 
 void Line(Map* map, int32_t row, bool wide, float x1, float y1, float z1, float x2, float y2, float z2) {
     map->SetConformingLineTexture(row);
-    map->DrawConforming3DLine(true, wide, Finite(x1), Finite(y1), Finite(z1), Finite(x2), Finite(y2),
-                              Finite(z2));
+    map->DrawConforming3DLine(true, wide, FiniteOrZero(x1), FiniteOrZero(y1), FiniteOrZero(z1),
+                              FiniteOrZero(x2), FiniteOrZero(y2), FiniteOrZero(z2));
 }
 
 void CoveredArc(Map* map, Unit* unit, bool selected) {
@@ -255,7 +255,7 @@ using namespace orderlines;
 // ---------------------------------------------------------------- paths
 
 void Unit::DrawOneMoveLine() {
-    Map* map = BattleMap();
+    Map* map = OrderLinesMap();
     if (!map || mNrWaypoints <= 0 || mOffMapState != 0 || !OrdersShown(this) || AidsHidden()) return;
     const int32_t n = std::min(mNrWaypoints, kMaxWaypoints);
     const bool selected = gBattle->mSelectedUnit == this;
@@ -281,7 +281,7 @@ void Unit::DrawOneMoveLine() {
     float x = mX, y = mY, z = GetZ();
     for (int32_t i = 0; i < n; ++i) {
         const Destination& w = mWaypoints[i];
-        const float wz = map->GetZCoord(Finite(w.mX), Finite(w.mY));
+        const float wz = map->GetZCoord(FiniteOrZero(w.mX), FiniteOrZero(w.mY));
         Line(map, RowOfPace(w.mOrder), selected, x, y, z, w.mX, w.mY, wz);
         // A rotation only points: the next leg starts where the unit stands.
         if (w.mOrder != kPaceRotate) {
@@ -295,7 +295,7 @@ void Unit::DrawOneMoveLine() {
 }
 
 bool Unit::DrawNewMoveLine(float x, float y, float z, int32_t order) {
-    Map* map = BattleMap();
+    Map* map = OrderLinesMap();
     if (!map) return false;
     bool ok = true;
     // The sewers end only under heavy buildings.
@@ -308,7 +308,7 @@ bool Unit::DrawNewMoveLine(float x, float y, float z, int32_t order) {
         if (mWaypoints[i].mOrder == kPaceRotate) continue;
         sx = mWaypoints[i].mX;
         sy = mWaypoints[i].mY;
-        sz = map->GetZCoord(Finite(sx), Finite(sy));
+        sz = map->GetZCoord(FiniteOrZero(sx), FiniteOrZero(sy));
         break;
     }
     if (!AidsHidden()) Line(map, row, true, sx, sy, sz, x, y, z);
@@ -321,7 +321,7 @@ bool Unit::DrawNewMoveLine(float x, float y, float z, int32_t order) {
 // enemy's line shows only while the viewer sees it now (contact 2 or more,
 // not a lost contact's marker); the overview never takes enemies.
 void Unit::DrawTargetLine(bool selected) {
-    Map* map = BattleMap();
+    Map* map = OrderLinesMap();
     if (!map || !mActive || mOffMapState != 0 || AidsHidden()) return;
     if (!OrdersShown(this) && (VisibleToPlayer(false) < kContactSeen || ShowsSpotMarker())) return;
     float tx = 0.0f, ty = 0.0f, tz = 0.0f;
@@ -337,7 +337,7 @@ void Unit::DrawTargetLine(bool selected) {
     } else if (mAreaTarget) {
         tx = mAreaTargetX;
         ty = mAreaTargetY;
-        tz = map->GetZCoord(Finite(tx), Finite(ty));
+        tz = map->GetZCoord(FiniteOrZero(tx), FiniteOrZero(ty));
         row = IsForwardObserver() ? kRowObserver : (mAreaFireFlag || mSmokeScreen) ? kRowSmoke : kRowAreaFire;
     } else {
         return;
@@ -346,7 +346,7 @@ void Unit::DrawTargetLine(bool selected) {
 }
 
 void Unit::DrawIncomingTargetLines() {
-    Map* map = BattleMap();
+    Map* map = OrderLinesMap();
     UnitList* units = gBattle ? gBattle->mUnits : nullptr;
     if (!map || !units || !mActive || mOffMapState != 0 || AidsHidden()) return;
     float ex = mX, ey = mY, ez = GetZ();
@@ -367,6 +367,6 @@ void Unit::GetUnitScreenCenter(int32_t* x, int32_t* y) {
     float sx = mX, sy = mY;
     const float z = GetZ() + (mUnitType == kUnitVehicle ? 1.2f : 0.8f);
     d3::WorldToScreen(&sx, &sy, z, true);
-    if (x) *x = static_cast<int32_t>(Finite(sx));
-    if (y) *y = static_cast<int32_t>(Finite(sy));
+    if (x) *x = static_cast<int32_t>(FiniteOrZero(sx));
+    if (y) *y = static_cast<int32_t>(FiniteOrZero(sy));
 }

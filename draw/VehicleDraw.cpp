@@ -15,14 +15,14 @@
 
 namespace {
 
-constexpr float kDegrees = 3.14159265358979f / 180.0f;
+constexpr float kVehicleRadiansPerDegree = 3.14159265358979f / 180.0f;
 
-Map* BattleMap() {
+Map* VehicleBattleMap() {
     return gBattle ? gBattle->mMap : nullptr;
 }
 
 void DrawFlames(const VehicleView& v) {
-    Map* map = BattleMap();
+    Map* map = VehicleBattleMap();
     if (!v.burning || !map || d3::PickPass()) return;
     const float size = gVehicleData[v.trueType].mTargetSize;
     const float s = std::sqrt(size > 0.0f ? size : 0.0f);
@@ -94,16 +94,17 @@ void DrawVehicleView(const VehicleView& v, bool needsClip, float factor) {
 }
 
 void DrawVehicleShadow(const VehicleView& v, float scale, bool needsClip) {
-    Map* map = BattleMap();
+    Map* map = VehicleBattleMap();
     if (!map || sShadowCoords[0] == 9999.0f) return;
     if (gBattle->mTimeOfDay == 3 || v.floorHeight < 0.0f || v.dugIn) return;
     float x0 = sShadowCoords[0] * scale, y0 = sShadowCoords[1] * scale;
     float x1 = sShadowCoords[2] * scale, y1 = sShadowCoords[3] * scale;
     // The lift is asked at the vehicle's own position on the map.
     const float lift = 0.25f * map->GetGap(v.x, v.y);
-    const float cr = std::fabs(std::cos(v.roll * kDegrees)), cp = std::fabs(std::cos(v.pitch * kDegrees));
+    const float cr = std::fabs(std::cos(v.roll * kVehicleRadiansPerDegree)),
+                cp = std::fabs(std::cos(v.pitch * kVehicleRadiansPerDegree));
     x0 *= cr, x1 *= cr, y0 *= cp, y1 *= cp;
-    const float h = (v.facing - 90.0f) * kDegrees, ch = std::cos(h), sh = std::sin(h);
+    const float h = (v.facing - 90.0f) * kVehicleRadiansPerDegree, ch = std::cos(h), sh = std::sin(h);
     const float cx[4] = {x0, x0, x1, x1}, cy[4] = {y0, y1, y1, y0};
     float p[4][3];
     const float maxX = map->mWidthMetres - 0.01f, maxY = map->mHeightMetres - 0.01f;

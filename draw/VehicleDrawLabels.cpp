@@ -10,22 +10,22 @@
 
 namespace {
 
-constexpr int32_t kTextAbandoned = 1131;
-constexpr int32_t kTextShattered = 1132;
-constexpr int32_t kTextShaken = 1133;
-constexpr int32_t kTextPanicked = 1134;
-constexpr int32_t kTextRattled = 1136;
-constexpr int32_t kTextBailingOut = 1137;
-constexpr int32_t kTextNoAmmo = 1141;
-constexpr int32_t kTextLowAmmo = 1142;
-constexpr int32_t kTextImmobilized = 1450;
-constexpr int32_t kTextBogged = 1451;
-constexpr int32_t kTextGunDestroyed = 1452;
-constexpr int32_t kTextKnockedOut = 1469;
-constexpr int32_t kTextComma = 1080;
+constexpr int32_t kVehicleLabelAbandoned = 1131;
+constexpr int32_t kVehicleLabelShattered = 1132;
+constexpr int32_t kVehicleLabelShaken = 1133;
+constexpr int32_t kVehicleLabelPanicked = 1134;
+constexpr int32_t kVehicleLabelRattled = 1136;
+constexpr int32_t kVehicleLabelBailingOut = 1137;
+constexpr int32_t kVehicleLabelNoAmmo = 1141;
+constexpr int32_t kVehicleLabelLowAmmo = 1142;
+constexpr int32_t kVehicleLabelImmobilized = 1450;
+constexpr int32_t kVehicleLabelBogged = 1451;
+constexpr int32_t kVehicleLabelGunDestroyed = 1452;
+constexpr int32_t kVehicleLabelKnockedOut = 1469;
+constexpr int32_t kVehicleLabelComma = 1080;
 
 void Append(GString* text, int32_t id) {
-    if (text->GetLength() > 0) text->ConcatRez(kTextComma);
+    if (text->GetLength() > 0) text->ConcatRez(kVehicleLabelComma);
     text->ConcatRez(id);
 }
 
@@ -38,45 +38,45 @@ bool VehicleLabelTexts(const VehicleLabelFacts& v, GString* first, int32_t* kind
     *kind1 = 0;
     *kind2 = 0;
     if (!v.alive) {
-        first->IStringRez(v.abandoned ? kTextAbandoned : kTextKnockedOut);
+        first->IStringRez(v.abandoned ? kVehicleLabelAbandoned : kVehicleLabelKnockedOut);
         return true;
     }
     if (!v.ownSide && v.fogOfWar > 1) return false;
     if (v.bailOut >= 0) {
-        first->IStringRez(kTextBailingOut);
+        first->IStringRez(kVehicleLabelBailingOut);
         return true;
     }
     const float s = v.suppression;
     if (s >= 1200.0f)
-        first->IStringRez(kTextShattered);
+        first->IStringRez(kVehicleLabelShattered);
     else if (s >= 600.0f)
-        first->IStringRez(kTextShaken);
+        first->IStringRez(kVehicleLabelShaken);
     else if (s >= 350.0f)
-        first->IStringRez(kTextPanicked);
+        first->IStringRez(kVehicleLabelPanicked);
     else if (s >= 100.0f) {
-        first->IStringRez(kTextRattled);
+        first->IStringRez(kVehicleLabelRattled);
         *kind1 = 2;
     } else {
         *kind1 = 1;
     }
     if (v.immobilized && !v.fixed) {
-        Append(first, kTextImmobilized);
+        Append(first, kVehicleLabelImmobilized);
         if (*kind1 > 1) *kind1 = 1;
     } else if (v.bogged) {
-        Append(first, kTextBogged);
+        Append(first, kVehicleLabelBogged);
         if (*kind1 > 1) *kind1 = 1;
     }
     if (v.gunDestroyed && (v.heavyWeapon || v.machineGuns > 0)) {
-        second->IStringRez(kTextGunDestroyed);
+        second->IStringRez(kVehicleLabelGunDestroyed);
         *kind2 = 0;
     } else if (v.heavyWeapon) {
         int32_t r = v.rounds;
         if (r == 0 && v.smokeOnlyWeapon) r = v.smokeRounds;
         if (r == 0) {
-            second->IStringRez(kTextNoAmmo);
+            second->IStringRez(kVehicleLabelNoAmmo);
             *kind2 = 0;
         } else if (r <= v.fullLoad / 4) {
-            second->IStringRez(kTextLowAmmo);
+            second->IStringRez(kVehicleLabelLowAmmo);
             *kind2 = 2;
         }
     }

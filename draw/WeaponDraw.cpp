@@ -18,7 +18,7 @@ WeaponStatics gWeaponStatics;
 namespace {
 
 constexpr int32_t kPoseWeaponYaw = 14, kPoseWeaponPitch = 15, kPoseWeaponTurn = 16;
-constexpr float kPi = 3.14159265358979f;
+constexpr float kWeaponPi = 3.14159265358979f;
 
 // ---- authored shapes of the stated primitive counts ----------------------------
 
@@ -34,7 +34,7 @@ void TubeStrip(bool clip, int32_t n, float r, float y0, float y1, float cx = 0.0
     float v[3 * 16];
     const int32_t sides = n / 2;
     for (int32_t i = 0; i <= sides && 2 * i + 1 < 16; ++i) {
-        const float a = 2.0f * kPi * static_cast<float>(i) / static_cast<float>(sides);
+        const float a = 2.0f * kWeaponPi * static_cast<float>(i) / static_cast<float>(sides);
         const float x = cx + r * std::cos(a), z = cz + r * std::sin(a);
         float* p = v + 6 * i;
         p[0] = x, p[1] = y0, p[2] = z, p[3] = x, p[4] = y1, p[5] = z;
@@ -47,7 +47,7 @@ void DiscFan(bool clip, int32_t n, float r, float y0, float cx = 0.0f, float cz 
     float v[3 * 16];
     v[0] = cx, v[1] = y0, v[2] = cz;
     for (int32_t i = 0; i <= n && i < 15; ++i) {
-        const float a = 2.0f * kPi * static_cast<float>(i) / static_cast<float>(n);
+        const float a = 2.0f * kWeaponPi * static_cast<float>(i) / static_cast<float>(n);
         v[3 + 3 * i] = cx + r * std::cos(a), v[4 + 3 * i] = y0, v[5 + 3 * i] = cz + r * std::sin(a);
     }
     d3::Fan(clip, n, v);
@@ -58,7 +58,7 @@ void TexturedDisc(bool clip, int32_t n, float r, float x0) {
     float v[3 * 16], uv[2 * 16];
     v[0] = x0, v[1] = 0.0f, v[2] = 0.0f, uv[0] = 0.5f, uv[1] = 0.5f;
     for (int32_t i = 0; i <= n && i < 15; ++i) {
-        const float a = 2.0f * kPi * static_cast<float>(i) / static_cast<float>(n);
+        const float a = 2.0f * kWeaponPi * static_cast<float>(i) / static_cast<float>(n);
         v[3 + 3 * i] = x0, v[4 + 3 * i] = r * std::cos(a), v[5 + 3 * i] = r * std::sin(a);
         uv[2 + 2 * i] = 0.5f + 0.49f * std::cos(a), uv[3 + 2 * i] = 0.5f + 0.49f * std::sin(a);
     }
@@ -592,7 +592,7 @@ void DrawMortar(Infantry& u, float calibre, bool heavy) {
     d3::Texture(u.mTextureSets[2][0]);
     float tube[36], uv[24];
     for (int32_t i = 0; i < 6; ++i) {
-        const float a = 2.0f * kPi * static_cast<float>(i) / 5.0f;
+        const float a = 2.0f * kWeaponPi * static_cast<float>(i) / 5.0f;
         const float x = 3.0f * std::cos(a), z = 3.0f * std::sin(a);
         float* p = tube + 6 * i;
         p[0] = x, p[1] = -28.0f, p[2] = z + 2.0f, p[3] = x, p[4] = 61.0f, p[5] = z + 90.0f;
@@ -680,7 +680,7 @@ void DrawGenericGun(float scale, Infantry* gun) {
         BoxStrip(needsClip, 16.0f, 18.0f, -2.0f, 2.0f, 0.0f, 21.5f);
         float rim[48];
         for (int32_t i = 0; i < 8; ++i) {
-            const float a = 2.0f * kPi * static_cast<float>(i) / 7.0f;
+            const float a = 2.0f * kWeaponPi * static_cast<float>(i) / 7.0f;
             const float y = 11.0f * std::cos(a), z = 11.0f + 11.0f * std::sin(a);
             rim[6 * i] = 18.0f, rim[6 * i + 1] = y, rim[6 * i + 2] = z;
             rim[6 * i + 3] = 22.0f, rim[6 * i + 4] = y, rim[6 * i + 5] = z;

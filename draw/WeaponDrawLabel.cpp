@@ -9,18 +9,18 @@
 
 namespace {
 
-constexpr int32_t kTextEliminated = 1130;
-constexpr int32_t kTextAbandoned = 1131;
-constexpr int32_t kTextShattered = 1132;
-constexpr int32_t kTextShaken = 1133;
-constexpr int32_t kTextPanicked = 1134;
-constexpr int32_t kTextPinned = 1135;
-constexpr int32_t kTextRattled = 1136;
-constexpr int32_t kTextJammed = 1140;
-constexpr int32_t kTextNoAmmo = 1141;
-constexpr int32_t kTextLowAmmo = 1142;
-constexpr int32_t kTextKnockedOut = 1469;
-constexpr float kJammed = 99.0f;
+constexpr int32_t kSquadLabelEliminated = 1130;
+constexpr int32_t kSquadLabelAbandoned = 1131;
+constexpr int32_t kSquadLabelShattered = 1132;
+constexpr int32_t kSquadLabelShaken = 1133;
+constexpr int32_t kSquadLabelPanicked = 1134;
+constexpr int32_t kSquadLabelPinned = 1135;
+constexpr int32_t kSquadLabelRattled = 1136;
+constexpr int32_t kSquadLabelJammed = 1140;
+constexpr int32_t kSquadLabelNoAmmo = 1141;
+constexpr int32_t kSquadLabelLowAmmo = 1142;
+constexpr int32_t kSquadLabelKnockedOut = 1469;
+constexpr float kJammedWeaponTimer = 99.0f;
 
 } // namespace
 
@@ -35,38 +35,38 @@ bool InfantryLabelTexts(const InfantryLabelFacts& v, GString* first, int32_t* ki
         const bool gunCrew = v.dataGroup == 9 || v.dataGroup == 10 || v.dataGroup == 17;
         if (v.figures == 0 && !gunCrew) return false;
         if (v.figures == 0 && v.contact == 2 && v.dataGroup == 9 && !v.hasOrdnance) return false;
-        first->IStringRez(v.abandoned          ? kTextAbandoned
-                          : v.knockedOutPhrase ? kTextKnockedOut
-                                               : kTextEliminated);
+        first->IStringRez(v.abandoned          ? kSquadLabelAbandoned
+                          : v.knockedOutPhrase ? kSquadLabelKnockedOut
+                                               : kSquadLabelEliminated);
         return true;
     }
     if (!v.ownSide && v.fogOfWar > 1) return false;
     const float s = v.suppression;
     if (s >= 1200.0f)
-        first->IStringRez(kTextShattered);
+        first->IStringRez(kSquadLabelShattered);
     else if (s >= 600.0f)
-        first->IStringRez(kTextShaken);
+        first->IStringRez(kSquadLabelShaken);
     else if (s >= 350.0f)
-        first->IStringRez(kTextPanicked);
+        first->IStringRez(kSquadLabelPanicked);
     else if (s >= 100.0f)
-        first->IStringRez(kTextPinned), *kind1 = 1;
+        first->IStringRez(kSquadLabelPinned), *kind1 = 1;
     else if (s >= 60.0f)
-        first->IStringRez(kTextRattled), *kind1 = 2;
+        first->IStringRez(kSquadLabelRattled), *kind1 = 2;
     else
         *kind1 = 1;
-    if (v.weaponTimer == kJammed && v.jamLabelShown) {
-        second->IStringRez(kTextJammed);
+    if (v.weaponTimer == kJammedWeaponTimer && v.jamLabelShown) {
+        second->IStringRez(kSquadLabelJammed);
         *kind2 = 1;
     } else if (v.heavyWeapon) {
         if (v.rounds == 0) {
-            second->IStringRez(kTextNoAmmo);
+            second->IStringRez(kSquadLabelNoAmmo);
             *kind2 = 0;
         } else if (v.rounds <= v.fullLoad / 4) {
-            second->IStringRez(kTextLowAmmo);
+            second->IStringRez(kSquadLabelLowAmmo);
             *kind2 = 2;
         }
     } else if (v.rounds == 0) {
-        second->IStringRez(kTextLowAmmo);
+        second->IStringRez(kSquadLabelLowAmmo);
         *kind2 = 1;
     }
     return true;

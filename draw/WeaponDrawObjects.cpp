@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr float kDegrees = 3.14159265358979f / 180.0f;
+constexpr float kObjectRadiansPerDegree = 3.14159265358979f / 180.0f;
 // The flag markers: a large and a small victory flag's place.
 constexpr InanimateType kLargeFlagMarker = 8;
 constexpr InanimateType kSmallFlagMarker = 9;
@@ -79,7 +79,7 @@ void Sign(const Rgb& c, bool triangle) {
 void Mines(const Unit& object, const float (*at)[2], int32_t count, float r) {
     Map* map = gBattle ? gBattle->mMap : nullptr;
     if (!map) return;
-    const float h = object.mHeading * kDegrees, c = std::cos(h), s = std::sin(h);
+    const float h = object.mHeading * kObjectRadiansPerDegree, c = std::cos(h), s = std::sin(h);
     const float base = map->GetZCoord(object.mX, object.mY);
     Colour(kMine);
     for (int32_t i = 0; i < count; ++i) {

@@ -52,7 +52,7 @@ void WriteString(GString* text, int32_t x, int32_t y, int32_t justify, int32_t f
 int32_t StringWidth(GString* text, int32_t font) { return g3D ? g3D->StringWidthInPixels3D(text, font) : 0; }
 void FlushStrings() {
     if (!g3D || g3D->mDelayedStrings.GetCount() == 0 || g3D->mPickPass != 0) return;
-    if (gScreenDrawLog) gScreenDrawLog->mItems.push_back(ScreenDrawItem{'f'});
+    if (gScreenDrawLog) gScreenDrawLog->mItems.push_back(ScreenDrawItem::OfKind('f'));
     // Triangles still queued in the device lie under the texts.
     if (SoftDevice3D* device = Device()) device->Flush();
     g3D->FlushDelayedStringsWin();

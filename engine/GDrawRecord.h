@@ -21,6 +21,12 @@ struct ScreenDrawItem {
     int32_t mPicture = 0; // picture number of a blit
     int32_t mFont = 0;
     std::string mText; // Latin-1 bytes of a text
+
+    static ScreenDrawItem OfKind(char kind) {
+        ScreenDrawItem item;
+        item.mKind = kind;
+        return item;
+    }
 };
 
 struct ScreenDrawLog {

@@ -9,7 +9,7 @@
 
 namespace {
 
-bool Finite(float v) { return std::isfinite(v); }
+bool FiniteRecordValue(float v) { return std::isfinite(v); }
 
 // Upper bounds of the object groups, far above any real map, so that a
 // damaged count cannot make the reader allocate or loop without end.
@@ -116,7 +116,7 @@ bool MapIO::ReadGrid(Map* map, GFile* file)
     float scale = file->ReadFloat();
     if (file->HasFailed() || version != kMapRecordVersion) return false;
     if (cols < 1 || rows < 1 || cols > kMapMaxSquares || rows > kMapMaxSquares) return false;
-    if (!Finite(scale) || scale <= 0.0f || scale > 100.0f) return false;
+    if (!FiniteRecordValue(scale) || scale <= 0.0f || scale > 100.0f) return false;
 
     map->mWidth = cols;
     map->mHeight = rows;
@@ -199,7 +199,8 @@ bool MapIO::ReadCameras(Map* map, GFile* file)
         map->mCameraY[side] = file->ReadFloat();
         map->mCameraHeading[side] = file->ReadFloat();
         map->mCameraLevel[side] = file->ReadLong();
-        if (!Finite(map->mCameraX[side]) || !Finite(map->mCameraY[side]) || !Finite(map->mCameraHeading[side]))
+        if (!FiniteRecordValue(map->mCameraX[side]) || !FiniteRecordValue(map->mCameraY[side]) ||
+            !FiniteRecordValue(map->mCameraHeading[side]))
             return false;
         if (map->mCameraLevel[side] < 0 || map->mCameraLevel[side] > 8) return false;
     }

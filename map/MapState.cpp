@@ -17,12 +17,12 @@ void RestoreCraters(const std::vector<Crater>& from, CraterGroup* group)
     for (const Crater& c : from) group->Add(new Crater(c));
 }
 
-constexpr int32_t kMaxCraters = 200000;
+constexpr int32_t kMaxStateCraters = 200000;
 
 bool ReadCraters(GFile* file, const Map& map, bool foxholes, std::vector<Crater>* out)
 {
     int32_t count = file->ReadLong();
-    if (file->HasFailed() || count < 0 || count > kMaxCraters) return false;
+    if (file->HasFailed() || count < 0 || count > kMaxStateCraters) return false;
     out->clear();
     for (int32_t k = 0; k < count; ++k) {
         Crater c;

@@ -16,7 +16,7 @@ namespace {
 
 constexpr float kBrackets[kFirepowerBrackets] = {40, 100, 175, 250, 375, 500, 650, 850, 1200, 1800};
 
-bool InDate(const AmmoData& a, int32_t date) {
+bool AmmoInDate(const AmmoData& a, int32_t date) {
     return date >= a.mFirstDate && date <= a.mLastDate;
 }
 
@@ -38,7 +38,7 @@ AmmoType AmmoTypeInUse(int32_t mode, WeaponType weapon, AmmoClass kind, float* m
         const AmmoData& a = gAmmoData[pair.mType];
         if (a.mClass != kind) continue;
         if (!first) first = &pair;
-        if (InDate(a, date)) {
+        if (AmmoInDate(a, date)) {
             if (muzzleVelocity) *muzzleVelocity = pair.mVelocity;
             return pair.mType;
         }

@@ -44,7 +44,7 @@ void MoveShare(WeaponType weapon, int32_t counts[], AmmoClass from, AmmoClass to
     counts[from] = 0;
 }
 
-int32_t Clamp(int32_t v, int32_t lo, int32_t hi) {
+int32_t ClampIndex(int32_t v, int32_t lo, int32_t hi) {
     return v < lo ? lo : (v > hi ? hi : v);
 }
 
@@ -53,7 +53,7 @@ int32_t Clamp(int32_t v, int32_t lo, int32_t hi) {
 // ------------------------------------------------------------ ammunition
 
 void AmmoAvailable(WeaponType weapon, bool flag, int32_t loadSlot, int32_t counts[8]) {
-    const LoadMix& mix = gWeaponData[weapon].mLoadMix[Clamp(loadSlot, 0, kLoadSlots - 1)];
+    const LoadMix& mix = gWeaponData[weapon].mLoadMix[ClampIndex(loadSlot, 0, kLoadSlots - 1)];
     TungstenAvail t = GetCurrentTungstenLevel(mix.mTungsten, flag);
     if (t != 0 && !InUse(weapon, kAmmoTungsten)) t = 0;
     counts[kAmmoTungsten] = t != 0 ? 1 : 0;
@@ -76,8 +76,8 @@ void AmmoAvailable(WeaponType weapon, bool flag, int32_t loadSlot, int32_t count
 TungstenAvail GetCurrentTungstenLevel(TungstenAvail level, bool flag) {
     if (level >= 6 || level == 0) return level;
     // Years outside the war's count as its first or last.
-    const int32_t year = Clamp(ScenarioDate() / 100 - 40, 0, 5);
-    return Clamp(level - kTungstenLoss[flag ? 1 : 0][year], 0, 5);
+    const int32_t year = ClampIndex(ScenarioDate() / 100 - 40, 0, 5);
+    return ClampIndex(level - kTungstenLoss[flag ? 1 : 0][year], 0, 5);
 }
 
 // ------------------------------------------------------------ dates
@@ -178,8 +178,8 @@ int32_t ArtilleryQuality(Nation nation, int32_t date) {
 }
 
 float TimeOnTarget(Nation nation, WeaponType weapon, bool quick) {
-    const int32_t quality = Clamp(ArtilleryQuality(nation, ScenarioDate()), 0, 3);
-    const int32_t size = Clamp(gWeaponData[weapon].mArtillerySize, 0, 4);
+    const int32_t quality = ClampIndex(ArtilleryQuality(nation, ScenarioDate()), 0, 3);
+    const int32_t size = ClampIndex(gWeaponData[weapon].mArtillerySize, 0, 4);
     return kTimeOnTarget[quality][size] * 60.0f + (quick ? 0.0f : 120.0f);
 }
 
@@ -202,7 +202,7 @@ char GetRarityFactorCodeX(int32_t firstDate, const char codes[]) {
 }
 
 float RarityFactorFromIndex(int32_t code) {
-    return kRarityFactors[Clamp(code, 0, kRarityCodeMax)];
+    return kRarityFactors[ClampIndex(code, 0, kRarityCodeMax)];
 }
 
 Daytime GetDaytimeOfTurn(int32_t turn, int32_t period, int32_t offset) {

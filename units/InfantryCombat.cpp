@@ -21,7 +21,7 @@ constexpr VoiceType kVoiceTargetLost = 14;
 constexpr VoiceType kVoiceUnjammed = 32;
 constexpr VoiceType kVoiceMelee = 35;
 constexpr int32_t kSoundMelee = 16;
-constexpr float kJammed = 99.0f;
+constexpr float kJammedAimTime = 99.0f;
 
 // The search of one FirePZFandRG call, read by its two predicates; valid
 // only within that call and not re-entrant.
@@ -41,7 +41,7 @@ bool IsInanimate(const Unit* u) {
     return u->mUnitType == kUnitInanimate;
 }
 
-float Distance3D(Unit* a, Unit* b) {
+float CombatDistance3D(Unit* a, Unit* b) {
     return fire::Distance3(a->mX, a->mY, a->GetZ(), b->mX, b->mY, b->GetZ());
 }
 
@@ -66,7 +66,7 @@ bool IsFriendlyFireCandidate(GObject* member, void* context) {
     auto* u = static_cast<Unit*>(member);
     Infantry* self = scan->self;
     if (u == self || u->mUnitType != kUnitInfantry || u->mSide != self->mSide || !u->mActive) return false;
-    if (Distance3D(self, u) <= 75.0f || !self->mTarget || Distance3D(self->mTarget, u) >= 150.0f)
+    if (CombatDistance3D(self, u) <= 75.0f || !self->mTarget || CombatDistance3D(self->mTarget, u) >= 150.0f)
         return false;
     if (self->CanSee(u, nullptr)) scan->list->Add(u);
     return false;
@@ -214,13 +214,13 @@ void Infantry::CombatAction(bool holdFire) {
     const bool pointed = hasAim && PointedWithin(mHeading, IsStopped() ? 1.0f : 45.0f, ax, ay);
     // Loading and clearing a jam go on only while the weapon bears; a weapon
     // loaded and working has nothing to go on with.
-    if ((mLoadTime > 0.0f || mAimTime == kJammed) && (!hasAim || pointed) &&
+    if ((mLoadTime > 0.0f || mAimTime == kJammedAimTime) && (!hasAim || pointed) &&
         (pace.mPaceKind == 0 || !HasHeavyWeapon(kKnowTruth))) {
         if (mLoadTime > 0.0f) {
             CountDown(&mLoadTime);
             if (mLoadTime == 0.0f) gPacket = true;
         }
-        if (mAimTime == kJammed && mLoadTime == 0.0f) {
+        if (mAimTime == kJammedAimTime && mLoadTime == 0.0f) {
             mAimTime = 1.0f;
             AddSoundEffectVoice(kVoiceUnjammed, 50, 0.0f, 2.0f);
             gPacket = true;
@@ -253,7 +253,7 @@ void Infantry::FireWeapon() {
 }
 
 bool Infantry::FireSecondarySmallArms() {
-    if (!(Record().mHeavyWeapon != kWeaponNone || mAimTime == kJammed)) return false;
+    if (!(Record().mHeavyWeapon != kWeaponNone || mAimTime == kJammedAimTime)) return false;
     if (mTarget || mAreaTarget || mLoadTime != 0.0f || IsHiding(true)) return false;
     CountDown(&mSecondaryFireTime);
     if (mSecondaryFireTime != 0.0f) return false;
@@ -308,7 +308,7 @@ void Infantry::HandToHandCombat() {
     if (std::fabs(t->mX - mX) > 15.0f || std::fabs(t->mY - mY) > 15.0f) return;
     if (InBuildingTerrain(GetOccupiedTerrain()) != InBuildingTerrain(t->GetOccupiedTerrain())) return;
     if (t->mZ != mZ) return;
-    const float d = Distance3D(this, t);
+    const float d = CombatDistance3D(this, t);
     if (d > 15.0f) return;
     const float f = d <= 7.5f ? 1.2f : (1.0f - d / 15.0f) * 2.4f;
     const float g = std::fmax(1.0f - mFatigue * 0.003f, 0.25f);
@@ -409,7 +409,7 @@ bool Infantry::IsLATWArmorTarget(GObject* member, void* context) {
     c->AISetArmorValues(kKnowEnemy, f, false, 0.0f, hullDown, armour, aspect, face, share, ratio, &n,
                         gWeaponData[f->mAntitankWeapon].mCalibre);
     if (n > 16) n = 16;
-    const float d = Distance3D(f, c);
+    const float d = CombatDistance3D(f, c);
     float sum = 0.0f;
     for (int32_t k = n - 1; k >= 0; --k) {
         if (share[k] == 0.0f) continue;
@@ -434,7 +434,7 @@ bool Infantry::IsLATWSoftTarget(GObject* member, void* context) {
     if (std::fabs(c->mX - f->mX) >= 60.0f || std::fabs(c->mY - f->mY) >= 60.0f) return false;
     if (c->IsArmoredVehicle(kKnowTruth, false) || !f->CanSee(c, nullptr)) return false;
     if (sLATWFirerInside != 0.0f && InBuildingTerrain(c->GetOccupiedTerrain())) return false;
-    const float d = Distance3D(f, c);
+    const float d = CombatDistance3D(f, c);
     if (d < 15.0f || d >= sLATWMaxRange) return false;
     const float t =
         c->GetTEMFromLocation(f->mX, f->mY, f->GetZ(), true, false, false, kWClassLightAT, false, nullptr);

@@ -25,16 +25,16 @@ Unit* sCaptor = nullptr;
 
 constexpr int32_t kOrderRout = 30; // far from the enemy: sneaking away
 constexpr int32_t kOrderRoutNear = 31;
-constexpr int32_t kOrderMove = 20;
+constexpr int32_t kOrderFleeMove = 20;
 constexpr float kCoverGrid = 5.0f;
 
-bool IsFixed(Unit* u) {
+bool IsFixedUnit(Unit* u) {
     if (u->mUnitType == kUnitInanimate) return true;
     Vehicle* v = u->mUnitType == kUnitVehicle ? static_cast<Vehicle*>(u) : nullptr;
     return v && v->IsFixed();
 }
 
-bool UnderWay(const Unit& u) {
+bool UnitUnderWay(const Unit& u) {
     return u.mPlaybackSpeed != 0.0f || (u.mZ > 0.0f && u.mZ < 1.0f);
 }
 
@@ -69,7 +69,7 @@ void WeighSurrender(Infantry* self, int32_t band) {
     GList* units = AllUnits();
     for (int32_t i = 0; i < UnitCount(units); ++i) {
         Unit* u = UnitAt(units, i);
-        if (u == self || !u->mActive || IsFixed(u) || u->mUnitType == kUnitAirplane || u->mSurrendered)
+        if (u == self || !u->mActive || IsFixedUnit(u) || u->mUnitType == kUnitAirplane || u->mSurrendered)
             continue;
         const bool enemy = u->mSide != self->mSide;
         float w = SurrenderWeight(u, enemy);
@@ -99,7 +99,7 @@ bool RescuerNear(Infantry* self) {
     for (int32_t i = 0; i < UnitCount(units); ++i) {
         Unit* u = UnitAt(units, i);
         if (u == self || !u->mActive || u->mSide != self->mSide || u->mUnitType == kUnitAirplane ||
-            IsFixed(u) || u->mSurrendered || !u->InGoodOrder())
+            IsFixedUnit(u) || u->mSurrendered || !u->InGoodOrder())
             continue;
         if (Distance3D(self, u) <= 30.0f && u->CanSee(self, nullptr)) return true;
     }
@@ -184,7 +184,7 @@ void Infantry::MaybePanic(bool force, bool directional, float tx, float ty, bool
             CoverMove(false, directional, tx, ty);
         }
     } else if (b == 3) {
-        const bool keepsGoing = HasMovementOrders() && UnderWay(*this) &&
+        const bool keepsGoing = HasMovementOrders() && UnitUnderWay(*this) &&
                                 gMovementSpeedChart[mWaypoints[0].mOrder].mSeeksCover == 0;
         if (!keepsGoing) CoverMove(true, directional, tx, ty);
     } else {
@@ -362,8 +362,8 @@ void Infantry::CoverMove(bool urgent, bool directional, float tx, float ty) {
     const bool fastFirst = mNrWaypoints > 0 && (mWaypoints[0].mOrder == 3 || mWaypoints[0].mOrder == 4);
     if (bestScore < (urgent ? 9e20f : 20.0f)) {
         mCommandDelay = 0.0f;
-        ReceiveMoveOrders(bestX, bestY, CanDoOrder(kOrderRout) ? kOrderRout : kOrderMove, nullptr, true, true,
-                          false, false);
+        ReceiveMoveOrders(bestX, bestY, CanDoOrder(kOrderRout) ? kOrderRout : kOrderFleeMove, nullptr, true,
+                          true, false, false);
         if (mActive) AddSoundEffectVoice(kVoiceTakingFire, 3 * MenLeft(this), 0.0f, 0.25f);
         if (urgent && mNrWaypoints > 0 && (mWaypoints[0].mOrder == 3 || mWaypoints[0].mOrder == 4)) {
             if (mWaypoints[0].mOrder == 3) mWaypoints[0].mOrder = 4;
@@ -380,7 +380,8 @@ void Infantry::FearReaction() {
         GList* units = AllUnits();
         for (int32_t i = 0; i < UnitCount(units); ++i) {
             Unit* v = UnitAt(units, i);
-            if (!v->mActive || v == mEmbarkTarget || !v->IsArmoredVehicle(kKnowTruth, false) || !UnderWay(*v))
+            if (!v->mActive || v == mEmbarkTarget || !v->IsArmoredVehicle(kKnowTruth, false) ||
+                !UnitUnderWay(*v))
                 continue;
             const float dx = v->mX - mX, dy = v->mY - mY;
             if (std::sqrt(dx * dx + dy * dy) >= 5.0f * 40.0f * std::fabs(v->mPlaybackSpeed)) continue;

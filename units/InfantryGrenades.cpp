@@ -57,9 +57,9 @@ void FireMissionHook(Unit* observer) {
         static_cast<Infantry*>(observer)->FireOffboardArtillery();
 }
 
-struct HookInstaller {
-    HookInstaller() { gInfantryHooks.fireOffboardArtillery = FireMissionHook; }
-} sHookInstaller;
+struct GrenadeHookInstaller {
+    GrenadeHookInstaller() { gInfantryHooks.fireOffboardArtillery = FireMissionHook; }
+} sGrenadeHookInstaller;
 
 } // namespace
 

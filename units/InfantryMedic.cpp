@@ -17,12 +17,12 @@
 
 namespace {
 
-bool InBuilding(Terrain t) {
+bool IsBuildingTerrain(Terrain t) {
     return t >= kTerrainLightBuilding && t <= kTerrainUpperHeavyClosed;
 }
 
 // Sends a unit running to the best cover near it.
-void MoveToCover(Infantry* unit) {
+void RunToCover(Infantry* unit) {
     unit->CoverMove(true, false, 0.0f, 0.0f);
 }
 
@@ -131,18 +131,18 @@ void Infantry::CheckBuildingOccupancy() {
         float z = 0.0f;
         GetApparentLocation(&x, &y, &z);
         const Terrain t = map->GetTerrain(x, y, false);
-        if (InBuilding(t) || t == kTerrainRubble) map->FlagNoRoofForBuildingAtXY(x, y, mZ == 1.0f);
+        if (IsBuildingTerrain(t) || t == kTerrainRubble) map->FlagNoRoofForBuildingAtXY(x, y, mZ == 1.0f);
         // The waypoints of the selected unit show inside only while orders
         // are given, never in playback (state 8).
         if (gBattle->mSelectedUnit == this && CanReceiveOrders() &&
             gBattle->Host()->InteractionState() != 8) {
             for (int32_t i = mNrWaypoints - 1; i >= 0; --i) {
                 const Waypoint& w = mWaypoints[i];
-                if (InBuilding(map->GetTerrain(w.mX, w.mY, false)))
+                if (IsBuildingTerrain(map->GetTerrain(w.mX, w.mY, false)))
                     map->FlagNoRoofForBuildingAtXY(w.mX, w.mY, w.mOnBuildingLevel != 0);
             }
         }
-    } else if (ShowsSpotMarker() && InBuilding(map->GetTerrain(mMarkerX, mMarkerY, false))) {
+    } else if (ShowsSpotMarker() && IsBuildingTerrain(map->GetTerrain(mMarkerX, mMarkerY, false))) {
         map->FlagNoRoofForBuildingAtXY(mMarkerX, mMarkerY, false);
     }
 }
@@ -154,7 +154,7 @@ void Infantry::ScurryForCoverFromAirAttack(Unit* aircraft) {
     const float dz = aircraft->GetZ() - GetZ();
     const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
     const double u = RandomFraction();
-    if (d - 20.0f < u * 100.0) MoveToCover(this);
+    if (d - 20.0f < u * 100.0) RunToCover(this);
 }
 
 int32_t Infantry::GetOriginalNrMenInTeam(bool lessOld) {

@@ -19,7 +19,7 @@ namespace {
 constexpr float kStairStep = 0.0025f;
 constexpr float kSewerDepth = -0.4f;
 constexpr Terrain kSewerEntrance = 53;
-constexpr float kSquare = 20.0f;
+constexpr float kMapSquare = 20.0f;
 constexpr MovementSpeedType kPaceSuppressionExempt = 9;
 constexpr MovementSpeedType kPaceRested = 8;
 constexpr MovementSpeedType kRepairedPace = 4;
@@ -33,8 +33,8 @@ public:
 };
 
 bool SameSquare(float x1, float y1, float x2, float y2) {
-    return static_cast<int32_t>(x1 / kSquare) == static_cast<int32_t>(x2 / kSquare) &&
-           static_cast<int32_t>(y1 / kSquare) == static_cast<int32_t>(y2 / kSquare);
+    return static_cast<int32_t>(x1 / kMapSquare) == static_cast<int32_t>(x2 / kMapSquare) &&
+           static_cast<int32_t>(y1 / kMapSquare) == static_cast<int32_t>(y2 / kMapSquare);
 }
 
 // The share of the full ammunition load a squad keeps per man lost.
@@ -157,14 +157,16 @@ void Infantry::Move() {
             ey = w.mY;
             time = static_cast<int32_t>((0.5 * RandomFraction() + 0.75) * time);
         } else {
-            const float cx = std::floor((0.35f * mX + 0.65f * w.mX) / kSquare) * kSquare + kSquare * 0.5f;
-            const float cy = std::floor((0.35f * mY + 0.65f * w.mY) / kSquare) * kSquare + kSquare * 0.5f;
+            const float cx =
+                std::floor((0.35f * mX + 0.65f * w.mX) / kMapSquare) * kMapSquare + kMapSquare * 0.5f;
+            const float cy =
+                std::floor((0.35f * mY + 0.65f * w.mY) / kMapSquare) * kMapSquare + kMapSquare * 0.5f;
             const float radius =
-                kSquare * static_cast<float>(static_cast<int32_t>(d * 0.6f / kSquare + 0.5f));
+                kMapSquare * static_cast<float>(static_cast<int32_t>(d * 0.6f / kMapSquare + 0.5f));
             GList exits; // owns its candidates
             Map* map = BattleMapOrNull();
-            for (float x = cx - radius; x <= cx + radius && map; x += kSquare)
-                for (float y = cy - radius; y <= cy + radius; y += kSquare)
+            for (float x = cx - radius; x <= cx + radius && map; x += kMapSquare)
+                for (float y = cy - radius; y <= cy + radius; y += kMapSquare)
                     if (map->OnMap(x, y) && map->GetTerrain(x, y, false) == kSewerEntrance)
                         exits.Add(new SewerEmergence(x, y));
             exits.RandomShuffle();

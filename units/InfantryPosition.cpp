@@ -18,14 +18,14 @@
 #include "engine/GOLTA.h"
 #include "units/FireShared.h"
 #include "units/InfantryConduct.h"
+#include "units/UnitGeometry.h"
 
 using namespace infantry;
 
 namespace {
 
-constexpr float kFloorHeight = 6.0f;
 constexpr int32_t kOrderSneak = 30; // a hidden or hard-pressed squad keeps low
-constexpr int32_t kOrderMove = 20;
+constexpr int32_t kOrderOpenMove = 20;
 
 bool SetupOfFirstBattle() {
     return gBattle && gBattle->mSetupPhase && (!gCampaign || gCampaign->mTurn <= 1);
@@ -150,8 +150,9 @@ bool Infantry::AbideByStackingLimits(bool mayPush, Infantry* other) {
     }
     if (!found) return false;
     if (HasMovementOrders()) CancelMovementOrders();
-    const int32_t order =
-        (mHiding && GetSpeedClass() == kSpeedUnencumbered) || mSuppression >= 50.0f ? kOrderSneak : kOrderMove;
+    const int32_t order = (mHiding && GetSpeedClass() == kSpeedUnencumbered) || mSuppression >= 50.0f
+                              ? kOrderSneak
+                              : kOrderOpenMove;
     ReceiveMoveOrders(x, y, order, nullptr, true, false, false, false);
     Map* map = BattleMapOrNull();
     if (mZ == 1.0f && map && mNrWaypoints > 0) {

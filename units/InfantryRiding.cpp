@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr double kDegToRad = 0.017453292519943295;
+constexpr double kRidingDegToRad = 0.017453292519943295;
 constexpr VoiceType kVoiceBoard = 36;
 constexpr VoiceType kVoiceLeave = 37;
 constexpr int32_t kVehicleClassBoat = 5;
@@ -46,24 +46,24 @@ int32_t VehicleClassOf(const Unit* v) {
     return gVehicleData[v->mSubtype].mClass;
 }
 
-Vehicle* AsVehicle(Unit* u) {
+Vehicle* CarrierVehicle(Unit* u) {
     return u && u->mUnitType == kUnitVehicle ? static_cast<Vehicle*>(u) : nullptr;
 }
 
 void CarrierLoad(Unit* carrier, Infantry* rider) {
-    if (Vehicle* v = AsVehicle(carrier)) v->Load(rider);
+    if (Vehicle* v = CarrierVehicle(carrier)) v->Load(rider);
 }
 
 void CarrierUnload(Unit* carrier, Infantry* rider) {
-    if (Vehicle* v = AsVehicle(carrier)) v->Unload(rider);
+    if (Vehicle* v = CarrierVehicle(carrier)) v->Unload(rider);
 }
 
 bool CarrierBurning(Unit* carrier) {
-    Vehicle* v = AsVehicle(carrier);
+    Vehicle* v = CarrierVehicle(carrier);
     return (v && v->mBurning) || carrier->IsBurning();
 }
 bool CarrierInReverse(Unit* carrier) {
-    Vehicle* v = AsVehicle(carrier);
+    Vehicle* v = CarrierVehicle(carrier);
     return v && v->InReverse();
 }
 
@@ -71,7 +71,7 @@ bool CarrierInReverse(Unit* carrier) {
 void MaybePanicAfterBailout(Infantry* unit) {
     unit->MaybePanic(false, false, 0.0f, 0.0f, false);
 }
-void MoveToCover(Infantry* unit) {
+void LookForCover(Infantry* unit) {
     unit->CoverMove(false, false, 0.0f, 0.0f);
 }
 
@@ -200,7 +200,7 @@ void Infantry::Disembark() {
     }
     if (!go && !stuck && !suppressed) return;
 
-    const double bearing = (v->mHeading + 140.0 + RandomFraction() * 80.0) * kDegToRad;
+    const double bearing = (v->mHeading + 140.0 + RandomFraction() * 80.0) * kRidingDegToRad;
     float x = v->mX + static_cast<float>(5.0 * std::cos(bearing));
     float y = v->mY + static_cast<float>(5.0 * std::sin(bearing));
     const Map* map = gBattle ? gBattle->mMap : nullptr;
@@ -220,7 +220,7 @@ void Infantry::Disembark() {
         if (GetSpeedClass() == kSpeedCannotMove || CanOnlyDebark())
             mNrWaypoints = 0;
         else if (stuck || suppressed)
-            MoveToCover(this);
+            LookForCover(this);
         else
             PostBailoutEscape();
     }
@@ -264,7 +264,7 @@ void Infantry::PostBailoutEscape() {
     for (int32_t i = 0; i < kEscapeTries && !HasRealWaypoint(this); ++i) {
         mHeading = static_cast<float>(RandomFraction() * 360.0);
         const double r = RandomFraction() * 5.0 + 5.0;
-        const double h = mHeading * kDegToRad;
+        const double h = mHeading * kRidingDegToRad;
         ReceiveMoveOrders(mX + static_cast<float>(r * std::cos(h)), mY + static_cast<float>(r * std::sin(h)),
                           20, nullptr, true, false, false, false);
     }

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr double kDegToRad = 0.017453292519444445;
+constexpr double kSetupDegToRad = 0.017453292519444445;
 constexpr WeaponType kBazooka = 58;
 constexpr WeaponType kRifleGrenadeAT = 165;
 constexpr WeaponType kLauncher166 = 166;
@@ -33,12 +33,12 @@ constexpr WeaponType kSniperRifle = 252;
 constexpr int32_t kNameStringObserverLong = 1110;
 constexpr int32_t kNameStringObserverShort = 1111;
 
-double Fraction() {
+double SetupFraction() {
     return RandomFraction();
 }
 
 // The ground condition of the battle, else of the operation.
-int32_t GroundCondition() {
+int32_t SetupGroundCondition() {
     if (gBattle) return gBattle->mGroundCondition;
     if (gCampaign) return gCampaign->mGroundCondition;
     return 0;
@@ -48,7 +48,7 @@ int32_t GroundCondition() {
 int32_t DrawShots(double p) {
     int32_t shots = 0;
     for (int32_t i = 0; i < 4; ++i)
-        if (Fraction() < p) ++shots;
+        if (SetupFraction() < p) ++shots;
     return shots;
 }
 
@@ -100,13 +100,13 @@ void UpdateRiderOf(Unit* unit) {
 
 // The infantry's answers to every unit's conduct, installed once when the
 // program starts.
-struct HookInstaller {
-    HookInstaller() {
+struct SetupHookInstaller {
+    SetupHookInstaller() {
         gInfantryHooks.sewerTime = SewerTimeOf;
         gInfantryHooks.disembark = DisembarkUnit;
         gInfantryHooks.updateRider = UpdateRiderOf;
     }
-} sHookInstaller;
+} sSetupHookInstaller;
 
 } // namespace
 
@@ -124,17 +124,17 @@ Infantry::Infantry() {
     mFitness = 2;
     mFOErrorY = 0.0f;
     mFOErrorX = 0.0f;
-    mRandomHeading = static_cast<float>(Fraction() * 360.0);
+    mRandomHeading = static_cast<float>(SetupFraction() * 360.0);
     for (int32_t i = 0; i < kInfantryFigures; ++i) {
-        double a = Fraction() * 360.0 * kDegToRad;
-        double r = Fraction() * 0.30000001192092896;
+        double a = SetupFraction() * 360.0 * kSetupDegToRad;
+        double r = SetupFraction() * 0.30000001192092896;
         mJitterA[i][0] = static_cast<float>(r * std::cos(a));
         mJitterA[i][1] = static_cast<float>(r * std::sin(a));
-        double b = Fraction() * 360.0 * kDegToRad;
-        double s = Fraction() * 0.0022499999031424522;
+        double b = SetupFraction() * 360.0 * kSetupDegToRad;
+        double s = SetupFraction() * 0.0022499999031424522;
         mJitterB[i][0] = static_cast<float>(s * std::cos(b));
         mJitterB[i][1] = static_cast<float>(s * std::sin(b));
-        mJitterScale[i] = static_cast<float>(Fraction() * 0.05999999865889549 + 0.97);
+        mJitterScale[i] = static_cast<float>(SetupFraction() * 0.05999999865889549 + 0.97);
     }
     mGrenades = 0;
     mAntitankShots = 0;
@@ -146,7 +146,7 @@ Infantry::Infantry() {
     mRandomSeed = static_cast<int32_t>(RandomPair() % 32767u);
     if (RandomCoin() == 0) mRandomSeed = -mRandomSeed;
     for (int32_t i = kInfantryFigures - 1; i >= 0; --i)
-        mFigureScale[i] = static_cast<float>(Fraction() * 0.20000000298023224 + 0.9);
+        mFigureScale[i] = static_cast<float>(SetupFraction() * 0.20000000298023224 + 0.9);
     for (int32_t i = kInfantryTeams - 1; i >= 0; --i) {
         mTeamMen[i] = 0;
         mTeamSmallArms[i] = kSmallArmsNone;
@@ -213,7 +213,7 @@ int32_t Infantry::NrGrenades() {
 }
 
 bool Infantry::AttachSkis() {
-    int32_t ground = GroundCondition();
+    int32_t ground = SetupGroundCondition();
     mOnSkis = gForceTypeChart[mForce].mSkis && Record().mMobility < 3 && ground >= 6 && ground <= 8;
     return mOnSkis;
 }
@@ -250,7 +250,7 @@ void Infantry::AssignAntitankWeapons() {
                 shots = DrawShots(p);
                 if (!squad && shots > 2) shots = 2;
                 if (shots > 0) {
-                    double u = Fraction();
+                    double u = SetupFraction();
                     if (u < gAntitankShare167[m]) {
                         mAntitankWeapon = kLauncher167;
                     } else if ((u -= gAntitankShare167[m]) < gAntitankShare168[m]) {
@@ -507,7 +507,7 @@ void Infantry::Resurrect() {
         if (HasWaypointToFollow(this))
             bearing = GetHeadingFromXY(mWaypoints[0].mX - vehicle->mX, mWaypoints[0].mY - vehicle->mY);
         float d = gVehicleData[vehicle->mSubtype].mClass == 6 ? 3.5f : 3.0f;
-        double rad = bearing * kDegToRad;
+        double rad = bearing * kSetupDegToRad;
         float x = vehicle->mX + static_cast<float>(d * std::cos(rad));
         float y = vehicle->mY + static_cast<float>(d * std::sin(rad));
         const Map* map = gBattle ? gBattle->mMap : nullptr;

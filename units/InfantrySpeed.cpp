@@ -14,8 +14,8 @@ bool gCheckMinesAhead = false;
 
 namespace {
 
-constexpr double kDegToRad = 0.017453292519943295;
-constexpr float kMphToMetresPerSlice = 0.4473f;
+constexpr double kSpeedDegToRad = 0.017453292519943295;
+constexpr float kMphToMetresPerSecond = 0.4473f;
 constexpr float kSecondsPerSlice = 0.025f;
 constexpr float kMaxFatigue = 300.0f;
 constexpr float kSlowestRecovery = -0.006f;
@@ -34,7 +34,7 @@ bool IsSoftTerrain(Terrain t) {
            t == 38 || t == 39 || t == 40 || (t >= 46 && t <= 49);
 }
 
-const Map* BattleMapOrNull() {
+const Map* SpeedBattleMap() {
     return gBattle ? gBattle->mMap : nullptr;
 }
 
@@ -87,7 +87,7 @@ bool UsesPalmTrees() {
     return gBattle && (gBattle->mTheatre == 2 || gBattle->mTheatre == 3);
 }
 
-bool InSnow() {
+bool BattleInSnow() {
     return gBattle &&
            (gBattle->mGroundCondition == kGroundSnow || gBattle->mGroundCondition == kGroundDeepSnow);
 }
@@ -181,7 +181,7 @@ TerrainRule RuleOfTerrain(Terrain t, bool pushed, bool mayEnterBuildings) {
         return {pushed ? 0.0f : 0.1f, 1.0f};
     case 40:
         if (!mayEnterBuildings) return {0.0f, 2.0f};
-        return {InSnow() ? 0.9f : 0.6f, 2.0f};
+        return {BattleInSnow() ? 0.9f : 0.6f, 2.0f};
     case 41:
         return {pushed ? 0.0f : 0.025f, 1.0f};
     case 43:
@@ -237,9 +237,9 @@ void Infantry::ApplyFatigue() {
             r *= c >= 2 && (Record().mFlags & 1) ? 2.0f : 1.0f;
         else
             r *= 5.5f;
-        const Map* map = BattleMapOrNull();
+        const Map* map = SpeedBattleMap();
         if (map && mSliceCount % 40 == 0) {
-            double h = mHeading * kDegToRad;
+            double h = mHeading * kSpeedDegToRad;
             float ahead = map->GetZCoord(mX + static_cast<float>(0.5 * std::cos(h)),
                                          mY + static_cast<float>(0.5 * std::sin(h)));
             float slope = (ahead - GetZ()) / 0.5f;
@@ -340,10 +340,10 @@ float Infantry::MoveSpeed(float* outZ) {
         mph = FootPace(cls, pace.mPaceKind);
     }
     if (mFatigueState >= pace.mFatigueLimit) mph *= 0.5f;
-    float s = mph * kMphToMetresPerSlice * kSecondsPerSlice;
+    float s = mph * kMphToMetresPerSecond * kSecondsPerSlice;
 
-    const Map* map = BattleMapOrNull();
-    const double h = mHeading * kDegToRad;
+    const Map* map = SpeedBattleMap();
+    const double h = mHeading * kSpeedDegToRad;
     gMoveX = mX;
     gMoveY = mY;
     if (mLookAhead) {

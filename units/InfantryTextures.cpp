@@ -28,7 +28,7 @@ constexpr int32_t kFirstUniformEntry = 1; // the figure drawing reads entries 1.
 constexpr int32_t kMaxPickEntries = 64;
 constexpr int32_t kWeaponTextureSet = 2;
 
-bool InSnow() {
+bool SnowyGround() {
     const int32_t g = gBattle ? gBattle->mGroundCondition : (gCampaign ? gCampaign->mGroundCondition : 0);
     return g >= 6 && g <= 8;
 }
@@ -40,7 +40,7 @@ const UniformGraphics* UniformRecord(int32_t uniform) {
 }
 
 // How many of the record's two variant dates have passed.
-int32_t VariantOf(const UniformGraphics& u, int32_t date) {
+int32_t UniformVariantOf(const UniformGraphics& u, int32_t date) {
     int32_t k = 0;
     while (k < 2 && u.mVariantDates[k] != 0 && u.mVariantDates[k] < date)
         ++k;
@@ -51,7 +51,7 @@ GGraphic* TryGraphic(int32_t id) {
     return gKernel ? gKernel->MakeGraphicCanFail(kGraphicTexture, id) : nullptr;
 }
 
-GGraphic* Texture(int32_t id) {
+GGraphic* FigureTexture(int32_t id) {
     return gKernel ? gKernel->MakeTexture(id) : nullptr;
 }
 
@@ -91,7 +91,7 @@ void Infantry::MakeTextures(bool skipPortraits) {
     Unit::MakeTextures(skipPortraits);
     const InfantryData& r = Record();
     const int32_t date = ScenarioDate();
-    const bool snow = InSnow();
+    const bool snow = SnowyGround();
     const bool late = r.mDataDate < 4307 && date > 4306;
 
     if (gKernel) {
@@ -104,13 +104,13 @@ void Infantry::MakeTextures(bool skipPortraits) {
                 pass == 0 ? uniform : gUniformGraphics[gForceTypeChart[mForce].mUniformRecord].mUniform;
             const UniformGraphics* u = UniformRecord(wanted);
             if (!u) continue;
-            const int32_t k = VariantOf(*u, date);
+            const int32_t k = UniformVariantOf(*u, date);
             const int32_t row = pass == 1 ? 0 : (leader ? (level == 1 ? 2 : 3) : (r.mIsSquad ? 0 : 1));
             for (int32_t s = 0; s < kUniformSlots; ++s) {
                 const int32_t n = u->mTextureNumbers[(row + 4 * k) * kUniformEntry + s];
                 if (n < 0) continue;
                 GGraphic* g = snow ? TryGraphic(n + kSnowGraphic) : nullptr;
-                mTextureSets[pass][kFirstUniformEntry + s] = g ? g : Texture(n + kUniformTexture);
+                mTextureSets[pass][kFirstUniformEntry + s] = g ? g : FigureTexture(n + kUniformTexture);
             }
             if (!skipPortraits) {
                 const FullLight light;
@@ -134,7 +134,7 @@ void Infantry::MakeTextures(bool skipPortraits) {
                 const ATRModelData& atr = gATRModelData[gWeaponData[r.mHeavyWeapon].mATRModel];
                 for (int32_t t = 0; t < 2; ++t)
                     if (!mTextureSets[kWeaponTextureSet][t])
-                        mTextureSets[kWeaponTextureSet][t] = Texture(atr.mTextures[t]);
+                        mTextureSets[kWeaponTextureSet][t] = FigureTexture(atr.mTextures[t]);
                 continue;
             }
             SmallArmsType entries[kMaxPickEntries];
@@ -181,7 +181,7 @@ void Infantry::MakeTextures(bool skipPortraits) {
                 if (!g) g = TryGraphic(n + kLateScheme);
             }
             if (!g && snow) g = TryGraphic(n + kSnowScheme);
-            mTextureSets[kWeaponTextureSet][t] = g ? g : Texture(n);
+            mTextureSets[kWeaponTextureSet][t] = g ? g : FigureTexture(n);
         }
     }
     int32_t n = r.mHeavyWeapon != kWeaponNone

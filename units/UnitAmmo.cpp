@@ -10,11 +10,11 @@
 using namespace fire;
 
 namespace {
-constexpr float kSlice = 0.025f;
+constexpr float kAimSlice = 0.025f;
 constexpr float kPointedArc = 15.0f;
 
 void TickAimClock(float* clock) {
-    *clock = *clock <= kSlice ? 0.0f : *clock - kSlice;
+    *clock = *clock <= kAimSlice ? 0.0f : *clock - kAimSlice;
 }
 } // namespace
 
@@ -59,7 +59,7 @@ void Unit::AimAndElevate(bool live) {
     const bool airTarget = mTarget && mTarget->mUnitType == kUnitAirplane;
     const float lead = airTarget ? 0.5f : 1.5f;
     if (live && mAimTime < lead && mGunElevation != mGunElevationGoal) return;
-    bool compute = live ? lead <= mAimTime && mAimTime < lead + kSlice : mGunElevationGoal == 0.0f;
+    bool compute = live ? lead <= mAimTime && mAimTime < lead + kAimSlice : mGunElevationGoal == 0.0f;
     if (compute && (mTarget || mAreaTarget)) {
         float x, y, z;
         if (mTarget) {

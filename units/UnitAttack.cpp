@@ -19,7 +19,7 @@
 using namespace fire;
 
 namespace {
-constexpr float kDegToRad = 0.017453293f;
+constexpr float kAttackDegToRad = 0.017453293f;
 constexpr int32_t kSoundBulletWhiz = 8;
 constexpr int32_t kSoundBulletStrike = 9;
 constexpr int32_t kSoundIncoming = 25;
@@ -99,7 +99,7 @@ float PositiveUniform() {
     return std::fmax(UniformDraw(), 1.0e-7f);
 }
 
-bool IsSpecialWeapon(WeaponType w) {
+bool InSpecialWeaponRange(WeaponType w) {
     return w >= kWeaponSpecialFirst && w <= kWeaponSpecialLast;
 }
 } // namespace
@@ -145,16 +145,16 @@ void Unit::CalculatePlacedShellError(bool expected, bool secondTry, Unit* target
         }
         e *= ExperienceToHitMultiplier();
         float u = expected ? 0.3f : airFirer ? 0.4f * UniformDraw() + 0.1f : 0.6f * UniformDraw();
-        float length = std::tan(ShapeQuantile(u) * 5.58659f * e * kDegToRad) * d;
+        float length = std::tan(ShapeQuantile(u) * 5.58659f * e * kAttackDegToRad) * d;
         float phi = expected ? 35.0f : 360.0f * UniformDraw();
         float k = phi <= 180.0f || airFirer ? 14.0f : 4.0f;
-        float across = k * length * std::sin(phi * kDegToRad);
-        float along = length * std::cos(phi * kDegToRad);
+        float across = k * length * std::sin(phi * kAttackDegToRad);
+        float along = length * std::cos(phi * kAttackDegToRad);
         float l = std::sqrt(along * along + across * across);
         float psi = l > 0.0f ? std::asin(std::clamp(across / l, -1.0f, 1.0f)) : 0.0f;
         if (phi > 90.0f && phi < 270.0f) psi = 3.14159265f - psi;
         if (phi > 180.0f) l = std::fmin(l, 0.5f * d);
-        float angle = (bearing - 90.0f) * kDegToRad + psi;
+        float angle = (bearing - 90.0f) * kAttackDegToRad + psi;
         ex = l * std::cos(angle);
         ey = l * std::sin(angle);
     } else {
@@ -218,7 +218,7 @@ void Unit::CalculatePlacedShellError(bool expected, bool secondTry, Unit* target
             }
         } else {
             float deflection = std::clamp(ShapeQuantile(u1) * e * 5.58659f, -1.5f, 1.5f);
-            float r = std::tan(std::fmin(e, 30.0f) * kDegToRad) * range * ShapeQuantile(u2) * 5.58659f;
+            float r = std::tan(std::fmin(e, 30.0f) * kAttackDegToRad) * range * ShapeQuantile(u2) * 5.58659f;
             if (c == kWClassLightAT || c == kWClassGun || c == kWClassTwinGun || c == kWClassAT) r *= 2.5f;
             bool shortShot = !expected && !secondTry && RandomCoin() == 0;
             if (shortShot) {
@@ -228,7 +228,7 @@ void Unit::CalculatePlacedShellError(bool expected, bool secondTry, Unit* target
                 r = std::fmin(8.0f * r, std::fmin(0.33f * range, 185.0f) + x30);
             }
             float side = expected || RandomCoin() == 0 ? 1.0f : -1.0f;
-            float land = (bearing + side * deflection) * kDegToRad;
+            float land = (bearing + side * deflection) * kAttackDegToRad;
             ex = mX + (range + r) * std::cos(land) - x;
             ey = mY + (range + r) * std::sin(land) - y;
         }
@@ -388,7 +388,7 @@ PendingAttack* Unit::OtherAttack(ActionPacket* p, WeaponClass c, WeaponType w, M
         float ex = 0.0f, ey = 0.0f;
         CalculatePlacedShellError(false, retry, mAreaTarget ? nullptr : mTarget, x, y, t, c,
                                   (gWeaponData[w].mFlags & 0x1) != 0, a, &ex, &ey);
-        bool special = IsSpecialWeapon(w) || c == kWClassSpecial;
+        bool special = InSpecialWeaponRange(w) || c == kWClassSpecial;
         if (w == 259 || w == 261 || w == 262 || w == 263) {
             ex *= 0.15f, ey *= 0.15f;
         } else if (w == 264) {
@@ -406,7 +406,7 @@ PendingAttack* Unit::OtherAttack(ActionPacket* p, WeaponClass c, WeaponType w, M
             float u1 = UniformDraw();
             float u2 = UniformDraw();
             float r = std::fmin(12.0f * std::fmax(u1, u2), 0.1f * Distance3(mX, mY, originZ, x, y, z));
-            float dir = 360.0f * UniformDraw() * kDegToRad;
+            float dir = 360.0f * UniformDraw() * kAttackDegToRad;
             float cx = ix + r * std::cos(dir), cy = iy + r * std::sin(dir);
             Map* map = gBattle->mMap;
             bool sameGround =

@@ -30,7 +30,7 @@ InfantryHooks gInfantryHooks;
 
 namespace {
 
-constexpr float kSlice = 0.025f;         // seconds
+constexpr float kConductSlice = 0.025f;  // seconds
 constexpr int32_t kHideCheckPeriod = 80; // slices, staggered by the unit's identity
 constexpr int32_t kArcFollowPeriod = 80;
 constexpr int32_t kRallyPeriod = 160;
@@ -40,12 +40,12 @@ constexpr int16_t kDeafnessDecay = 15;
 constexpr float kElevationStep = 0.15f;      // degrees per slice
 constexpr float kElevationStepAir = 0.45f;   // against aircraft
 constexpr float kSewerEmergeAimTime = 15.0f; // seconds
-constexpr int32_t kStatusActive = 0;         // the packet's unit-state codes
-constexpr int32_t kStatusInactive = 2;
+constexpr int32_t kUnitStateActive = 0;      // the packet's unit-state codes
+constexpr int32_t kUnitStateInactive = 2;
 
 // A clock in seconds loses one slice and stops at exactly 0.
-void CountDown(float& seconds) {
-    seconds = seconds > kSlice ? seconds - kSlice : 0.0f;
+void SliceCountDown(float& seconds) {
+    seconds = seconds > kConductSlice ? seconds - kConductSlice : 0.0f;
 }
 
 // The active code sits in bits 6-7 of the packet's status byte.
@@ -87,7 +87,7 @@ void Unit::PrepareForAction() {
         mFearClock = static_cast<int32_t>((4.0 * RandomFraction() + 3.0) * 40.0); // 120..279 slices
     if (ActionPacket* packet = FillPacket()) {
         // The opening state sorts before slice 0.
-        SetPacketStatus(packet, mActive ? kStatusActive : kStatusInactive);
+        SetPacketStatus(packet, mActive ? kUnitStateActive : kUnitStateInactive);
         packet->mTimeSlice = -1;
     }
     if (gBattle && gBattle->Host()->GameMode() == kGameModeTCPIP) {
@@ -104,8 +104,8 @@ namespace {
 
 // Branch of an active unit on the map: the usual case.
 void ConductOnMap(Unit& u) {
-    CountDown(u.mCommandDelay);
-    CountDown(u.mAimPause);
+    SliceCountDown(u.mCommandDelay);
+    SliceCountDown(u.mAimPause);
     u.AddToAlertCount(1);
     if (u.mFiringSignature > 0) --u.mFiringSignature;
 
@@ -185,7 +185,7 @@ void ConductInSewers(Unit& u) {
     int32_t time = gInfantryHooks.sewerTime(&u);
     if (time > 0 || time == -1) return;
     if (time == 0) {
-        CountDown(u.mCommandDelay);
+        SliceCountDown(u.mCommandDelay);
         if (u.mCommandDelay != 0.0f) return;
         // It comes up at the end of its sewer leg (the second waypoint).
         u.mAimTime = kSewerEmergeAimTime;

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr float kDegToRad = static_cast<float>(M_PI / 180.0);
+constexpr float kMovementDegToRad = static_cast<float>(M_PI / 180.0);
 constexpr float kAimedTolerance = 0.03f;   // degrees: already facing the point
 constexpr float kLookAheadVehicle = 25.0f; // metres
 constexpr float kLookAheadOnFoot = 12.5f;
@@ -37,7 +37,7 @@ constexpr float kSidestepNarrow = 91.0f;
 constexpr MovementSpeedType kPaceNeedsReverse = 14;
 constexpr MovementSpeedType kPaceKeptAtEnd = 12;
 
-Map* BattleMap() {
+Map* MovementMap() {
     return gBattle ? gBattle->mMap : nullptr;
 }
 
@@ -141,11 +141,11 @@ bool Unit::ManeuverAroundObstacle(bool sidestep, bool narrow, bool force) {
         float startX = mX, startY = mY;
         bool useStart = false;
         MovementSpeedType startPace = reversing ? kPaceDefaultMove : kPaceReverse;
-        Map* map = BattleMap();
+        Map* map = MovementMap();
         if (vehicle) {
             float back = reversing ? kVehicleSidestepBack : -kVehicleSidestepBack;
-            mX = oldX + back * std::cos(oldHeading * kDegToRad);
-            mY = oldY + back * std::sin(oldHeading * kDegToRad);
+            mX = oldX + back * std::cos(oldHeading * kMovementDegToRad);
+            mY = oldY + back * std::sin(oldHeading * kMovementDegToRad);
             if (MoveSpeed(nullptr) != 0.0f && (!map || map->OnMap(mX, mY))) {
                 useStart = true;
                 startX = mX;
@@ -155,8 +155,8 @@ bool Unit::ManeuverAroundObstacle(bool sidestep, bool narrow, bool force) {
         float limit = narrow ? kSidestepNarrow : kSidestepWide;
         for (float a = kSidestepFirstOffset; a<limit; a = a> 0.0f ? -a : kSidestepOffsetStep - a) {
             mHeading = Clamp360(oldHeading + a);
-            float cx = std::cos(mHeading * kDegToRad) * step;
-            float cy = std::sin(mHeading * kDegToRad) * step;
+            float cx = std::cos(mHeading * kMovementDegToRad) * step;
+            float cy = std::sin(mHeading * kMovementDegToRad) * step;
             bool clear = true;
             for (int32_t i = 1; i <= kSidestepSteps && clear; ++i) {
                 mX = startX + cx * static_cast<float>(i);
@@ -212,7 +212,7 @@ bool Unit::ManeuverAroundObstacle(bool sidestep, bool narrow, bool force) {
 
     // Path mode: one search per call while tries are left; a vehicle forced
     // on its first try searches again at once from 9 m behind.
-    Map* map = BattleMap();
+    Map* map = MovementMap();
     if (!map) return force ? (CancelMovementOrders(), true) : false;
     bool vehicle = mUnitType == kUnitVehicle;
     int32_t attempts = vehicle && force && mManeuverTries == kFirstManeuverTry ? 2 : 1;
@@ -224,8 +224,8 @@ bool Unit::ManeuverAroundObstacle(bool sidestep, bool narrow, bool force) {
         float sx = mX, sy = mY;
         if (attempts == 2 && attempt == 0) {
             float back = mWaypoints[0].mOrder == kPaceReverse ? kVehicleSearchBack : -kVehicleSearchBack;
-            float bx = mX + back * std::cos(mHeading * kDegToRad);
-            float by = mY + back * std::sin(mHeading * kDegToRad);
+            float bx = mX + back * std::cos(mHeading * kMovementDegToRad);
+            float by = mY + back * std::sin(mHeading * kMovementDegToRad);
             if (map->OnMap(bx, by)) {
                 sx = bx;
                 sy = by;
@@ -393,7 +393,7 @@ void Unit::ProcessTimeSlice(int32_t upTo, int32_t now, int32_t elapsed) {
     if (mActive && upTo == now && n >= 1) {
         // Dead reckoning along the heading held before this call's turn.
         float d = static_cast<float>(n) * mPlaybackSpeed;
-        float h = mHeading * kDegToRad;
+        float h = mHeading * kMovementDegToRad;
         mX += d * std::cos(h);
         mY += d * std::sin(h);
         mHeading = Clamp360(mHeading + static_cast<float>(n) * mTurnRate);

@@ -22,12 +22,12 @@ constexpr uint32_t kNoRadioFlag = 0x10000;
 constexpr float kMaxCommandDelay = 180.0f; // seconds
 constexpr MovementSpeedType kPaceDoublesDelay = kPaceBuildingOnly;
 
-Map* BattleMap() {
+Map* OrdersMap() {
     return gBattle ? gBattle->mMap : nullptr;
 }
 
-Terrain MapTerrain(float x, float y) {
-    Map* map = BattleMap();
+Terrain OrdersTerrainAt(float x, float y) {
+    Map* map = OrdersMap();
     return map ? map->GetTerrain(x, y, false) : kTerrainOpen;
 }
 
@@ -39,7 +39,7 @@ bool IsActive(int32_t kind) {
     return kind == kWaypointActive || kind == kWaypointActiveEnd;
 }
 
-const MovementSpeedChart& PaceRow(MovementSpeedType pace) {
+const MovementSpeedChart& OrderPaceRow(MovementSpeedType pace) {
     return gMovementSpeedChart[pace];
 }
 
@@ -47,7 +47,7 @@ bool HasVehicleRadio(const Unit& u) {
     return u.mUnitType == kUnitVehicle && (gVehicleData[u.mSubtype].mFlags & kNoRadioFlag) == 0;
 }
 
-void RefreshPanel() {
+void RefreshOrdersPanel() {
     if (gBattle) gBattle->RefreshInfoPanel();
 }
 
@@ -56,13 +56,13 @@ void RefreshPanel() {
 bool Unit::LockedIntoMovementOrders() {
     if (!gBattle || gBattle->mComputing || mNrWaypoints <= 0) return false;
     auto fixed = [this](int32_t i) {
-        return IsActive(mWaypoints[i].mKind) && !PaceRow(mWaypoints[i].mOrder).mChangeable;
+        return IsActive(mWaypoints[i].mKind) && !OrderPaceRow(mWaypoints[i].mOrder).mChangeable;
     };
     if (fixed(mNrWaypoints - 1) || fixed(0)) return true;
     int32_t selected = gBattle->mSelectedIndex;
     if (selected < 0 || selected >= mNrWaypoints) return false;
     if (fixed(selected)) return true;
-    return selected + 1 < mNrWaypoints && !PaceRow(mWaypoints[selected + 1].mOrder).mMixable;
+    return selected + 1 < mNrWaypoints && !OrderPaceRow(mWaypoints[selected + 1].mOrder).mMixable;
 }
 
 bool Unit::CanShowHideButton() {
@@ -105,7 +105,8 @@ void Unit::ReceiveMoveOrders(float x, float y, int32_t order, Vehicle* carrier, 
             tx = ox;
             ty = oy;
         }
-        valid = CanOccupyLocation(tx, ty, true) && (order != kOrderHeavyBuilding || MapTerrain(x, y) == 53);
+        valid =
+            CanOccupyLocation(tx, ty, true) && (order != kOrderHeavyBuilding || OrdersTerrainAt(x, y) == 53);
     }
     if (!valid) {
         ResetAnimation();
@@ -135,7 +136,7 @@ void Unit::ReceiveMoveOrders(float x, float y, int32_t order, Vehicle* carrier, 
     Destination& w = mWaypoints[i];
     w.mX = x;
     w.mY = y;
-    Map* map = BattleMap();
+    Map* map = OrdersMap();
     w.mZ = map ? map->GetZCoord(x, y) : 0.0f;
 
     if (order == kOrderRotate) {
@@ -155,7 +156,7 @@ void Unit::ReceiveMoveOrders(float x, float y, int32_t order, Vehicle* carrier, 
         }
     } else {
         MovementSpeedType pace = ConvertOrderToSpeed(order);
-        if (replace && hadWaypoints && PaceRow(oldFirstPace).mKeepsOnReplace) pace = oldFirstPace;
+        if (replace && hadWaypoints && OrderPaceRow(oldFirstPace).mKeepsOnReplace) pace = oldFirstPace;
         w.mOrder = pace;
         w.mOnBuildingLevel = 0;
         w.mHide = 0;
@@ -178,7 +179,7 @@ void Unit::ReceiveMoveOrders(float x, float y, int32_t order, Vehicle* carrier, 
     if (recompute && (mWaypoints[0].mKind == kWaypointPlanned || mWaypoints[0].mKind == kWaypointPlannedEnd))
         OrdersDelay(false, false);
     bool locked = gBattle && gBattle->mFloorMenuLock;
-    if (!quiet && !locked && order != kOrderHeavyBuilding && IsBuildingWithFloors(MapTerrain(x, y)) &&
+    if (!quiet && !locked && order != kOrderHeavyBuilding && IsBuildingWithFloors(OrdersTerrainAt(x, y)) &&
         AllowedInsideBuilding() && gBattle)
         gBattle->Host()->CreateFloorChoiceMenu(this);
     mHiding = false;
@@ -208,7 +209,7 @@ void Unit::OrdersDelay(bool convert, bool firstTwoOnly) {
             if (i == 0) base = 0.0f;
             break;
         }
-        float factor = PaceRow(w.mOrder).mDelayFactor;
+        float factor = OrderPaceRow(w.mOrder).mDelayFactor;
         if (i == 0 && w.mOrder == kPaceNoSuppression) base *= factor;
         base += leg * factor;
         leg *= growth;
@@ -217,7 +218,7 @@ void Unit::OrdersDelay(bool convert, bool firstTwoOnly) {
     base *= 1.0f + 0.01f * mSuppression;
     if (base > kMaxCommandDelay) base = kMaxCommandDelay;
     mCommandDelay = base + mCarriedDelay;
-    RefreshPanel();
+    RefreshOrdersPanel();
     if (convert) {
         mPlaybackSpeed = 0.0f;
         ConvertWaypointsToActive();
@@ -242,7 +243,7 @@ void Unit::CancelMovementOrders() {
     mQueuedDelay = 0;
     mCommandDelay = 0.0f;
     mCarriedDelay = 0.0f;
-    RefreshPanel();
+    RefreshOrdersPanel();
     if (gBattle) gBattle->mSelectedIndex = -1;
 }
 
@@ -254,7 +255,7 @@ void Unit::MoveWaypoint(int32_t index, float x, float y) {
     OrderPoint& origin = mOrderPoints[index];
     bool acceptable = CanOccupyLocation(x, y, true);
     if (acceptable && w.mOrder == kPaceBuildingOnly) {
-        acceptable = MapTerrain(x, y) == 53;
+        acceptable = OrdersTerrainAt(x, y) == 53;
         if (acceptable && !IsActive(w.mKind)) {
             origin.mX = x;
             origin.mY = y;
@@ -282,10 +283,10 @@ void Unit::MoveWaypoint(int32_t index, float x, float y) {
         w.mY = origin.mY;
         w.mOnBuildingLevel = origin.mFlag;
     }
-    if (!IsBuildingWithFloors(MapTerrain(w.mX, w.mY))) w.mOnBuildingLevel = 0;
-    Map* map = BattleMap();
+    if (!IsBuildingWithFloors(OrdersTerrainAt(w.mX, w.mY))) w.mOnBuildingLevel = 0;
+    Map* map = OrdersMap();
     if (map) w.mZ = w.mOnBuildingLevel ? map->GetZWithBuilding(w.mX, w.mY) : map->GetZCoord(w.mX, w.mY);
-    RefreshPanel();
+    RefreshOrdersPanel();
 }
 
 bool Unit::WaypointInbounds(int32_t index, float x, float y) {

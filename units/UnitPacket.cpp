@@ -33,9 +33,9 @@
 
 namespace {
 
-constexpr uint8_t kStatusActive = 1;
-constexpr uint8_t kStatusInactive = 2;
-constexpr uint8_t kStatusEntering = 0;
+constexpr uint8_t kPacketStatusActive = 1;
+constexpr uint8_t kPacketStatusInactive = 2;
+constexpr uint8_t kPacketStatusEntering = 0;
 
 constexpr uint8_t kSpotMarker = 0x80;
 constexpr uint8_t kSpotTargetLocked = 0x40;
@@ -65,7 +65,7 @@ ActionPacket* Unit::FillPacket() {
     p->mY = mY;
     p->mZ = GetZ();
     p->mUnit = this;
-    const uint8_t status = mActive ? kStatusActive : kStatusInactive;
+    const uint8_t status = mActive ? kPacketStatusActive : kPacketStatusInactive;
     p->mFacing = mHeading;
     p->mMotionA = mPlaybackSpeed;
     p->mMotionB = mTurnRate;
@@ -131,9 +131,9 @@ void Unit::ProcessActionPacket(ActionPacket* p) {
         mSliceCount = slice;
     }
     const int32_t status = p->mStatus >> 6;
-    if (status == kStatusInactive) {
+    if (status == kPacketStatusInactive) {
         mActive = false;
-    } else if (status == kStatusEntering) {
+    } else if (status == kPacketStatusEntering) {
         // A new crew comes into play; its packet may be stamped before the
         // turn, which leaves the slice count alone.
         mActive = true;

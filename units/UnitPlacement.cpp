@@ -28,15 +28,15 @@ constexpr Terrain kBridgeSpanFirst = 59;
 constexpr Terrain kBridgeSpanLast = 61;
 constexpr Terrain kBridgeAnyLast = 63;
 constexpr Terrain kUnderRoadBridge = 58;
-constexpr int32_t kFrostyTemperature = 4; // water under a bridge freezes from here
+constexpr int32_t kBridgeFreezeTemperature = 4; // water under a bridge freezes from here
 constexpr float kUpperFloor = 1.0f;
 
-Map* BattleMap() {
+Map* PlacementMap() {
     return gBattle ? gBattle->mMap : nullptr;
 }
 
-Terrain MapTerrain(float x, float y) {
-    Map* map = BattleMap();
+Terrain PlacementTerrainAt(float x, float y) {
+    Map* map = PlacementMap();
     return map ? map->GetTerrain(x, y, false) : kTerrainOpen;
 }
 
@@ -92,7 +92,7 @@ bool Unit::CanOccupyLocation(float x, float y, bool useGrid) {
     mX = oldX;
     mY = oldY;
     mLookAhead = oldLookAhead;
-    Map* map = BattleMap();
+    Map* map = PlacementMap();
     if (ok && useGrid && map && GridRefuses(map, this, x, y)) ok = false;
     // In a battle of an operation one side may not leave the strip over the
     // operation's edge.
@@ -123,13 +123,13 @@ bool Unit::CanSetupAt(float x, float y, Vehicle* carrier) {
     if (mUnitType == kUnitInfantry && carrierUnit) {
         if (!InSetupZone(carrierUnit->mX, carrierUnit->mY)) return false;
     } else {
-        Map* map = BattleMap();
+        Map* map = PlacementMap();
         if (!CanOccupyLocation(x, y, true) || !map || !map->OnMap(x, y) || !InSetupZone(x, y)) return false;
     }
     if (ViolatesStackingLimits(x, y, 0.0f, nullptr)) {
         // A full ground floor still takes a unit upstairs.
-        bool upstairs = HasFloors(MapTerrain(x, y)) && AllowedInsideBuilding() && !FloorMenuLocked() &&
-                        !ViolatesStackingLimits(x, y, kUpperFloor, nullptr);
+        bool upstairs = HasFloors(PlacementTerrainAt(x, y)) && AllowedInsideBuilding() &&
+                        !FloorMenuLocked() && !ViolatesStackingLimits(x, y, kUpperFloor, nullptr);
         if (!upstairs) return false;
     }
     if (mUnitType == kUnitVehicle && gBattle && gBattle->mUnits) {
@@ -172,7 +172,7 @@ bool Unit::ChangeSetup(float x, float y, bool place, Vehicle* carrier, bool skip
         mX = x;
         mY = y;
         ResetAnimation();
-        if (HasFloors(MapTerrain(x, y)) && AllowedInsideBuilding() && !FloorMenuLocked()) {
+        if (HasFloors(PlacementTerrainAt(x, y)) && AllowedInsideBuilding() && !FloorMenuLocked()) {
             bool groundFull = ViolatesStackingLimits(x, y, 0.0f, nullptr);
             bool upperFull = ViolatesStackingLimits(x, y, kUpperFloor, nullptr);
             if (groundFull)
@@ -198,8 +198,8 @@ void Unit::LeaveCarrierForSetup(Unit* unit) {
 }
 
 void Unit::CorrectFloor() {
-    if (!BattleMap() || mZ == 0.0f) return;
-    Terrain t = MapTerrain(mX, mY);
+    if (!PlacementMap() || mZ == 0.0f) return;
+    Terrain t = PlacementTerrainAt(mX, mY);
     if (Within(t, kTerrainBridgeFirst, kBridgeDeckLast)) {
         if (mZ < 0.0f) return; // under the bridge
     } else if (mZ >= 0.0f && HasFloors(t)) {
@@ -216,11 +216,11 @@ Terrain Unit::ModifyTerrainForBridge(Terrain terrain) {
     const ScenarioCore* scenario =
         gBattle ? static_cast<const ScenarioCore*>(gBattle) : static_cast<const ScenarioCore*>(gCampaign);
     int32_t temperature = scenario ? scenario->mTemperature : 0;
-    return temperature < kFrostyTemperature ? kTerrainWater : kTerrainIce;
+    return temperature < kBridgeFreezeTemperature ? kTerrainWater : kTerrainIce;
 }
 
 float Unit::ModifySpeedForBridge(float speed, Terrain terrain, float* z) {
-    Terrain here = MapTerrain(mX, mY);
+    Terrain here = PlacementTerrainAt(mX, mY);
     bool ahead = Within(terrain, kTerrainBridgeFirst, kBridgeAnyLast);
     if (Within(here, kTerrainBridgeFirst, kBridgeDeckLast)) {
         if (mZ >= 0.0f) return ahead ? speed : 0.0f; // the deck ends
@@ -232,8 +232,8 @@ float Unit::ModifySpeedForBridge(float speed, Terrain terrain, float* z) {
     if (Within(terrain, kTerrainBridgeFirst, kBridgeDeckLast)) {
         // Onto a bridge square from outside: only under it, unless the
         // unit is ordered onto the bridge itself, which it cannot climb.
-        if (mNrWaypoints > 0 &&
-            Within(MapTerrain(mWaypoints[0].mX, mWaypoints[0].mY), kTerrainBridgeFirst, kBridgeDeckLast))
+        if (mNrWaypoints > 0 && Within(PlacementTerrainAt(mWaypoints[0].mX, mWaypoints[0].mY),
+                                       kTerrainBridgeFirst, kBridgeDeckLast))
             return 0.0f;
         if (z) *z = -1.0f;
     }

@@ -22,7 +22,7 @@ namespace {
 constexpr int32_t kReservedTail = 48;
 constexpr uint16_t kMaxRoundsInFile = 32768; // higher counts read as negatives
 
-int8_t Bits(bool flag, int32_t bit) {
+int8_t FlagBits(bool flag, int32_t bit) {
     return flag ? static_cast<int8_t>(1 << bit) : 0;
 }
 
@@ -89,27 +89,29 @@ void Unit::WriteUnitPart(GFile* file) {
     file->NameField("kind");
     file->WriteChar(static_cast<int8_t>(mUnitType));
     file->NameField("state bits (active, immobile, area target, locked, hiding, round pattern, arc, exit mark)");
-    file->WriteChar(static_cast<int8_t>(Bits(mActive, 7) | Bits(mImmobile, 6) | Bits(mAreaTarget, 5) |
-                                        Bits(mTargetLocked, 4) | Bits(mHiding, 3) | Bits(mRoundPattern, 2) |
-                                        Bits(mArcKind, 1) | Bits(mExitMark, 0)));
+    file->WriteChar(static_cast<int8_t>(FlagBits(mActive, 7) | FlagBits(mImmobile, 6) |
+                                        FlagBits(mAreaTarget, 5) | FlagBits(mTargetLocked, 4) |
+                                        FlagBits(mHiding, 3) | FlagBits(mRoundPattern, 2) |
+                                        FlagBits(mArcKind, 1) | FlagBits(mExitMark, 0)));
     file->NameField("casualties, target dead, queued delay");
-    file->WriteChar(
-        static_cast<int8_t>(Field(casualties, 4, 0xF) | Bits(mTargetDead, 3) | Field(mQueuedDelay, 0, 7)));
+    file->WriteChar(static_cast<int8_t>(Field(casualties, 4, 0xF) | FlagBits(mTargetDead, 3) |
+                                        Field(mQueuedDelay, 0, 7)));
     file->NameField("experience, ammunition class");
     file->WriteChar(static_cast<int8_t>(Field(mExperience, 4, 0xF) | Field(mAmmoClassInUse, 0, 0xF)));
     file->NameField("spot marker, side, set-up zone, contact level");
-    file->WriteChar(static_cast<int8_t>(Bits(mSpotMarker, 7) | Bits(mSide != 0, 6) |
-                                        Field(mSetupZone < 0 || mSetupZone > 7 ? 7 : mSetupZone, 3, 7) | Field(mContactLevel, 0, 7)));
+    file->WriteChar(static_cast<int8_t>(FlagBits(mSpotMarker, 7) | FlagBits(mSide != 0, 6) |
+                                        Field(mSetupZone < 0 || mSetupZone > 7 ? 7 : mSetupZone, 3, 7) |
+                                        Field(mContactLevel, 0, 7)));
     file->NameField("off-map state, fatigue state, acquisition");
     file->WriteChar(static_cast<int8_t>(Field(mOffMapState, 6, 3) | Field(mFatigueState, 3, 7) |
                                         Field(mAcquisition, 0, 7)));
     file->NameField("exiting, value G, spot marker gone, moving, spot phase");
-    file->WriteChar(static_cast<int8_t>(Bits(mExiting, 7) | Field(mUnitValueG, 5, 3) |
-                                        Bits(mSpotMarkerGone, 4) | Bits(mIsMoving, 3) |
+    file->WriteChar(static_cast<int8_t>(FlagBits(mExiting, 7) | Field(mUnitValueG, 5, 3) |
+                                        FlagBits(mSpotMarkerGone, 4) | FlagBits(mIsMoving, 3) |
                                         Field(mSpotPhase, 0, 7)));
     file->NameField("fired, gun knocked out, fanatic, old casualties");
-    file->WriteChar(static_cast<int8_t>(Bits(mHasFired, 7) | Bits(mGunKnockedOut, 6) | Field(mFanatic, 4, 3) |
-                                        Field(old, 0, 0xF)));
+    file->WriteChar(static_cast<int8_t>(FlagBits(mHasFired, 7) | FlagBits(mGunKnockedOut, 6) |
+                                        Field(mFanatic, 4, 3) | Field(old, 0, 0xF)));
     file->NameField("x");
     file->WriteFloat(mX);
     file->NameField("y");

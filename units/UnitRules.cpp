@@ -27,7 +27,7 @@
 
 namespace {
 constexpr float kObstacleReach = 10.0f;
-constexpr int32_t kFrostyTemperature = 4;
+constexpr int32_t kBridgeIceTemperature = 4;
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -72,7 +72,7 @@ Terrain Unit::GetOccupiedTerrain() {
     if (mZ < 0.0f) {
         if (t == 58) return kTerrainRoad2;
         if (t >= kTerrainBridgeFirst && t <= 57)
-            return scenario && scenario->mTemperature >= kFrostyTemperature ? kTerrainIce : kTerrainWater;
+            return scenario && scenario->mTemperature >= kBridgeIceTemperature ? kTerrainIce : kTerrainWater;
     }
     return t;
 }

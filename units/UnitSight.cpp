@@ -16,7 +16,7 @@
 
 namespace {
 
-Map* BattleMap() {
+Map* SightMap() {
     return gBattle ? gBattle->mMap : nullptr;
 }
 
@@ -30,7 +30,7 @@ constexpr int32_t kZoneFixed = 7; // the unit's zone: it may not be moved
 
 bool Unit::CanSee(Unit* other, float* visibility) {
     if (visibility) *visibility = 0.0f;
-    Map* map = BattleMap();
+    Map* map = SightMap();
     if (!other || !map) return false;
     bool useCache = map->GetBattleLink() != nullptr;
     bool los = false;
@@ -50,7 +50,7 @@ bool Unit::CanSee(Unit* other, float* visibility) {
 }
 
 bool Unit::CanSeeLocation(float x, float y) {
-    Map* map = BattleMap();
+    Map* map = SightMap();
     if (!map || !std::isfinite(x) || !std::isfinite(y)) return false;
     float vis = 0.0f;
     bool answered = map->CheckLOS(false, true, false, mX, mY, GetZ() + LOSBoost(), x, y,
@@ -63,7 +63,7 @@ bool Unit::CanSeeLocationForAreaFire(float x, float y) {
     if (GetWeaponClass() != kWClassMortar) return false;
     // A mortar fires blind at a registered aiming point of its side, or
     // where its leader, not hiding, can see.
-    Map* map = BattleMap();
+    Map* map = SightMap();
     if (!mExiting && map && map->NearBoreSight(x, y, GetAffiliation() == kAllies)) return true;
     return mHQ && !mHQ->IsHiding(true) && mHQ->CanSeeLocation(x, y);
 }
@@ -90,7 +90,7 @@ bool Unit::InGoodOrder() {
 // The square's set-up zone must be the unit's own (mSetupZone 1..6), or,
 // with none named, any zone of its side; a fixed unit may not be moved.
 bool Unit::InSetupZone(float x, float y) {
-    Map* map = BattleMap();
+    Map* map = SightMap();
     if (!map || !map->OnMap(x, y) || mSetupZone == kZoneFixed) return false;
     const Square* square = map->GetSquare(static_cast<int32_t>(x * 0.05f), static_cast<int32_t>(y * 0.05f));
     if (!square) return false;

@@ -24,7 +24,7 @@ constexpr int32_t kWeatherThickFog = 5;
 constexpr int32_t kWeatherSnow = 6;
 constexpr int32_t kWeatherSnowstorm = 7;
 constexpr float kAimClockCap = 60.0f;
-constexpr float kJammed = 99.0f;
+constexpr float kJammedAimMark = 99.0f;
 // Below this many units in the battle one thread asks every spotter.
 constexpr int32_t kThreadedSpotters = 24;
 // A spotter whose pair the sight cache answers costs a tenth of a
@@ -520,7 +520,7 @@ void Unit::ResetAimClock() {
         SeedRandomGenerator(saved);
         // Minutes the player added to the mission stay added.
         mAimTime += 60.0f * static_cast<float>(mExtraArtilleryMinutes);
-    } else if (mAimTime != kJammed) {
+    } else if (mAimTime != kJammedAimMark) {
         if (mTarget && mTarget->mUnitType == kUnitAirplane)
             mAimTime = 0.5f;
         else if (mLoadTime == 0.0f)

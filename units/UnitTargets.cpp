@@ -23,7 +23,7 @@ constexpr float kObserverAirValueCap = 15.0f;
 constexpr int32_t kModeKeepCoveredArc = 0; // the only mode that may cancel the arc
 constexpr int32_t kModeUnordered = 2;      // the target is not remembered as ordered
 
-float Distance3D(Unit& a, Unit& b) {
+float TargetDistance3D(Unit& a, Unit& b) {
     float dx = b.mX - a.mX;
     float dy = b.mY - a.mY;
     float dz = b.GetZ() - a.GetZ();
@@ -58,7 +58,7 @@ void Unit::ReceiveTargetOrders(Unit* target, float x, float y, bool lock, int32_
         inRange =
             (CanSeeLocationForAreaFire(x, y) || observer) && InRange(DistanceToLocation(x, y), false, 1.0f);
     else
-        inRange = InRange(Distance3D(*this, *target), false, 1.5f);
+        inRange = InRange(TargetDistance3D(*this, *target), false, 1.5f);
     if (!inRange) {
         CancelTarget(true, true);
         return;
@@ -143,7 +143,7 @@ bool Unit::TargetShouldBeLocked() {
 bool Unit::OKForPinnedToFireAt(Unit* target) {
     if (mUnitType != kUnitInfantry) return true;
     if (!target || target->mUnitType == kUnitVehicle) return false;
-    float d = Distance3D(*this, *target);
+    float d = TargetDistance3D(*this, *target);
     return d <= kPinnedReach || (target->mTarget == this && d <= kPinnedReachThreatened);
 }
 

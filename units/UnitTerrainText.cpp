@@ -49,13 +49,13 @@ const ScenarioCore* RunningScenario() {
     return gBattle ? static_cast<const ScenarioCore*>(gBattle) : static_cast<const ScenarioCore*>(gCampaign);
 }
 
-Map* BattleMap() {
+Map* ScenarioMap() {
     const ScenarioCore* s = RunningScenario();
     return s ? s->mMap : nullptr;
 }
 
 // Theatres 2 and 3 are drawn with palm trees in place of tall pines.
-bool UsePalmTrees() {
+bool ScenarioHasPalmTrees() {
     const ScenarioCore* s = RunningScenario();
     return s && (s->mTheatre == 2 || s->mTheatre == 3);
 }
@@ -65,7 +65,7 @@ int32_t TerrainText(Terrain t, bool upper) {
     case 5:
     case 6:
     case 7: {
-        const Map* map = BattleMap();
+        const Map* map = ScenarioMap();
         return map && map->mLastCraterWasFoxhole ? kTextFoxhole : kTextCrater;
     }
     case 8:
@@ -78,9 +78,9 @@ int32_t TerrainText(Terrain t, bool upper) {
     case 14:
         return kTextRoad;
     case 22:
-        return UsePalmTrees() ? kTextPalms : kTerrainTexts + t;
+        return ScenarioHasPalmTrees() ? kTextPalms : kTerrainTexts + t;
     case 32:
-        return UsePalmTrees() ? kTextPalmsSlope : kTerrainTexts + t;
+        return ScenarioHasPalmTrees() ? kTextPalmsSlope : kTerrainTexts + t;
     case 52:
         return upper ? kTextCoveredGround : kTextLightBuilding;
     case 53:
@@ -101,7 +101,7 @@ int32_t TerrainText(Terrain t, bool upper) {
 // crater text names a foxhole only where he sees one (FindCrater passes over
 // the hidden ones while gPlayerView is set).
 Terrain GroundThePlayerKnows(Terrain t, float x, float y) {
-    Map* map = BattleMap();
+    Map* map = ScenarioMap();
     if (!map || !map->mFoxholes) return t;
     const Crater* seen = map->mFoxholes->FindCrater(x, y);
     map->mLastCraterWasFoxhole = seen && seen->IsFoxhole();
@@ -113,7 +113,7 @@ Terrain GroundThePlayerKnows(Terrain t, float x, float y) {
 // search is made here (as the player sees the map while gPlayerView is set).
 void NoteCraterAt(Terrain t, float x, float y) {
     if (t < 5 || t > 7) return;
-    Map* map = BattleMap();
+    Map* map = ScenarioMap();
     if (!map || !map->mFoxholes) return;
     const Crater* found = map->mFoxholes->FindCrater(x, y);
     map->mLastCraterWasFoxhole = found && found->IsFoxhole();
@@ -127,7 +127,7 @@ void GetTerrainStringX(GString* text, Terrain t, float x, float y, bool upper, i
     const int32_t id = TerrainText(t, upper);
     text->ConcatRez(id);
     if (t >= 50 && t <= 61) {
-        const Map* map = BattleMap();
+        const Map* map = ScenarioMap();
         const Building* building = map ? map->GetBuildingAtXY(x, y) : nullptr;
         if (building) {
             const float damage = building->DamageFraction();

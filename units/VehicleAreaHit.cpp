@@ -22,15 +22,15 @@ namespace {
 constexpr float kPerFirepower = 0.0036363636f; // 1 / 275
 constexpr Terrain kBoatLanding = 37;           // where a boat's riders go down with it
 
-float Fraction() {
+float AreaHitFraction() {
     return static_cast<float>(RandomFraction());
 }
 
-bool Heads() {
+bool AreaHitHeads() {
     return RandomCoin() == 0;
 }
 
-bool IsSpecialWeapon(WeaponType w) {
+bool IsAreaHitSpecialWeapon(WeaponType w) {
     return w == 257 || w == 259 || w == 261 || w == 262 || w == 263 || w == 265;
 }
 
@@ -94,7 +94,7 @@ void Vehicle::TakeAreaHit(float fp, int32_t hitValue, PendingAttack* a) {
         float p;
         if (wc == kWClassFlame) {
             if (IsFixed())
-                p = Heads() ? 2.0f * arm : 0.0f;
+                p = AreaHitHeads() ? 2.0f * arm : 0.0f;
             else
                 p = static_cast<float>((1.0 - std::pow(RandomFraction(), 0.1)) * 500.0);
         } else if (pen <= 1) {
@@ -103,7 +103,7 @@ void Vehicle::TakeAreaHit(float fp, int32_t hitValue, PendingAttack* a) {
             p = GetSmallArmsPenetration(pen, DistanceToLocation(a->mOriginX, a->mOriginY), face, hardness,
                                         ratio);
         }
-        if (p > 0.2f) p *= 0.9f + 0.2f * Fraction();
+        if (p > 0.2f) p *= 0.9f + 0.2f * AreaHitFraction();
         const bool through = p >= arm;
 
         if (through) {
@@ -118,13 +118,13 @@ void Vehicle::TakeAreaHit(float fp, int32_t hitValue, PendingAttack* a) {
             else
                 q = std::min(0.8f, fp * 0.4f / (static_cast<float>(d.mWeight) + 60.0f));
             bool k1 = false, k2 = false, k3 = false;
-            if (Fraction() < q) {
+            if (AreaHitFraction() < q) {
                 k1 = true;
-                k2 = !((Fraction() >= 0.1f && wc != kWClassFlame) && wc != kWClassAT);
-                k3 = k2 ? Heads() : false;
+                k2 = !((AreaHitFraction() >= 0.1f && wc != kWClassFlame) && wc != kWClassAT);
+                k3 = k2 ? AreaHitHeads() : false;
                 if (IsFixed()) k2 = true;
             }
-            ApplyInternalDamage(k1, k2, k3, s, Heads(), false, 1.0f, q, false);
+            ApplyInternalDamage(k1, k2, k3, s, AreaHitHeads(), false, 1.0f, q, false);
             mFearClock = 0;
         } else {
             // 5. Stopped by the armour; an open crew may still be hurt.
@@ -143,15 +143,15 @@ void Vehicle::TakeAreaHit(float fp, int32_t hitValue, PendingAttack* a) {
         c *= 0.2f;
         if (wc == kWClassSmallArms || wc == kWClassSniper) c *= 0.25f;
     }
-    if (Fraction() < c && wc != kWClassSniper) {
+    if (AreaHitFraction() < c && wc != kWClassSniper) {
         if (d.mKind == 5) {
             ApplyInternalDamage(true, false, false, 0.0f, false, false, 1.0f, c, false);
         } else {
             c = wc == kWClassFlame ? std::max(c, 0.8f) : std::clamp(c, 0.2f, 0.75f);
             bool k2 = false, k3 = false;
-            if (Fraction() < c) {
+            if (AreaHitFraction() < c) {
                 k2 = true;
-                k3 = Heads();
+                k3 = AreaHitHeads();
             }
             AddSoundEffect(21);
             ApplyInternalDamage(true, k2, k3, 0.0f, false, false, 1.0f, c, false);
@@ -169,7 +169,8 @@ void Vehicle::TakeAreaBlastVsArmor(float fp, PendingAttack* a, bool penetrated, 
                                    int32_t weaponMode, int32_t driveMode) {
     if (!a || !mActive) return;
     const WeaponClass wc = a->mWeaponClass;
-    if (wc == kWClassFlame || wc == kWClassAT || wc == kWClassSniper || IsSpecialWeapon(a->mWeaponType))
+    if (wc == kWClassFlame || wc == kWClassAT || wc == kWClassSniper ||
+        IsAreaHitSpecialWeapon(a->mWeaponType))
         return;
     const VehicleData& d = Data();
     if (a->mWeaponType != 253 && !IsFixed()) {
@@ -185,12 +186,12 @@ void Vehicle::TakeAreaBlastVsArmor(float fp, PendingAttack* a, bool penetrated, 
                 w *= 2.5f;
             }
             bool damaged = false;
-            if (Fraction() < r) {
+            if (AreaHitFraction() < r) {
                 ApplyDamage(kHitRunningGear);
                 damaged = true;
             }
             w = std::min(w, 0.3f);
-            if (Fraction() < w) {
+            if (AreaHitFraction() < w) {
                 ApplyDamage(kHitGun);
                 damaged = true;
             }
@@ -226,7 +227,7 @@ void Vehicle::TakeMineHit(bool) {
         ApplyInternalDamage(false, false, false, 0.18f - 0.0012f * static_cast<float>(Data().mWeight), false,
                             false, 1.0f, 0.0f, false);
     } else {
-        const bool k = Heads();
+        const bool k = AreaHitHeads();
         ApplyInternalDamage(true, k, k, 0.4f, false, false, 1.0f, 1.0f, false);
     }
 }

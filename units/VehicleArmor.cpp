@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr double kDegToRad = 0.017453292519943295;
+constexpr double kArmorDegToRad = 0.017453292519943295;
 constexpr double kRadToDeg = 57.29577951308232;
 
 bool IsArmourPiercing(AmmoClass a) {
@@ -75,7 +75,7 @@ double Slope(float calibre, float angle, float ratio, bool faceHardened, bool co
              ShellType shell, bool blend) {
     if (!(ratio > 0.0f)) return 1.0;
     const double x = angle;
-    if (cosineLaw) return std::max(1.0, 1.0 / std::cos(x * kDegToRad));
+    if (cosineLaw) return std::max(1.0, 1.0 / std::cos(x * kArmorDegToRad));
     if (calibre < 20.0f || kind == kAmmoTungsten) {
         const double p = SmallCalibreCurve(x);
         if (kind == kAmmoTungsten || calibre <= 9.0f || !blend) return std::max(1.0, p);
@@ -235,7 +235,7 @@ float ArmorBasis(Vehicle& v, const VehicleData& d, ArmourBearings& from, bool us
                 if (steeper > plate) plate = steeper;
             }
         }
-        const double cosine = std::cos(horizontal * kDegToRad) * std::cos(plate * kDegToRad);
+        const double cosine = std::cos(horizontal * kArmorDegToRad) * std::cos(plate * kArmorDegToRad);
         const float c =
             std::max(0.0f, static_cast<float>(std::acos(std::clamp(cosine, -1.0, 1.0)) * kRadToDeg));
         slopeFactor = SlopeFactor(calibre, c, ratio, face, ammo == kAmmoHEAT || v.IsFixed(), ammo, shell);
@@ -468,7 +468,7 @@ VehicleHitLocation Vehicle::DetermineHitLocation(bool highExplosive, bool hullDo
     if (attack) {
         const float v = VerticalAngle(attack->mOriginX, attack->mOriginY, attack->mOriginZ);
         if (v >= 15.0f) {
-            const double d = (v - 15.0f) * kDegToRad;
+            const double d = (v - 15.0f) * kArmorDegToRad;
             const double p = (1.0 - std::cos(d) / (3.0 * std::sin(d) + std::cos(d))) * 1.0894;
             if (RandomFraction() < p) return RandomPick(3) == 0 ? kHitTurretRoof : kHitHullDeck;
         }

@@ -19,15 +19,15 @@ void (*Vehicle::sMakeRicochetPacket)(ActionPacket* shell, bool shattered) = null
 
 namespace {
 
-bool IsSpecialWeapon(WeaponType w) {
+bool IsDamageSpecialWeapon(WeaponType w) {
     return w == 257 || w == 259 || w == 261 || w == 262 || w == 263 || w == 265;
 }
 
-float Fraction() {
+float DamageRandomFraction() {
     return static_cast<float>(RandomFraction());
 }
 
-bool Heads() {
+bool DamageHeads() {
     return RandomCoin() == 0;
 }
 
@@ -79,7 +79,8 @@ void Vehicle::ResolveInternalDamage(PendingAttack* a, VehicleHitLocation loc, fl
 
     // 1. The sound of the penetration, louder the more energy went through.
     if (wc != kWClassFlame && wc != kWClassAT) {
-        const float f = Heads() ? 0.667f + 0.333f * Fraction() : 1.0f + 0.5f * Fraction();
+        const float f =
+            DamageHeads() ? 0.667f + 0.333f * DamageRandomFraction() : 1.0f + 0.5f * DamageRandomFraction();
         const float e = (penRatio + 1.0f) * armour * 0.5f * f;
         const int32_t band = e > 140.0f   ? 7
                              : e > 110.0f ? 6
@@ -106,7 +107,7 @@ void Vehicle::ResolveInternalDamage(PendingAttack* a, VehicleHitLocation loc, fl
 
     bool killed = false, turretHit = false;
     float kill, casualty;
-    const bool special = IsSpecialWeapon(wt);
+    const bool special = IsDamageSpecialWeapon(wt);
     if (special) {
         // 5. Charges and mines placed by hand.
         float b;
@@ -125,9 +126,9 @@ void Vehicle::ResolveInternalDamage(PendingAttack* a, VehicleHitLocation loc, fl
             break;
         }
         if (mImmobile) kill += 0.15f;
-        if (Fraction() < kill) {
+        if (DamageRandomFraction() < kill) {
             killed = true;
-        } else if (Fraction() < b && !mImmobile) {
+        } else if (DamageRandomFraction() < b && !mImmobile) {
             ApplyDamage(kHitRunningGear);
         }
         casualty = 1.0f / static_cast<float>(c);
@@ -137,11 +138,11 @@ void Vehicle::ResolveInternalDamage(PendingAttack* a, VehicleHitLocation loc, fl
         turretHit = loc == kHitTurret;
         kill = GetBasicKill(wt, wc, ammo, penRatio, velocity);
         if (wt == 256) kill = std::min(kill, 0.7f);
-        if (Fraction() < kill) {
+        if (DamageRandomFraction() < kill) {
             killed = true;
-        } else if (Fraction() < kill) {
+        } else if (DamageRandomFraction() < kill) {
             const bool gun = loc == kHitTurret || (loc == kHitUpperHull && !HasTurret()) ||
-                             (loc == kHitUpperHull && HasTurret() && Heads());
+                             (loc == kHitUpperHull && HasTurret() && DamageHeads());
             if (gun) {
                 if (mWeaponKnockedOut)
                     killed = RandomPick(3) == 0;
@@ -221,11 +222,11 @@ void Vehicle::ResolveInternalDamage(PendingAttack* a, VehicleHitLocation loc, fl
             if (d.mFlags & kVDiesel) p *= 0.8f;
             if (!heavy) p *= 0.5f;
             p = std::min(p, 0.9f);
-            if (Fraction() < p) {
+            if (DamageRandomFraction() < p) {
                 burning = true;
                 float x = heavy ? 0.333f : 0.2f;
                 if (kill > 0.8f) x *= (kill - 0.8f) * 2.3f + 1.0f;
-                exploded = Fraction() < x;
+                exploded = DamageRandomFraction() < x;
             }
         }
     }
@@ -274,7 +275,7 @@ void Vehicle::ApplyInternalDamage(bool killed, bool burning, bool exploded, floa
         const int32_t n = oneMan ? 1 : survivors;
         int32_t lost = 0;
         for (int32_t i = 0; i < n; ++i)
-            if (Fraction() < casualtyChance) ++lost;
+            if (DamageRandomFraction() < casualtyChance) ++lost;
         if (lost > 0) {
             CountUnseenLosses(lost);
             mCasualties += lost;
@@ -293,7 +294,7 @@ void Vehicle::ApplyInternalDamage(bool killed, bool burning, bool exploded, floa
             }
             if (!mButtoned || OpenTopStatus(kKnowTruth) > 0) {
                 for (int32_t i = 0; i < lost; ++i) {
-                    const VoiceType voice = (burning && Heads()) ? 19 : 18;
+                    const VoiceType voice = (burning && DamageHeads()) ? 19 : 18;
                     AddSoundEffectVoice(voice, 100, 0.0f, 1.0f);
                 }
             }
@@ -315,11 +316,11 @@ void Vehicle::ApplyInternalDamage(bool killed, bool burning, bool exploded, floa
     bool bail = killed;
     if (!bail && mCasualties >= (IsFixed() ? 3 : 2)) bail = true;
     if (!bail && !oneMan && !IsFixed() && rose) {
-        if (Fraction() < bailFactor || !IsArmoredVehicle(kKnowTruth, false)) {
+        if (DamageRandomFraction() < bailFactor || !IsArmoredVehicle(kKnowTruth, false)) {
             int32_t x = GetEffectiveExperience(0);
             if (mWeaponKnockedOut) x -= 1;
             if (mImmobile) x -= 2;
-            bail = Fraction() < 0.6563f - 0.1138f * static_cast<float>(x);
+            bail = DamageRandomFraction() < 0.6563f - 0.1138f * static_cast<float>(x);
         }
     }
 
@@ -345,8 +346,8 @@ void Vehicle::ApplyInternalDamage(bool killed, bool burning, bool exploded, floa
         if (mActive && !mButtoned && CanChangeButtonStatus(nullptr)) {
             bool shut = rose;
             if (!shut) {
-                const float threshold =
-                    HasHeavyWeapon(kKnowTruth) ? 0.005f + 0.03f * Fraction() : 0.12f + 0.1f * Fraction();
+                const float threshold = HasHeavyWeapon(kKnowTruth) ? 0.005f + 0.03f * DamageRandomFraction()
+                                                                   : 0.12f + 0.1f * DamageRandomFraction();
                 shut = casualtyChance > threshold;
             }
             if (shut) ChangeButton(true, 75);
@@ -365,7 +366,7 @@ void Vehicle::ApplyInternalDamage(bool killed, bool burning, bool exploded, floa
                 p->mZ = p->mEndZ = z;
                 p->mFirer = this;
                 p->mTarget = this;
-                p->mBlast = 50.0f + 20.0f * Fraction();
+                p->mBlast = 50.0f + 20.0f * DamageRandomFraction();
                 p->mShellFlags = mDugIn ? 0 : 1;
                 // The hit may be resolved inside the battle's walk of its
                 // attacks: the explosion joins the new ones and is made a real
@@ -425,7 +426,7 @@ void Vehicle::ResolveExternalDamage(float firepower, VehicleHitLocation loc, flo
         ModifyByDriveVulnerability(&p, false, false);
     else
         p *= 0.3f;
-    if (Fraction() < p) ApplyDamage(loc);
+    if (DamageRandomFraction() < p) ApplyDamage(loc);
 }
 
 void Vehicle::AddVehicleSuppression(float a, bool hit, bool severe) {
@@ -437,7 +438,7 @@ void Vehicle::AddVehicleSuppression(float a, bool hit, bool severe) {
         if (mImmobile) a = (severe || a > 12.5f) ? 2.0f * a + 50.0f : 6.0f * a;
         if (mWeaponKnockedOut) a = (severe || a > 25.0f) ? 2.0f * a + 50.0f : 4.0f * a;
     }
-    a *= 0.5f + Fraction();
+    a *= 0.5f + DamageRandomFraction();
     const float e = static_cast<float>(GetEffectiveExperience(0));
     const float old = mSuppression;
     const float now = old + 2.7502f * std::exp(-0.33723f * e) * a;
@@ -457,7 +458,7 @@ bool Vehicle::DetermineFlip(PendingAttack* a) {
     float f = BlastPower(a->mWeaponType, a->mAmmoClass) * 1.44f / static_cast<float>(std::pow(d, 2.4));
     if (a->mTarget == this && (a->mWeaponClass == kWClassGun || a->mWeaponClass == kWClassTwinGun))
         f *= 0.6667f;
-    f *= 0.75f + 0.5f * Fraction();
+    f *= 0.75f + 0.5f * DamageRandomFraction();
     return static_cast<float>(Data().mWeight) <= f;
 }
 
@@ -469,7 +470,7 @@ void Vehicle::Flip() {
     const int32_t survivors = Data().mCrew - mCasualties;
     const int32_t before = mCasualties;
     for (int32_t i = 0; i < survivors; ++i)
-        if (Fraction() < 0.5f) ++mCasualties;
+        if (DamageRandomFraction() < 0.5f) ++mCasualties;
     CountUnseenLosses(mCasualties - before);
     for (int32_t i = 1; i >= 0; --i)
         if (mPassengers[i]) PassengerHit(mPassengers[i], 0.5f);

@@ -15,15 +15,15 @@
 
 namespace {
 
-constexpr float kSlice = 0.025f; // seconds
+constexpr float kDecideSlice = 0.025f; // seconds
 constexpr float kDegToRadD = 3.14159265358979f / 180.0f;
 
 // Counts a timer in seconds down by one slice, to exactly 0 at the end.
 void CountDownSlice(float& t) {
-    if (t <= kSlice)
+    if (t <= kDecideSlice)
         t = 0.0f;
     else
-        t -= kSlice;
+        t -= kDecideSlice;
 }
 
 // The battle's slice since the first turn began.

@@ -18,10 +18,10 @@ VehicleThreatRating gVehicleThreat;
 
 namespace {
 
-constexpr float kDegToRad = 3.14159265358979f / 180.0f;
+constexpr float kFearDegToRad = 3.14159265358979f / 180.0f;
 constexpr int32_t kOrderTurnToward = 37;
 
-bool IsGunCrew(Unit* e) {
+bool IsGunCrewUnit(Unit* e) {
     if (e->mUnitType != kUnitInfantry) return false;
     const WeaponType w = gInfantryData[e->mSubtype].mHeavyWeapon;
     return w != kWeaponNone && gWeaponData[w].mClass == 5;
@@ -102,8 +102,8 @@ VehicleThreatRating RateFacing(Vehicle* v, Unit* w) {
 void DrawPointAhead(Vehicle* v, float baseDistance, float spread, float* x, float* y) {
     const float angle = v->mHeading + static_cast<float>(60.0 * RandomFraction()) - 30.0f;
     const float distance = baseDistance + static_cast<float>(spread * RandomFraction());
-    *x = v->mX + distance * std::cos(angle * kDegToRad);
-    *y = v->mY + distance * std::sin(angle * kDegToRad);
+    *x = v->mX + distance * std::cos(angle * kFearDegToRad);
+    *y = v->mY + distance * std::sin(angle * kFearDegToRad);
 }
 
 Map* FearMap() {
@@ -120,7 +120,7 @@ void RateThreatToVehicle(GObject* member, void* context) {
     if (!e->CanMovePhysically() && !e->AbleToFaceUnit(v)) return;
 
     const bool targetsUs = e->mTarget == v;
-    const bool gunCrew = IsGunCrew(e);
+    const bool gunCrew = IsGunCrewUnit(e);
     const bool wc4 = e->GetWeaponClass() == kWClassMortar;
     const bool pressing = gunCrew || (targetsUs && wc4);
     const bool mode = gVehicleThreat.mMode;
@@ -238,8 +238,8 @@ void Vehicle::FearReaction() {
             const float angle = mHeading + static_cast<float>(60.0 * RandomFraction()) - 30.0f;
             float distance = 30.0f + static_cast<float>(30.0 * RandomFraction());
             if (!armoured) distance *= 2.0f;
-            x = mX + distance * std::cos(angle * kDegToRad);
-            y = mY + distance * std::sin(angle * kDegToRad);
+            x = mX + distance * std::cos(angle * kFearDegToRad);
+            y = mY + distance * std::sin(angle * kFearDegToRad);
             if ((map && map->OnMap(x, y)) || SuppressionBand() >= 6)
                 ReceiveMoveOrders(x, y, kOrderEscapeMove, nullptr, true, false, false, false);
         } else if (w && !(t < 0.05f && !mFearFlagB)) {

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr float kDegPerRad = 57.2957795f;
+constexpr float kGearsDegPerRad = 57.2957795f;
 constexpr int32_t kSoundHatch = 7;
 constexpr int32_t kHatchOpens = 701;
 constexpr int32_t kHatchCloses = 702;
@@ -37,7 +37,7 @@ float SlopeAcross(const Map* map, float x, float y, float a, float* r, bool risi
         if (!rising) dz = -dz;
     }
     if (dz == 0.0f) return 0.0f;
-    return std::clamp(std::atan(dz / (2.0f * *r)) * kDegPerRad, -35.0f, 35.0f);
+    return std::clamp(std::atan(dz / (2.0f * *r)) * kGearsDegPerRad, -35.0f, 35.0f);
 }
 
 bool TargetsWithAntiArmor(GObject* member, void* context) {
@@ -61,7 +61,7 @@ void Vehicle::Tilt(bool drawing) {
         return;
     }
     float r = 6.0f;
-    const float f = mHeading / kDegPerRad;
+    const float f = mHeading / kGearsDegPerRad;
     pitch = SlopeAcross(map, x, y, f, &r, true);
     roll = SlopeAcross(map, x, y, f - 1.57079632675f, &r, false);
     // Turning the drawing by the tilt belongs to the drawing code.

@@ -16,11 +16,11 @@
 
 namespace {
 
-float Fraction() {
+float HitFraction() {
     return static_cast<float>(RandomFraction());
 }
 
-bool Heads() {
+bool HitHeads() {
     return RandomCoin() == 0;
 }
 
@@ -52,7 +52,8 @@ VehicleHitLocation Vehicle::HitStageOne(PendingAttack* a, VehicleAspect* outAspe
     }
     if (loc == kHitLowerHull && !IsFixed()) {
         const float v = VerticalAngle(x, y, a->mOriginZ);
-        if (v * 0.03f > Fraction()) loc = (Data().mHasTurretArmor && Heads()) ? kHitTurret : kHitUpperHull;
+        if (v * 0.03f > HitFraction())
+            loc = (Data().mHasTurretArmor && HitHeads()) ? kHitTurret : kHitUpperHull;
     }
     const VehicleAspect aspect =
         DetermineAttackAspect(x, y, loc == kHitTurret, !(IsFixed() && loc == kHitUpperHull), nullptr);
@@ -87,7 +88,7 @@ void Vehicle::HitStageTwo(PendingAttack* a, VehicleHitLocation loc, VehicleAspec
             if (partial) k *= strength;
             float s = 375.0f * k + 12.5f;
             if (partial) {
-                const bool crew = loc == kHitTurret || (loc == kHitUpperHull && (!HasTurret() || Heads()));
+                const bool crew = loc == kHitTurret || (loc == kHitUpperHull && (!HasTurret() || HitHeads()));
                 const int32_t n = Data().mCrew;
                 // A record without crew takes no crew share.
                 const float share = n > 0 ? 0.8f * k / static_cast<float>(n) : 0.0f;
@@ -103,8 +104,8 @@ void Vehicle::HitStageTwo(PendingAttack* a, VehicleHitLocation loc, VehicleAspec
         }
         if (IsKinetic(a->mAmmoClass)) {
             gArmorHitReport.mShotBounced = !shattered;
-            if (shattered && Heads()) shattered = false;
-            const float e = Heads() ? 1.0f + 1.5f * Fraction() : 0.4f + 0.6f * Fraction();
+            if (shattered && HitHeads()) shattered = false;
+            const float e = HitHeads() ? 1.0f + 1.5f * HitFraction() : 0.4f + 0.6f * HitFraction();
             const float loud = e * energy;
             const int32_t step = loud > 48000000.0f ? 3 : loud > 21500000.0f ? 2 : loud > 3600000.0f ? 1 : 0;
             if (ActionPacket* p = AddSoundEffect(shattered ? 23 : 22)) p->mSoundNumber += step;

@@ -18,7 +18,7 @@ bool Vehicle::sDetailedSpotting = false;
 
 namespace {
 
-constexpr float kSlice = 0.025f; // seconds
+constexpr float kMGSlice = 0.025f; // seconds
 constexpr int32_t kFlameClass = 4;
 
 // The state of one machine-gun target search.
@@ -37,7 +37,7 @@ bool IsFlameType(SmallArmsType t) {
 }
 
 // Men left to work the guns.
-int32_t MenLeft(const Vehicle* v) {
+int32_t GunCrewLeft(const Vehicle* v) {
     return v->Data().mCrew - v->mCasualties;
 }
 
@@ -131,13 +131,13 @@ bool Vehicle::TacAICanSee(Unit* u) {
 void Vehicle::FireMachineGuns() {
     const VehicleData& d = Data();
     // The last man drives.
-    if (mCasualties > 0 && MenLeft(this) < 2 && CanMovePhysically()) return;
+    if (mCasualties > 0 && GunCrewLeft(this) < 2 && CanMovePhysically()) return;
     const bool hasty = mHastyFire;
     if (mTarget) mHastyFire = false;
 
     for (int32_t g = 0; g < 3; ++g) {
-        mMGWait[g] -= kSlice;
-        if (mMGWait[g] <= kSlice) mMGWait[g] = 0.0f;
+        mMGWait[g] -= kMGSlice;
+        if (mMGWait[g] <= kMGSlice) mMGWait[g] = 0.0f;
         if (mMGWait[g] != 0.0f) continue;
 
         int32_t n;

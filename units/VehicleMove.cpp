@@ -23,21 +23,21 @@
 
 namespace {
 
-constexpr float kDegToRad = 0.0174532925f;
+constexpr float kDriveDegToRad = 0.0174532925f;
 constexpr int32_t kSoundBog = 20;
 constexpr int32_t kSoundKindMoving = 14;
 constexpr int32_t kSoundKindStanding = 3;
 
-float Bearing(float x0, float y0, float x1, float y1) {
+float DriveBearing(float x0, float y0, float x1, float y1) {
     return Clamp360(GetHeadingFromXY(x1 - x0, y1 - y0));
 }
 
-float Fold180(float a, float b) {
+float DriveBearingGap(float a, float b) {
     float d = std::fabs(Clamp360(a) - Clamp360(b));
     return d > 180.0f ? 360.0f - d : d;
 }
 
-Map* BattleMapOrNull() {
+Map* DriveBattleMap() {
     return gBattle ? gBattle->mMap : nullptr;
 }
 
@@ -95,7 +95,8 @@ void Vehicle::Move() {
         if (mNrWaypoints > 0 && speed != 0.0f) {
             const float dx = mWaypoints[0].mX - mX, dy = mWaypoints[0].mY - mY;
             if (dx * dx + dy * dy < 30.0f * 30.0f &&
-                Fold180(ReverseAwareFacing(), Bearing(mX, mY, mWaypoints[0].mX, mWaypoints[0].mY)) >= 85.0f)
+                DriveBearingGap(ReverseAwareFacing(),
+                                DriveBearing(mX, mY, mWaypoints[0].mX, mWaypoints[0].mY)) >= 85.0f)
                 speed *= 0.75f;
         }
         if (mNrWaypoints <= 0) {
@@ -121,7 +122,7 @@ void Vehicle::Move() {
         const float d2 = dx * dx + dy * dy;
         reached = mPlaybackSpeed * mPlaybackSpeed > 0.9f * d2 || d2 < 0.0001f;
         if (!reached && mPlaybackSpeed == 0.0f) {
-            Map* map = BattleMapOrNull();
+            Map* map = DriveBattleMap();
             const int32_t col = static_cast<int32_t>(w->mX * 0.05f);
             const int32_t row = static_cast<int32_t>(w->mY * 0.05f);
             if (map && col >= 0 && row >= 0 && col < map->mWidth && row < map->mHeight &&
@@ -173,10 +174,10 @@ void Vehicle::Move() {
     sMineCheck = false;
 
     if (mTurnRate == 0.0f && !cut && mNrWaypoints > 0) {
-        const float b = Bearing(mX, mY, mWaypoints[0].mX, mWaypoints[0].mY);
+        const float b = DriveBearing(mX, mY, mWaypoints[0].mX, mWaypoints[0].mY);
         mHeading = mWaypoints[0].mOrder == kPaceReverse ? Clamp360(b + 180.0f) : b;
     }
-    const float h = mHeading * kDegToRad;
+    const float h = mHeading * kDriveDegToRad;
     mX += std::cos(h) * mPlaybackSpeed;
     mY += std::sin(h) * mPlaybackSpeed;
     RollForBogging();
@@ -211,12 +212,12 @@ void Vehicle::HandleBlocked() {
     const bool bOrders = HasOrders(b);
     if (!busy && bOrders && IsObstacleTo(b) == kObstacleNone && b->mCommandDelay != 0.0f) {
         const float diff =
-            std::fabs(facing - Bearing(b->mX, b->mY, b->mWaypoints[0].mX, b->mWaypoints[0].mY));
+            std::fabs(facing - DriveBearing(b->mX, b->mY, b->mWaypoints[0].mX, b->mWaypoints[0].mY));
         busy = diff < 100.0f || diff > 260.0f;
     }
     if (!busy && !bOrders && !b->mTarget && !b->mAreaTarget && !b->mCoveredArc &&
         static_cast<float>(b->Data().mWeight) < 0.66667f * static_cast<float>(Data().mWeight)) {
-        float rel = Bearing(mX, mY, b->mX, b->mY) - facing;
+        float rel = DriveBearing(mX, mY, b->mX, b->mY) - facing;
         while (rel > 180.0f)
             rel -= 360.0f;
         while (rel < -180.0f)
@@ -225,9 +226,9 @@ void Vehicle::HandleBlocked() {
             rel = -40.0f;
         else if (rel > 0.0f && rel < 40.0f)
             rel = 40.0f;
-        const float h = (facing + rel) * kDegToRad;
+        const float h = (facing + rel) * kDriveDegToRad;
         const float px = b->mX + 5.0f * std::cos(h), py = b->mY + 5.0f * std::sin(h);
-        if (InsideMap(BattleMapOrNull(), px, py) && b->CanOccupyLocation(px, py, true)) {
+        if (InsideMap(DriveBattleMap(), px, py) && b->CanOccupyLocation(px, py, true)) {
             Destination& d = b->mWaypoints[0];
             d = Destination{};
             d.mX = px;
@@ -257,10 +258,10 @@ void Vehicle::PushVehicle(Vehicle* other) {
         else if (a > 180.0f && a < 215.0f)
             a = 215.0f;
     }
-    const float h = (a + mHeading) * kDegToRad;
+    const float h = (a + mHeading) * kDriveDegToRad;
     const float step = 2.0f * std::fabs(mPlaybackSpeed);
     const float nx = other->mX + step * std::cos(h), ny = other->mY + step * std::sin(h);
-    Map* map = BattleMapOrNull();
+    Map* map = DriveBattleMap();
     if (!InsideMap(map, nx, ny)) return;
     // The pushed vehicle keeps its move stamp (it did not drive): the sight
     // answers stored for it at its old place go, as a void there takes every
@@ -279,7 +280,7 @@ void Vehicle::MoveProblemVehicle() {
     if (!std::isfinite(s)) s = 0.0f;
     const float k = Data().mKind == 4 ? 1.4f : 1.0f;
     float v = std::fabs(mPlaybackSpeed) - k * 0.000375f;
-    Map* map = BattleMapOrNull();
+    Map* map = DriveBattleMap();
     const bool nearEdge =
         map && (mX < 1.0f || mX > map->mWidthMetres - 1.0f || mY < 1.0f || mY > map->mHeightMetres - 1.0f);
     if ((v < 0.0f || nearEdge) && (v != 0.0f || mTurnRate != 0.0f)) {
@@ -299,7 +300,7 @@ void Vehicle::MoveProblemVehicle() {
     }
     if (gBlocker && mPlaybackSpeed != 0.0f && gBlocker->IsObstacleTo(this) == kObstaclePush)
         PushVehicle(gBlocker);
-    const float h = mHeading * kDegToRad;
+    const float h = mHeading * kDriveDegToRad;
     mX += std::cos(h) * mPlaybackSpeed;
     mY += std::sin(h) * mPlaybackSpeed;
     mHeading = Clamp360(mHeading + mTurnRate);
@@ -320,7 +321,7 @@ void Vehicle::FlushLastPacket(int32_t slice) {
 
 bool Vehicle::HullDownToLocation(float x, float y) {
     if (mDugIn) return true;
-    Map* map = BattleMapOrNull();
+    Map* map = DriveBattleMap();
     if (!map) return false;
     const float zp = map->GetZCoord(x, y);
     const float zv = map->GetZCoord(mX, mY);
@@ -333,7 +334,7 @@ bool Vehicle::HullDownToLocation(float x, float y) {
 
 bool Vehicle::HullDownTo(Unit* other) {
     if (!other || Data().mKind == 6) return false;
-    Map* map = BattleMapOrNull();
+    Map* map = DriveBattleMap();
     if (!map) return false;
     bool los = false, known = false, hd = false;
     bool present = false;
@@ -506,7 +507,7 @@ bool Vehicle::HasOrdnance(bool a, bool b) {
 }
 
 bool Vehicle::CanHitVehicleAt(float x, float y, DataKnowledge k) {
-    if (!CanSeeLocation(x, y) || !InsideMap(BattleMapOrNull(), x, y)) return false;
+    if (!CanSeeLocation(x, y) || !InsideMap(DriveBattleMap(), x, y)) return false;
     const float dx = x - mX, dy = y - mY;
     const float d = std::sqrt(dx * dx + dy * dy);
     if (d <= 50.0f) return true;

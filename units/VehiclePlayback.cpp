@@ -18,7 +18,7 @@ constexpr uint8_t kFlagAButtoned = 0x08;
 constexpr uint8_t kFlagBCrewShock = 0x01;
 constexpr uint8_t kFlagBManeuverTried = 0x08;
 
-void DropEngineSound(Vehicle* v, bool queuedToo) {
+void DropPlaybackEngineSound(Vehicle* v, bool queuedToo) {
     if (Vehicle::sDropEngineSound) Vehicle::sDropEngineSound(v, queuedToo);
 }
 
@@ -46,16 +46,16 @@ ActionPacket* Vehicle::FillPacket() {
 void Vehicle::ProcessActionPacket(ActionPacket* p) {
     if (!p) return;
     if ((p->mStatus >> 6) == 2) {
-        DropEngineSound(this, true);
+        DropPlaybackEngineSound(this, true);
     } else if ((p->mFlagsA & 0x04) && !mImmobile) {
-        DropEngineSound(this, false);
+        DropPlaybackEngineSound(this, false);
     } else {
         int32_t player = gBattle && gBattle->Host() ? gBattle->Host()->PlayerSideValue() : 0;
         if (player == 2) player = 1;
         const int32_t own = 1 - (mSide != 0 ? 1 : 0);
         const bool hidden = (p->mSpotting & 0x20) != 0;
         if (own != player && (((p->mSpotting & 7) == 0 && mContactLevel == 1) || (hidden && !mHiding)))
-            DropEngineSound(this, false);
+            DropPlaybackEngineSound(this, false);
     }
     mBurning = (p->mStatus & kStatusBurning) != 0;
     mWeaponKnockedOut = (p->mSpotting & kSpotWeaponOut) != 0;

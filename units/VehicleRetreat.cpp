@@ -20,7 +20,7 @@ namespace {
 
 constexpr float kSpotSpacing = 15.0f; // metres between a spot and its parent
 constexpr float kBranch[3] = {0.0f, -0.5235987901687622f, 0.5235987901687622f};
-constexpr float kDegToRad = 3.14159265358979f / 180.0f;
+constexpr float kRetreatDegToRad = 3.14159265358979f / 180.0f;
 constexpr int32_t kLevels = 7;
 constexpr int32_t kMaxSpots = 1 + 1 + 3 + 9 + 27 + 81 + 243 + 729; // one tree, root included
 
@@ -134,7 +134,7 @@ void BugSpot::TrackBack(Destination* waypoints, int32_t index, MovementSpeedType
 
 BugSpot* RunRetreatSearch(float direction) {
     Vehicle* v = gRetreatSearch.mSearcher;
-    BugSpot* root = BugSpot::Make(nullptr, direction * kDegToRad);
+    BugSpot* root = BugSpot::Make(nullptr, direction * kRetreatDegToRad);
     gRetreatSearch.mDepth = 0;
     gRetreatSearch.mFound = false;
     gRetreatSearch.mFoundNode = nullptr;
@@ -197,8 +197,8 @@ bool Vehicle::BugOut(Unit* threat, bool mustFlee, bool faceThreat, float heading
         if (RandomFraction() < chance) {
             const float dir =
                 smoke == 2 ? ActualHeadFacing() : GetHeadingFromXY(threat->mX - mX, threat->mY - mY);
-            const float sx = mX + reach * std::cos(dir * kDegToRad);
-            const float sy = mY + reach * std::sin(dir * kDegToRad);
+            const float sx = mX + reach * std::cos(dir * kRetreatDegToRad);
+            const float sy = mY + reach * std::sin(dir * kRetreatDegToRad);
             const Terrain t = map ? map->GetTerrain(sx, sy, false) : 0;
             if (!(t >= 50 && t <= 54) && gBattle) {
                 gBattle->MakeSmokePacket(sx, sy, 0.0f, 1.0f);
@@ -271,7 +271,7 @@ bool Vehicle::BugOut(Unit* threat, bool mustFlee, bool faceThreat, float heading
     } else {
         // A blind flight away from a threat ahead, or on past one behind.
         const bool away = PointedWithin(mHeading, 90.0f, threat->mX, threat->mY);
-        const float dir = (away ? mHeading + 180.0f : mHeading) * kDegToRad;
+        const float dir = (away ? mHeading + 180.0f : mHeading) * kRetreatDegToRad;
         float distance = static_cast<float>(40.0 * RandomFraction() + 80.0);
         float px = mX, py = mY;
         bool usable = false;

@@ -26,7 +26,7 @@ namespace {
 
 constexpr float kMphToMetresPerSlice = 0.4473f * 0.025f;
 constexpr float kCreepSpeed = 0.0013f; // metres per slice
-constexpr float kDegPerRad = 57.29578f;
+constexpr float kSpeedDegPerRad = 57.29578f;
 
 float PassengerLoad(const Unit* u) {
     if (!u) return 0.0f;
@@ -54,13 +54,14 @@ bool InList(Terrain t, std::initializer_list<int32_t> codes) {
     return std::find(codes.begin(), codes.end(), t) != codes.end();
 }
 
-bool InRange(Terrain t, int32_t lo, int32_t hi) {
+bool TerrainInRange(Terrain t, int32_t lo, int32_t hi) {
     return t >= lo && t <= hi;
 }
 
 // Terrain where a fixed emplacement may be placed in set-up.
 bool EmplacementGround(Terrain t) {
-    return InList(t, {0, 1, 2, 3, 13, 14, 17, 46, 48}) || InRange(t, 20, 24) || InRange(t, 55, 61);
+    return InList(t, {0, 1, 2, 3, 13, 14, 17, 46, 48}) || TerrainInRange(t, 20, 24) ||
+           TerrainInRange(t, 55, 61);
 }
 
 // The factor of terrain t for running gear `kind` (0..4); sets *level to the
@@ -133,18 +134,18 @@ float TerrainFactor(Terrain t, int32_t kind, int32_t groundCondition, bool axisL
     case 45:
         return 1.0f;
     default:
-        if (InRange(t, 55, 61)) return 1.0f;
+        if (TerrainInRange(t, 55, 61)) return 1.0f;
         return 0.0f;
     }
 }
 
 // The bearing from (x0, y0) to (x1, y1), degrees in [0, 360).
-float Bearing(float x0, float y0, float x1, float y1) {
+float LegBearing(float x0, float y0, float x1, float y1) {
     return Clamp360(GetHeadingFromXY(x1 - x0, y1 - y0));
 }
 
 // The difference of two bearings folded into [0, 180].
-float Fold180(float a, float b) {
+float LegTurnAngle(float a, float b) {
     float d = std::fabs(Clamp360(a) - Clamp360(b));
     return d > 180.0f ? 360.0f - d : d;
 }
@@ -275,9 +276,9 @@ float Vehicle::MoveSpeed(float* outZ) {
         return EmplacementGround(t) ? 0.0001f : 0.0f;
     }
     if (kind == 5) {
-        if (InList(t, {0, 13, 14, 17, 38, 39, 48}) || InRange(t, 55, 61))
+        if (InList(t, {0, 13, 14, 17, 38, 39, 48}) || TerrainInRange(t, 55, 61))
             speed *= 0.5f;
-        else if (InList(t, {8, 25, 47}) || InRange(t, 27, 36) || InRange(t, 49, 54))
+        else if (InList(t, {8, 25, 47}) || TerrainInRange(t, 27, 36) || TerrainInRange(t, 49, 54))
             speed = 0.0f;
         else if (t != 37)
             speed *= 0.35f;
@@ -395,7 +396,7 @@ bool Vehicle::CutCorner() {
         const Destination& w1 = mWaypoints[1];
         if (w1.mOrder == kPaceRotate || w1.mOrder == 14) return false;
         if ((w1.mOrder == kPaceReverse) != InReverse()) return false;
-        float turn = Fold180(Bearing(w0.mX, w0.mY, w1.mX, w1.mY), Bearing(mX, mY, w0.mX, w0.mY));
+        float turn = LegTurnAngle(LegBearing(w0.mX, w0.mY, w1.mX, w1.mY), LegBearing(mX, mY, w0.mX, w0.mY));
         if (turn == 0.0f) turn = 0.0001f;
         const float dx = w0.mX - mX, dy = w0.mY - mY;
         const float d = std::sqrt(dx * dx + dy * dy);
@@ -406,11 +407,11 @@ bool Vehicle::CutCorner() {
         // d / tan(half the turn); it can be driven at the speed whose turning
         // circle has that radius. The vehicle turns in once its own turning
         // circle at its current speed would begin here or earlier.
-        const float half = std::max(turn * 0.5f / kDegPerRad, 0.0785398f);
+        const float half = std::max(turn * 0.5f / kSpeedDegPerRad, 0.0785398f);
         const float arcRadius = d / std::tan(half);
-        const float ownRadius = kDegPerRad / rate * v;
+        const float ownRadius = kSpeedDegPerRad / rate * v;
         if (arcRadius > ownRadius) return false;
-        const float arcSpeed = arcRadius * rate / kDegPerRad;
+        const float arcSpeed = arcRadius * rate / kSpeedDegPerRad;
         const bool leg = w0.mKind == kWaypointLegEnd;
         mPlaybackSpeed = std::copysign(arcSpeed * 0.9f, mPlaybackSpeed);
         for (int32_t i = 0; i + 1 < mNrWaypoints; ++i)
@@ -425,11 +426,11 @@ bool Vehicle::CutCorner() {
         if (w.mOrder == kPaceRotate || w.mOrder == 14) return false;
         const float rate = RotationSpeed();
         if (rate <= 0.0f || v == 0.0f) return false;
-        const float r = kDegPerRad / rate * v;
+        const float r = kSpeedDegPerRad / rate * v;
         // The side on which the waypoint lies, counter-clockwise positive.
-        const float off = Clamp360(Bearing(mX, mY, w.mX, w.mY) - mHeading);
+        const float off = Clamp360(LegBearing(mX, mY, w.mX, w.mY) - mHeading);
         const float side = off <= 180.0f ? 90.0f : -90.0f;
-        const float c = (mHeading + side) / kDegPerRad;
+        const float c = (mHeading + side) / kSpeedDegPerRad;
         const float cx = mX + r * std::cos(c), cy = mY + r * std::sin(c);
         const float ex = w.mX - cx, ey = w.mY - cy;
         if (ex * ex + ey * ey < r * r) {

@@ -16,7 +16,7 @@
 
 namespace {
 
-int32_t GroundCondition() {
+int32_t TextureGroundCondition() {
     return gBattle ? gBattle->mGroundCondition : (gCampaign ? gCampaign->mGroundCondition : 0);
 }
 
@@ -122,7 +122,7 @@ int32_t SilhouettePicture(VehicleType generalType) {
 void Vehicle::MakeTextures(bool skipPortraits) {
     Unit::MakeTextures(skipPortraits);
     const int32_t date = ScenarioDate();
-    const int32_t ground = GroundCondition();
+    const int32_t ground = TextureGroundCondition();
     const bool snow = Snow(ground);
     if (gKernel) {
         Bridge3D::SetMipMapLocal(true);

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr float kDegToRad = 0.0174532925f;
+constexpr float kWeaponsDegToRad = 0.0174532925f;
 
 float RotationTerrainFactor(Terrain t) {
     switch (t) {
@@ -43,7 +43,7 @@ float RotationTerrainFactor(Terrain t) {
 Terrain TerrainAhead(float x, float y, float facing, float reach) {
     Map* map = gBattle ? gBattle->mMap : nullptr;
     if (!map) return kTerrainOpen;
-    const float h = facing * kDegToRad;
+    const float h = facing * kWeaponsDegToRad;
     return map->GetTerrain(x + reach * std::cos(h), y + reach * std::sin(h), true);
 }
 
