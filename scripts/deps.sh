@@ -27,7 +27,9 @@ dm_build() {
   local dir=$1; shift
   local launcher=()
   command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-  cmake -S "$DM_ROOT" -B "$dir" -G Ninja "${launcher[@]}" "$@" >/dev/null
+  # Every tree batches the layers alike (DM_UNITY, CMakeLists.txt), the game a
+  # player builds too, unless DM_UNITY is set.
+  cmake -S "$DM_ROOT" -B "$dir" -G Ninja "${launcher[@]}" -DDM_UNITY="${DM_UNITY:-16}" "$@" >/dev/null
   # shellcheck disable=SC2086
   cmake --build "$dir" --parallel "$(nproc)" ${DM_TARGET:+--target $DM_TARGET}
 }
