@@ -200,9 +200,10 @@ void Infantry::DrawCode(bool needsClip, float scale, float factor) {
         d3::Pop();
     }
     if (hasGun) d3::Pop();
-    gDrawLOD = factor < 0.0038f;
+    // Only a crewed gun sets the models' low detail, and leaves it set: a
+    // crewman drawn in a vehicle's hatch keeps the vehicle's setting.
+    if (group == 9 || group == 10 || group == 17) gDrawLOD = factor < 0.0038f;
     DrawSquadWeapons(*this, needsClip);
-    gDrawLOD = false;
     gWeaponStatics.unit = outer;
     d3::Pop();
     s.crewNoLegs = s.crewTorsoOnly = false;

@@ -161,9 +161,9 @@ void Map::DrawDoodads() {
                 if (info.mCrossed) {
                     if (L >= 5) d3::Pop();
                     if (info.mScattered) {
-                        // Whole-number steps of the turn place the second quad.
-                        const float sx = static_cast<float>((d.mTurn % 19) / 9 - 1) * 0.4f * w;
-                        const float sy = static_cast<float>((d.mTurn % 13) / 6 - 1) * 0.4f * w;
+                        // The turn places the second quad, within 0.4 w either way.
+                        const float sx = (static_cast<float>(d.mTurn % 19) / 9.0f - 1.0f) * 0.4f * w;
+                        const float sy = (static_cast<float>(d.mTurn % 13) / 6.0f - 1.0f) * 0.4f * w;
                         d3::Translate(sx, sy, 0.0f);
                         d3::RotateZ(static_cast<float>(d.mTurn % 60 + 60));
                     } else {

@@ -197,8 +197,9 @@ void Map::BreakDownGroundPatch(int32_t L, int32_t i, int32_t j, bool needsClip) 
             mFarTileDrawn[static_cast<size_t>(i) * mLevelHeight[2] + j] = 1;
             const float hc = corner(4 * i + 2, 4 * j + 2);
             if (!pick) d3::Texture(GroundTextureOf(this, hc));
-            // A partial tile at the map's edge ends at the edge.
-            const float X1 = std::min(x0 + 80.0f, mWidthMetres), Y1 = std::min(y0 + 80.0f, mHeightMetres);
+            // The fan spans the full 80 m even for a partial tile at the map's
+            // edge; its far corners take the heights at the edge.
+            const float X1 = x0 + 80.0f, Y1 = y0 + 80.0f;
             const int32_t ci = std::min(4 * i + 4, mWidth), cj = std::min(4 * j + 4, mHeight);
             const float p[18] = {cx, cy, hc,
                                  X1, Y1, corner(ci, cj),

@@ -62,15 +62,15 @@ void DrawSmokeShell(Map* map, SmokeShell* shell, int32_t now, float px, float py
     }
     if (detail == 0) return;
     const float size = shell->mRadius;
-    if (!(size > 0.0f) || !std::isfinite(size) || !std::isfinite(shell->mX) || !std::isfinite(shell->mY) ||
+    if (!(size >= 0.0f) || !std::isfinite(size) || !std::isfinite(shell->mX) || !std::isfinite(shell->mY) ||
         !std::isfinite(shell->mDensity)) {
         shell->mColumn = -1;
         return;
     }
     const int32_t column = shell->mColumn >= 0 ? shell->mColumn % kSmokeColumns : -1;
-    shell->mColumn = map->DrawSmokeColumn(column, shell->mX + shell->mDriftX, shell->mY + shell->mDriftY, size,
-                                          true, kind, false, std::min(a, 1.0f),
-                                          std::clamp(shell->mDensity, 0.0f, 1.0f));
+    shell->mColumn =
+        map->DrawSmokeColumn(column, shell->mX + shell->mDriftX, shell->mY + shell->mDriftY, size, true, kind,
+                             false, a, shell->mDensity);
 }
 } // namespace
 

@@ -35,9 +35,6 @@ GGraphic* Make(int32_t picture, int32_t priority = 0) {
     }
 }
 
-// Added to an overlay picture's number: the same ground under snow.
-constexpr int32_t kSnowLookOffset = 50000;
-
 GGraphic* MakeCanFail(int32_t picture) {
     if (gDrawHooks.makeTextureCanFail) return gDrawHooks.makeTextureCanFail(picture);
     return gKernel ? gKernel->MakeGraphicCanFail(kGraphicTexture, picture) : nullptr;
@@ -386,10 +383,7 @@ void Map::MakeTextures(bool flag) {
                     }
                 }
                 Tint tint(r, g, b);
-                // On snow ground an overlay shows its snow look where the store holds one.
-                const int32_t picture = 600 + idx + under;
-                GGraphic* snowy = c.Snow() ? MakeCanFail(kSnowLookOffset + picture) : nullptr;
-                mGroundTextures[idx] = snowy ? snowy : Make(picture);
+                mGroundTextures[idx] = Make(600 + idx + under);
             }
         }
     }
@@ -401,10 +395,8 @@ void Map::MakeTextures(bool flag) {
         Square dug;
         dug.mOverlay[0] = kTerrainTrench;
         const int32_t idx = GetOverlayTextureIndex(&dug, 0, nullptr);
-        if (idx >= 0 && idx < kGroundTextureCount && !mGroundTextures[idx]) {
-            GGraphic* snowy = c.Snow() ? MakeCanFail(kSnowLookOffset + 600 + idx) : nullptr;
-            mGroundTextures[idx] = snowy ? snowy : Make(600 + idx);
-        }
+        if (idx >= 0 && idx < kGroundTextureCount && !mGroundTextures[idx])
+            mGroundTextures[idx] = Make(600 + idx);
     }
     busy();
     // 12. Buildings.

@@ -22,9 +22,8 @@ float sShadowCoords[4] = {9999.0f, 0.0f, 0.0f, 0.0f};
 
 namespace {
 
-// Scratch copies for the tables a model changes as it draws (scrolled tracks,
-// the far shape's barrel): the compiled tables stay as they are, so every
-// scrolled v is back after the call by construction.
+// Scratch copies for the far shape's barrel and the general model's tread
+// triangles, whose coordinates are made for the call.
 constexpr int kScratch = 64;
 float sScratchUv[2 * kScratch];
 float sScratchXyz[3 * kScratch];
@@ -90,13 +89,16 @@ void RunModelOps(const ModelTable& m, bool needsClip, GGraphic* const* textures,
             barrelNext = false;
             break;
         case Op::Strip:
-            if ((o.side == 0 || o.side == 1) && o.n + 2 <= kScratch) {
-                const float shift = (o.side == 0 ? s.treadLeft : s.treadRight) * (o.sign < 0 ? -1.0f : 1.0f);
-                for (int32_t k = 0; k < o.n + 2; ++k) {
-                    sScratchUv[2 * k] = uv[2 * k];
-                    sScratchUv[2 * k + 1] = uv[2 * k + 1] + shift;
-                }
-                d3::TextureStrip(needsClip, o.n, xyz, sScratchUv);
+            if (o.side == 0 || o.side == 1) {
+                // The track runs: its v are moved by the tread in the table
+                // itself and moved back after the strip by the inverse step.
+                const float tread = o.side == 0 ? s.treadLeft : s.treadRight;
+                float* v = m.uv + 2 * o.first + 1;
+                for (int32_t k = 0; k < o.n + 2; ++k)
+                    v[2 * k] = o.sign < 0 ? v[2 * k] - tread : v[2 * k] + tread;
+                d3::TextureStrip(needsClip, o.n, xyz, uv);
+                for (int32_t k = 0; k < o.n + 2; ++k)
+                    v[2 * k] = o.sign < 0 ? v[2 * k] + tread : v[2 * k] - tread;
             } else {
                 d3::TextureStrip(needsClip, o.n, xyz, uv);
             }

@@ -1,5 +1,5 @@
 // What the battlefield shows a player up close and from the highest camera:
-// hatten's snowfields, its casemate and each kind of its field works told
+// hatten's wheat field, its casemate and each kind of its field works told
 // apart at close range; from ausbruch's level 9 no unit drawn past the map's
 // edge and a smoke cloud that is round, not a square. Run by
 // scripts/xvfb-play; skipped elsewhere.
@@ -69,8 +69,8 @@ Mean MeanColour(const std::vector<uint16_t>& pixels) {
 
 } // namespace
 
-// hatten as the Allies in the set-up, as its briefing has it: the fields lie
-// under snow, the casemate is a block of concrete, and each kind of field
+// hatten as the Allies in the set-up: its fields wear their own pictures on
+// the snow ground as on any other, the casemate is a block of concrete, and each kind of field
 // work looks its own at close range (the same object drawn as each kind in
 // turn, the snowfall off so that only the object changes the pixels): two
 // kinds differ in more pixels than a small pennant covers.
@@ -86,15 +86,15 @@ TEST(PlayThrough, HattenFortificationsAtCloseRange) {
     const int8_t weather = app->mPrefs[kPrefWeather];
     app->mPrefs[kPrefWeather] = 0;
 
-    // The southern wheat field from 60 m: snow, not summer grain.
+    // The southern wheat field from 60 m: its own grain picture, not a snow
+    // look of it.
     View(d, 3, 390.0f, 200.0f, 60.0f);
-    d.Shot("snowfield");
+    d.Shot("field");
     int32_t fx = 0, fy = 0;
     ASSERT_TRUE(d.GroundOnScreen(390.0f, 200.0f, &fx, &fy));
     const Mean field = MeanColour(GrabPixels({fx - 40, fy - 10, fx + 40, fy + 10}));
     std::printf("[hatten] the field's mean colour: %.0f %.0f %.0f\n", field.r, field.g, field.b);
-    EXPECT_GT(field.b, 0.85 * field.r) << "the field is yellow on the snow map";
-    EXPECT_GT(field.r, 150.0) << "the field is not snow-white";
+    EXPECT_LT(field.b, 0.85 * field.r) << "the field is drawn from a snow look, not its own picture";
 
     // The casemate, its front from the west.
     Unit* casemate = nullptr;

@@ -330,6 +330,28 @@ TEST(DrawDoodads, DrawingStopsAtEmptiesAndDamagedSlotsAndAtHighCameras) {
     EXPECT_EQ(f.recorder.Polygons(), 0);
 }
 
+// A scattered doodad's second quad stands off the first by (turn mod 19) / 9
+// - 1 and (turn mod 13) / 6 - 1 times 0.4 w, fractions of a step as well.
+TEST(DrawDoodads, TheScatteredSecondQuadStandsOffByTheTurnsFractions) {
+    DrawFixture f;
+    auto m = FlatMap(4, 4);
+    Aim(*m, 30, 30, 0, 1);
+    for (Square& q : m->mSquares)
+        for (Doodad& d : q.mDoodads)
+            d.mTypeAndVariant = kDoodadEmpty;
+    Doodad& d = m->mSquares[1 * 4 + 1].mDoodads[0];
+    d.mTypeAndVariant = 2; // crossed and scattered
+    d.mTurn = 5;
+    m->DrawDoodads();
+    const auto quads = CallsOf(f.recorder, DrawOp::kTexturedQuad);
+    const auto moves = CallsOf(f.recorder, DrawOp::kTranslate);
+    ASSERT_EQ(quads.size(), 2u);
+    ASSERT_EQ(moves.size(), 2u);
+    const float w = -quads[0]->mArgs[0];
+    EXPECT_FLOAT_EQ(moves[1]->mArgs[0], (5.0f / 9.0f - 1.0f) * 0.4f * w);
+    EXPECT_FLOAT_EQ(moves[1]->mArgs[1], (5.0f / 6.0f - 1.0f) * 0.4f * w);
+}
+
 TEST(DrawFires, FlickerStaysInRangeAndStateSixBurnsTwice) {
     DrawFixture f;
     auto m = FlatMap(4, 4);
@@ -476,6 +498,32 @@ TEST(DrawSmoke, ShellsDriftEvenWithoutSmokeAndPickAColumnAgainWhenLost) {
     shell->mX = 500; // drifted off the map
     m->DrawSmoke();
     EXPECT_EQ(shell->mColumn, -1);
+}
+
+// A drifting cloud's age is its elapsed slices over its lifetime, past 1 as
+// well: 500 slices into a 400-slice life it fades on below the 0.07 it
+// shows at the end of its life.
+TEST(DrawSmoke, ADriftingCloudAgesOverItsLifetimeAndFadesOnPastIt) {
+    DrawFixture f;
+    BattleScope b;
+    b.battle.mTurn = 1;
+    auto m = FlatMap(4, 4);
+    auto* shell = new SmokeShell;
+    shell->mX = 30;
+    shell->mY = 30;
+    shell->mKind = 2;
+    shell->mRadius = 8.0f;
+    shell->mDuration = 400;
+    m->mSmokeShells->Add(shell);
+    for (int32_t elapsed : {200, 500}) {
+        shell->mStartTime = 2400 - elapsed;
+        f.recorder.mCalls.clear();
+        m->DrawSmoke();
+        const auto opacities = CallsOf(f.recorder, DrawOp::kOpacity);
+        ASSERT_FALSE(opacities.empty()) << elapsed;
+        const float age = elapsed / 400.0f;
+        EXPECT_FLOAT_EQ(opacities[0]->mArgs[0], (1.0f - age) * 0.33f + 0.07f) << elapsed;
+    }
 }
 
 } // namespace

@@ -68,7 +68,7 @@ TEST(DrawGround, PartialTilesDrawOnlyTheSquaresThatExist) {
         }
 }
 
-TEST(DrawGround, FarTilesBeyondTheCameraStayOnTheMap) {
+TEST(DrawGround, AFarTileIsOneFullFanEvenAtTheMapsEdge) {
     DrawFixture f;
     auto m = FlatMap(50, 50);
     ShapeMap(*m, [](float x, float y) { return 0.02f * x + 0.01f * y + 0.0001f * x * y; });
@@ -85,14 +85,17 @@ TEST(DrawGround, FarTilesBeyondTheCameraStayOnTheMap) {
     EXPECT_GT(far, 0);
     // The last tile (12, 12) lies 990 m beyond on both axes: drawn far.
     EXPECT_EQ(m->mFarTileDrawn[12 * 13 + 12], 1);
-    // The last, partial tile (I = 12 covers squares 48-49) ends at the edge.
-    bool sawEdge = false;
+    // The last, partial tile (I = 12 covers squares 48-49) is a full 80 m fan,
+    // its far corners at the heights of the map's edge.
+    int32_t fullFans = 0;
     for (auto* c : CallsOf(f.recorder, DrawOp::kTextureFan))
-        for (size_t k = 0; k < 6; ++k) {
-            EXPECT_LE(c->mArgs[5 * k], 1000.0f);
-            sawEdge |= c->mArgs[5 * k] == 1000.0f;
+        if (c->mArgs[5 * 3] == 960.0f && c->mArgs[5 * 3 + 1] == 960.0f) {
+            EXPECT_EQ(c->mArgs[5 * 1], 1040.0f);
+            EXPECT_EQ(c->mArgs[5 * 1 + 1], 1040.0f);
+            EXPECT_EQ(c->mArgs[5 * 1 + 2], m->mCornerHeight[50 * 51 + 50]);
+            ++fullFans;
         }
-    EXPECT_TRUE(sawEdge);
+    EXPECT_EQ(fullFans, 1);
     // Unlimited horizon or a high camera: never far.
     f.settings.mHorizon = 0;
     m->DrawOpenGround();

@@ -148,20 +148,22 @@ TEST(DrawTextures, AnOverlayIndexIsMadeOnceWithTheUnderLayerOfTheLastSquare) {
     EXPECT_TRUE(Made(f.shop, 612) && Made(f.shop, 625) && Made(f.shop, 671));
 }
 
-// On snow ground a field of crops wears its snow look (50000 above its
-// picture); where the store has none, the plain picture; off snow the plain.
-TEST(DrawTextures, AnOverlayOnSnowGroundWearsItsSnowLook) {
+// On snow ground as off it an overlay and the trench are made from their
+// plain pictures, 600 + index (+ the under-layer value).
+TEST(DrawTextures, AnOverlayOnSnowGroundIsMadeFromItsPlainPicture) {
     const int32_t crops = 600 + gOverlayIndexTable[23].mIndex;
-    for (int32_t ground : {0, 7, 8}) {
+    Square dug;
+    dug.mOverlay[0] = kTerrainTrench;
+    for (int32_t ground : {0, 7}) {
         DrawFixture f(false);
         BattleScope b;
         b.battle.mGroundCondition = ground;
-        if (ground == 8) f.shop.canFail = {50000 + crops};
         auto m = FlatMap(4, 4);
         m->mSquares.front().mOverlay[0] = 23;
         m->MakeTextures(false);
-        const int32_t idx = gOverlayIndexTable[23].mIndex;
-        EXPECT_EQ(f.shop.NumberOf(m->mGroundTextures[idx]), ground == 7 ? 50000 + crops : crops) << ground;
+        EXPECT_EQ(f.shop.NumberOf(m->mGroundTextures[crops - 600]), crops) << ground;
+        const int32_t trench = m->GetOverlayTextureIndex(&dug, 0, nullptr);
+        EXPECT_EQ(f.shop.NumberOf(m->mGroundTextures[trench]), 600 + trench) << ground;
         m->DeleteTextures();
     }
 }

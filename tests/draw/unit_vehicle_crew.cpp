@@ -182,7 +182,7 @@ TEST_F(VehicleCrew, EachPoseTurnsAndDucksByItsOwnRule) {
     }
 }
 
-TEST(VehicleCrewDummy, TheMapsDummyOfTheUniformStandsInTheOpenHatchAndGoesWhenItButtons) {
+TEST(VehicleCrewDummy, TheMapsDummyStandsInTheOpenHatchKeepsTheModelsDetailAndGoesWhenItButtons) {
     DrawFixture f{false};
     TestRows<VehicleData, 1> vehicles{gVehicleData};
     TestRows<VehicleModelData, 236> models{gVehicleModelData};
@@ -205,8 +205,11 @@ TEST(VehicleCrewDummy, TheMapsDummyOfTheUniformStandsInTheOpenHatchAndGoesWhenIt
     v.crewPresent = 3;
     v.uniform = 7;
     f.recorder.mCalls.clear();
+    gDrawLOD = true; // a near enough vehicle's model in low detail
     DrawVisibleCrew(v, true, 0.004f);
     EXPECT_GT(f.recorder.Polygons(), 0) << "no man in the open hatch";
+    EXPECT_TRUE(gDrawLOD) << "the man in the hatch set the vehicle's model to full detail";
+    gDrawLOD = false;
     EXPECT_EQ(Depth(f.recorder), 0);
     v.buttoned = true;
     f.recorder.mCalls.clear();

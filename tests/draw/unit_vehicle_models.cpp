@@ -151,11 +151,15 @@ TEST_F(ModelRun, GunModelsKeepTheirContractsAndTheFlakBaseKeepsItsOwnOrientation
     EXPECT_EQ(turns, (std::vector<float>{-90.0f}));
 }
 
-TEST_F(ModelRun, TracksScrollByTheirTreadAndTheTablesStayAsTheyWere) {
+// A track strip's v are moved by its tread in the table itself and moved back
+// by the inverse step: at a tread of a thousand the table keeps that step's
+// float error.
+TEST_F(ModelRun, TracksScrollInTheirTableAndBackByTheInverseStep) {
     const dm::models::ModelTable* t = dm::models::FindModelTable("PzIIIM");
     ASSERT_NE(t, nullptr);
-    std::vector<float> before(t->uv, t->uv + 2 * t->vertexCount);
-    gModelStatics.treadLeft = 0.25f;
+    const std::vector<float> before(t->uv, t->uv + 2 * t->vertexCount);
+    std::vector<float> after = before;
+    gModelStatics.treadLeft = 1000.3f;
     gModelStatics.treadRight = -0.5f;
     Run("PzIIIM");
     // The strips in table order with their side and sign.
@@ -167,12 +171,18 @@ TEST_F(ModelRun, TracksScrollByTheirTreadAndTheTablesStayAsTheyWere) {
     ASSERT_EQ(strips.size(), 4u);
     for (size_t k = 0; k < strips.size(); ++k) {
         const dm::models::ModelOp& o = *strips[k];
-        const float shift = (o.side == 0 ? 0.25f : -0.5f) * (o.sign < 0 ? -1.0f : 1.0f);
-        // Recorded corners are x, y, z, u, v; compare every v with the table's.
-        for (int v = 0; v < o.n + 2; ++v)
-            EXPECT_FLOAT_EQ(drawn[k]->mArgs[5 * v + 4], t->uv[2 * (o.first + v) + 1] + shift);
+        const float tread = o.side == 0 ? 1000.3f : -0.5f;
+        // Recorded corners are x, y, z, u, v.
+        for (int v = 0; v < o.n + 2; ++v) {
+            float& w = after[2 * (o.first + v) + 1];
+            const float moved = o.sign < 0 ? w - tread : w + tread;
+            EXPECT_EQ(drawn[k]->mArgs[5 * v + 4], moved);
+            w = o.sign < 0 ? moved + tread : moved - tread;
+        }
     }
-    EXPECT_EQ(std::vector<float>(t->uv, t->uv + 2 * t->vertexCount), before);
+    EXPECT_NE(after, before); // the inverse step's error shows at this tread
+    EXPECT_EQ(std::vector<float>(t->uv, t->uv + 2 * t->vertexCount), after);
+    std::copy(before.begin(), before.end(), t->uv); // the other tests draw the stored model
 }
 
 TEST_F(ModelRun, TurretTurnsTiltsOnlyWhenTiltedAndTheGunElevatesAboutItsPivot) {

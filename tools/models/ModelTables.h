@@ -60,7 +60,7 @@ struct ModelTable {
     bool hasFootprint;
     float footprint[4]; // minimum x, minimum y, maximum x, maximum y
     const float* xyz;   // vertexCount * 3
-    const float* uv;    // vertexCount * 2
+    float* uv;          // vertexCount * 2; a track strip's v are scrolled in place while it is drawn
     int vertexCount;
     const ModelOp* ops;
     int opCount;

@@ -398,7 +398,7 @@ std::string Write(const std::vector<models::Model>& all) {
             for (const auto& p : s.xyz)
                 o << "    " << F(p[0]) << ", " << F(p[1]) << ", " << F(p[2]) << ",\n", ++count;
         if (!count) o << "    0.0f,\n";
-        o << "};\nconst float kUv" << i << "[] = {\n";
+        o << "};\nfloat kUv" << i << "[] = {\n";
         for (const models::Step& s : m.ops)
             for (const auto& p : s.uv)
                 o << "    " << F(p[0]) << ", " << F(p[1]) << ",\n";
