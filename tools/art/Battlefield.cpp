@@ -10,7 +10,6 @@
 namespace {
 
 constexpr int kGround = 128; // ground and overlay pictures, pixels per side
-constexpr int kSnowLook = 50000; // added to an overlay picture's number: its look on snow ground
 
 // Open ground: one family per base number, elevation bands 0..19 from low and lush to high and bare.
 struct GroundFamily {
@@ -390,29 +389,18 @@ void MakeGround(AssetStore& store, const GameData& data) {
     for (const auto& [code, o] : data.overlays)
         for (int under = 0; under <= o.layers; ++under)
             if (!made.count(600 + o.index + under)) made[600 + o.index + under] = {code, under};
-    // Each overlay picture N has its snow look at kSnowLook + N (the map takes it on snow ground),
-    // except water, a ford and ice, which hold no snow.
-    auto snowy = [](int code) {
-        const Look l = LookOf(code);
-        return l != Look::Water && l != Look::Shallow && l != Look::Ice;
-    };
-    for (const auto& [number, cu] : made) {
+    // The map makes its overlays from these pictures on every ground, snow included.
+    for (const auto& [number, cu] : made)
         store.Texture(number, OverlayPicture(cu.first, cu.second, false, uint32_t(number)), true);
-        if (snowy(cu.first))
-            store.Texture(kSnowLook + number, OverlayPicture(cu.first, cu.second, true, uint32_t(number)),
-                          true);
-    }
     // the band pictures: the first code naming a band range paints it
     std::map<int, int> bands; // first index -> code
     for (const auto& [code, o] : data.overlays)
         if (o.bands >= 0 && !bands.count(o.bands)) bands[o.bands] = code;
-    for (const auto& [first, code] : bands)
-        for (int snow = 0; snow < (snowy(code) ? 2 : 1); ++snow) {
-            const Image full = OverlayPicture(code, 0, snow != 0, uint32_t(600 + first));
-            for (int shape = 1; shape <= 16; ++shape)
-                store.Texture((snow ? kSnowLook : 0) + 600 + first + shape - 1, BandPicture(full, shape),
-                              true);
-        }
+    for (const auto& [first, code] : bands) {
+        const Image full = OverlayPicture(code, 0, false, uint32_t(600 + first));
+        for (int shape = 1; shape <= 16; ++shape)
+            store.Texture(600 + first + shape - 1, BandPicture(full, shape), true);
+    }
     // the edge features on snow ground: the roads at 842, the fence at 971
     store.Texture(842, OverlayPicture(14, 0, true, 842), true);
     store.Texture(971, OverlayPicture(15, 0, true, 971), true);
