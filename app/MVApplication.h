@@ -397,7 +397,7 @@ public:
     int32_t mExchangesNoted = 0;
     uint64_t mLastExchangeDigest = 0;
     // The box of the last network report (a lost connection, a file that
-    // could not be had, battles that differ); -1 when none.
+    // could not be had or made); -1 when none.
     Confirmable mNetworkReport = -1;
     int32_t mPeerAddress = 0;
     int32_t mOwnAddress[3] = {0, 0, 0};

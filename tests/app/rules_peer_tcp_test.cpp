@@ -180,6 +180,7 @@ public:
         if (gBattle->mSetupPhase) {
             mSvc.mTCPIPPhase = 14;
             mSvc.DoCommand(9);
+            mSvc.mTCPIPPhase = 6; // the services take orders again
             phase = 6;
             mSvc.digests.push_back(SharedBattleDigest());
             return;
@@ -190,6 +191,7 @@ public:
         }
         mSvc.mTCPIPPhase = 14;
         mSvc.DoCommand(9);
+        mSvc.mTCPIPPhase = 6;
         phase = 16;
         BeginSend(false);
         const auto n = static_cast<uint32_t>(mOut.size());

@@ -42,6 +42,10 @@ public:
         forcedInPhase.push_back(mTCPIPPhase);
         return 0;
     }
+    void GoButtonChanged(bool shown) override {
+        goShown.push_back(shown);
+        MVApplication::GoButtonChanged(shown);
+    }
     void Packet(const Bytes& bytes) { ReceivePacket(bytes.data(), static_cast<uint32_t>(bytes.size())); }
     void GiveOutgoing(const Bytes& bytes) {
         auto* file = new GFile;
@@ -70,6 +74,7 @@ public:
     int refuse = 0;
     std::vector<Bytes> offered, sent, forced;
     std::vector<int32_t> forcedInPhase; // the phase each forced record left in
+    std::vector<bool> goShown;          // the waiting view shown or hidden, in order
 };
 
 Bytes Pattern(size_t n) {
@@ -716,6 +721,38 @@ TEST_F(TwoPlayersTest, GoStopsTheClockAndRemembersItRan) {
     mApp.mOwnPauseRequest = mApp.mPeerPause = true;
     EXPECT_TRUE(mApp.GoButton());
     EXPECT_FALSE(mApp.mOwnPauseRequest || mApp.mPeerPause);
+}
+
+// GO stops the turn clock before anything else, the night question of an
+// operation included; over TCP/IP it hides the waiting view before it asks
+// whether to go on, so that GO cannot be given twice while orders go out.
+TEST_F(TwoPlayersTest, GoStopsTheClockFirstAndHidesTheWaitingView) {
+    gBattle = MakeTestBattle("Nacht").release();
+    gBattle->mHost = &mApp;
+    gCampaign = new Campaign;
+    gBattle->mSetupPhase = true;
+    gBattle->mTimeOfDay = kNight;
+    const Affiliation viewer = mApp.ViewingSide();
+    gCampaign->mSideValue[viewer] = 0;
+    gCampaign->mNightQuestion[viewer] = true;
+    mApp.mTurnClockStart = 12345;
+    gBattle->HandleCommand(9);
+    EXPECT_TRUE(gBattle->mSetupPhase) << "the night question waits";
+    EXPECT_EQ(mApp.mTurnClockStart, 0);
+    EXPECT_TRUE(mApp.mClockWasRunning);
+    delete gCampaign;
+    gCampaign = nullptr;
+
+    // A turn's GO while the own orders go out: hidden, and nothing more.
+    gBattle->mSetupPhase = false;
+    mApp.mPlayers = 2;
+    mApp.mTCPIPPhase = 8;
+    mApp.goShown.clear();
+    gBattle->HandleCommand(9);
+    EXPECT_EQ(mApp.goShown, std::vector<bool>{false});
+    EXPECT_EQ(mApp.mTCPIPPhase, 8);
+    delete gBattle;
+    gBattle = nullptr;
 }
 
 // ---- The e-mail operation's battle counter --------------------------------------------
