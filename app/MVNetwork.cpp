@@ -4,10 +4,7 @@
 // layer's pump calls ReceivePacket from inside the main loop.
 
 #include <algorithm>
-#include <cstddef>
 #include <cstdio>
-#include <string>
-#include <vector>
 
 #include "app/AppViews.h"
 #include "app/MVApplication.h"
@@ -16,7 +13,6 @@
 #include "battle/GameFile.h"
 #include "engine/EZOpenPlay.h"
 #include "engine/GButton3D.h"
-#include "engine/GEncoder.h"
 #include "engine/GKernel.h"
 #include "engine/GTextView.h"
 #include "engine/GFile.h"
