@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -44,6 +45,31 @@ using Bytes = std::vector<uint8_t>;
 
 constexpr int kTurns = 2;
 
+// Where each side leaves its battle's records at every exchange, so that a
+// difference is named by its record and field.
+std::string gRecords;
+
+void KeepRecords(int exchange, bool host) {
+    const std::string folder = gRecords + "/" + std::to_string(exchange);
+    std::filesystem::create_directories(folder);
+    WriteBattleRecords(folder, host);
+}
+
+
+// The battle's digest as both machines must hold it. The rules' turn files
+// carry no quiet-turn counts (the game's own carry them behind the
+// packets), so the machine that only replays a turn the peer computed keeps
+// its own counts: they are left out.
+uint64_t ComparedDigest() {
+    if (!gBattle) return 0;
+    const int16_t quiet[2] = {gBattle->mQuietTurns[0], gBattle->mQuietTurns[1]};
+    gBattle->mQuietTurns[0] = gBattle->mQuietTurns[1] = 0;
+    const uint64_t digest = SharedBattleDigest();
+    gBattle->mQuietTurns[0] = quiet[0];
+    gBattle->mQuietTurns[1] = quiet[1];
+    return digest;
+}
+
 // The battle's services for the peer: its own sending calls are never used
 // (every record the peer sends is its own), and it has no screen.
 class PeerServices : public MVApplication {
@@ -61,7 +87,10 @@ public:
     bool HasScreen() override { return false; }
     int32_t CPUSpeed() override { return 100; }
     // The battle's digest where the game notes its own (the replay's end).
-    void ExchangeDigestNoted(int32_t, uint64_t) override { digests.push_back(SharedBattleDigest()); }
+    void ExchangeDigestNoted(int32_t, uint64_t) override {
+        KeepRecords(static_cast<int>(digests.size()), mIsHost);
+        digests.push_back(ComparedDigest());
+    }
     int32_t strayRecords = 0;
     std::vector<uint64_t> digests;
 };
@@ -73,7 +102,10 @@ public:
     int32_t CPUSpeed() override { return 100; }
     GView* BuildBattleScreen(Battle*, bool) override { return nullptr; }
     bool HasScreen() override { return false; }
-    void ExchangeDigestNoted(int32_t, uint64_t) override { digests.push_back(SharedBattleDigest()); }
+    void ExchangeDigestNoted(int32_t, uint64_t) override {
+        KeepRecords(static_cast<int>(digests.size()), mIsHost);
+        digests.push_back(ComparedDigest());
+    }
     uint32_t port = 0;
     std::vector<uint64_t> digests;
 };
@@ -182,7 +214,7 @@ public:
             mSvc.DoCommand(9);
             mSvc.mTCPIPPhase = 6; // the services take orders again
             phase = 6;
-            mSvc.digests.push_back(SharedBattleDigest());
+            mSvc.ExchangeDigestNoted(0, 0);
             return;
         }
         if (!mSvc.mComputesTurn) {
@@ -545,12 +577,15 @@ std::vector<uint64_t> PlayGame(const Sides& sides, const PortBoard& board, const
         const int turns = sides.operation ? 1 : kTurns;
         for (int turn = 0; turn <= turns; ++turn) {
             GiveOrders(app.mSide, turn);
+            // An operation's night battle asks at the set-up's GO: its
+            // player fights on (command 17: fight, then GO).
+            const int32_t go = turn == 0 && gCampaign ? 17 : 9;
             if (host) {
-                app.DoCommand(9);
+                app.DoCommand(go);
                 if (!pump([&] { return app.mTCPIPPhase != 7; })) return fail("orders not sent");
             } else {
                 if (!pump([&] { return app.mTCPIPPhase == 12; })) return fail("no orders from the peer");
-                app.DoCommand(9);
+                app.DoCommand(go);
             }
             if (turn == 0) {
                 if (!pump([&] { return app.mTCPIPPhase == 6 && !gBattle->mSetupPhase; }))
@@ -632,6 +667,8 @@ std::vector<uint64_t> PlayPeer(const Sides& sides, const PortBoard& board, const
         const int turns = sides.operation ? 1 : kTurns;
         for (int turn = 0; turn <= turns; ++turn) {
             GiveOrders(peer.mSvc.mSide, turn);
+            // The player fights on through the night, as command 17 has it.
+            if (turn == 0 && gCampaign) gCampaign->mSideValue[peer.mSvc.ViewingSide()] = 2;
             if (host) {
                 peer.Go();
                 if (!peer.PumpUntil([&] { return peer.phase != 7; })) return fail("orders not sent");
@@ -684,6 +721,8 @@ void PlayAgainstThePeer(const Sides& sides, const char* file) {
     FileTestFolder portFolder("dm-port-");
     const PortBoard board(portFolder.Path().string() + "/port");
     FileTestFolder peerTemp("dm-peer-");
+    FileTestFolder records("dm-records-");
+    gRecords = records.Path().string();
     int channel[2];
     ASSERT_EQ(pipe(channel), 0);
     const pid_t child = fork();
@@ -723,7 +762,8 @@ void PlayAgainstThePeer(const Sides& sides, const char* file) {
     EXPECT_EQ(ours.size(), exchanges) << "exchanges the game logged";
     ASSERT_EQ(theirs.size(), exchanges) << "exchanges the peer went through";
     for (size_t i = 0; i < ours.size() && i < theirs.size(); ++i)
-        EXPECT_EQ(ours[i], theirs[i]) << "the battles differ after exchange " << i;
+        EXPECT_EQ(ours[i], theirs[i]) << "the battles differ after exchange " << i << ", first in "
+                                      << FirstRecordDifference(gRecords + "/" + std::to_string(i));
 }
 
 } // namespace

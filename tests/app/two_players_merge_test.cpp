@@ -462,24 +462,31 @@ TEST_F(MergeTest, ComputingSideSendsTheResultsWithTheirLengthAndTheOtherWaits) {
     EXPECT_TRUE(mOther->GetUnitFromUniqueID(freed->UniqueID())->mFreed);
 }
 
-TEST_F(MergeTest, ReplayEndStepsAndTheClockPulledBack) {
+// The end of a replay: the host draws the next turn's seed and the clock is
+// pulled back to the plain limit whatever the phase; 20 becomes 10, 21
+// becomes 12 with the kept orders merged, every other phase 6.
+TEST_F(MergeTest, ReplayEndStepsTheSeedAndTheClockPulledBack) {
     mLocal.mTurnTimeLimit = 60000;
     struct Case {
         int32_t from, to;
     };
-    for (Case c : {Case{19, 6}, Case{20, 10}, Case{21, 12}, Case{7, 7}}) {
+    for (Case c : {Case{19, 6}, Case{20, 10}, Case{21, 12}, Case{7, 6}}) {
         mLocal.mTCPIPPhase = c.from;
         mLocal.mTurnClockStart = static_cast<int32_t>(mLocal.now - 1000);
         mLocal.mClockWasRunning = true;
+        const bool host = mLocal.mIsHost;
+        mLocal.mIsHost = true;
+        mLocal.mRandomSeed = 7;
         // The peer's orders came during the replay: merged at its end.
         if (c.from == 21) Receive(TurnFile(mOther.get(), false));
+        const uint16_t seedBefore = mLocal.mRandomSeed;
         mLocal.TCPIPReplayEnded();
+        mLocal.mIsHost = host;
         EXPECT_EQ(mLocal.mTCPIPPhase, c.to) << c.from;
         EXPECT_EQ(mLocal.mNetworkReport, -1) << c.from;
-        if (c.from != 7) {
-            EXPECT_EQ(mLocal.TCPIPTimeRemaining(), 60u) << c.from;
-            EXPECT_FALSE(mLocal.mClockWasRunning);
-        }
+        EXPECT_EQ(mLocal.TCPIPTimeRemaining(), 60u) << c.from;
+        EXPECT_FALSE(mLocal.mClockWasRunning);
+        if (c.from != 21) EXPECT_NE(mLocal.mRandomSeed, seedBefore) << "no seed drawn from " << c.from;
     }
 }
 

@@ -16,6 +16,7 @@
 #include "scenarios/OperationFixture.h"
 #include "battle/Campaign.h"
 #include "battle/GameFile.h"
+#include "engine/GOLTA.h"
 #include "engine/GOLTAFont.h"
 #include "map/Map.h"
 
@@ -119,9 +120,8 @@ TEST_F(TwoPlayersTest, ChunksAreAtMost8191BytesAndEndWithTheMarker) {
         Bytes joined;
         for (size_t i = 0; i < c.chunks.size(); ++i) {
             EXPECT_EQ(app.sent[i][0], 6);
-            EXPECT_EQ(app.sent[i].size(), c.chunks[i] + 5);
-            EXPECT_EQ(Bytes(app.sent[i].begin(), app.sent[i].begin() + 5), Chunk(6, {}));
-            joined.insert(joined.end(), app.sent[i].begin() + 5, app.sent[i].end());
+            EXPECT_EQ(app.sent[i].size(), c.chunks[i] + 1);
+            joined.insert(joined.end(), app.sent[i].begin() + 1, app.sent[i].end());
         }
         EXPECT_EQ(joined, file);
         EXPECT_EQ(app.sent.back(), Bytes{7});
