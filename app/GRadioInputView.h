@@ -12,6 +12,8 @@ public:
     // The application forgets the field when it goes with its map view.
     ~GRadioInputView() override;
     void Input(char key) override;
+    // The characters the field takes at most.
+    void LimitTo(int32_t characters) { mCapacity = characters; }
 };
 
 // The radio lines at the top right of the map view, newest at the bottom.

@@ -98,11 +98,7 @@ MVApplication::~MVApplication() {
     delete gEditor;
     gEditor = nullptr;
     DeleteCryptoData();
-    delete mIncomingTurnFile;
-    mIncomingTurnFile = nullptr;
-    ResetIncomingTransfer();
-    delete mOutgoingTurnFile;
-    mOutgoingTurnFile = nullptr;
+    DropTransfers();
     delete mTitleMusic;
     mTitleMusic = nullptr;
     if (sTheApp == this) {
@@ -177,7 +173,7 @@ void MVApplication::Intro(bool firstTime) {
     mIsHost = true;
     mTCPIPPhase = 0;
     DropTransfers();
-    ResetExchangeChecks();
+    mNetworkReport = -1;
     RandomlySeedRandomGenerator();
     mRandomSeed = static_cast<uint16_t>(RandomSeed16());
     mPeerDiedMessageOff = false;

@@ -251,6 +251,7 @@ public:
     void StopTurnClock() override {
         if (mConnectionType == 2) mTurnClockStart = 0;
     }
+    void GoStopsTurnClock() override;
     void ViewOtherSide() override { SwapSides(); }
     void UnitGoes(Unit* unit) override;
 
@@ -273,15 +274,21 @@ public:
     // Whole seconds left on the turn clock (the replay allowance included).
     uint32_t TCPIPTimeRemaining();
     bool ProhibitOrdersDueToTCPIP();
-    // Builds the file to send; false when it cannot be made, the exchange
-    // then stopped and both players told.
+    // Builds the file to send; false when it cannot be made (the game then
+    // ends as on a lost connection).
     bool BeginTCPIPFileSend(bool fullScenario);
-    // This machine could not make the file of that end marker type.
-    void FileNotMade(uint8_t marker);
-    // Ends the exchange where it stands: both files dropped, no phase or
-    // clock moves on.
-    void StopExchange();
+    // This machine could not make the file it is to send.
+    void FileNotMade();
+    // Ends the game where it stands, as a lost connection ends it: both
+    // files dropped, the connection closed, its box shown.
+    void EndConnection();
     void WriteIncomingBytesToDisk(const uint8_t* data, uint32_t length);
+    // The received file at its end marker, or null when it did not take
+    // every byte; an end marker after no bytes gives an empty file.
+    GFile* TakeIncomingFile();
+    // The received file merged at its end marker; false, the game ended,
+    // when it does not read.
+    bool MergeIncomingFile(bool bothSides, bool second);
     // The sending step of the idle pass: chunks of the outgoing file, then
     // its end marker; a refused one is offered again in the next pass.
     void SendTCPIPFile();
@@ -291,60 +298,22 @@ public:
     void ReceivePacket(const uint8_t* data, uint32_t length);
     // The packets of the transfer phases and turn files, by phase.
     void ReceivePhasePacket(const uint8_t* data, uint32_t length);
-    // Whether this phase waits for a file of that end marker type.
-    bool ExpectsFile(uint8_t marker) const;
     // Merges the received file into the running battle (bothSides: its
     // state counts for both sides; second: it is this machine's own file).
     // A file that does not read is dropped whole (false).
     bool MergeTCPIPFile(bool bothSides, bool second);
-    // Checks a chunk's index before it is taken: false for a chunk already
-    // taken (dropped) or one that skips ahead (the file is then broken).
-    bool ChunkInOrder(const uint8_t* body, uint32_t length);
-    // Checks an end marker against the file received; false when it is a
-    // repeat of the last marker. A file that is not whole is refused.
-    bool IncomingFileWhole(const uint8_t* body, uint32_t length, bool* refused);
-    void ResetIncomingTransfer();
     // Both turn files dropped, unmerged and unsent.
     void DropTransfers();
-    // A turn file that did not arrive whole (its end marker of the given
-    // type): nothing of it is applied and the sender is asked for it again;
-    // after the last attempt both players are told and the connection ends.
-    void RefuseIncomingFile(uint8_t marker);
-    // A file that cannot be had (unreadable: it came whole but did not
-    // read): the peer is told, then this player.
-    void GiveUpFile(uint8_t marker, bool unreadable);
     // The replay of the turn this machine holds the packets of (its own
     // computation's, or the results').
     void StartOwnReplay();
     // The transfer's byte count, its panel refreshed when it changes.
     void SetBytesCounted(int32_t count);
-    // The peer asks again for the file of this end marker type: the kept
-    // copy goes out once more (SendResentFile), or the peer is told it
-    // cannot be had.
-    void ResendKeptFile(uint8_t marker);
-    // The sending step of a file asked for again, in the idle pass.
-    void SendResentFile();
-    // A file of that end marker type that could not be had after every
-    // attempt (here, or by its word at the peer); this player is told. A
-    // first orders file takes both machines back to the exchange's start
-    // (nothing of it was merged or computed anywhere), a second orders file
-    // whose receiver computes back to the exchange's second half; results
-    // are computed by the machine that waited for them; after any other
-    // the connection ends.
-    // code: the end marker type, with 0x80 when the file was unreadable.
-    void TransferGivenUp(uint8_t code, bool here);
     // The digest of the battle at an exchange (the set-up's end, a replay's
-    // end) goes to the peer and is compared with the peer's of that turn.
+    // end) goes to this machine's log.
     void NoteExchangeDigest();
-    void CompareDigests();
-    // A new connection or battle: no file asked for or kept, no digest
-    // pending, no difference found, no report.
-    void ResetExchangeChecks();
-    // The two battles differ: reported here, the connection ends, and the
-    // game is not played on.
-    void BattlesDiffer();
-    void NameDifferingField(const uint8_t* data, uint32_t length);
-    void CloseAfterDifferRecord();
+    // Told each digest as it is logged; tests compare them.
+    virtual void ExchangeDigestNoted(int32_t turn, uint64_t digest);
     // The values a turn file of the exchange sets, kept so that a refused
     // file leaves them as they were.
     struct TCPValues {
@@ -420,62 +389,15 @@ public:
     int32_t mBytesToSend = 0;
     int32_t mBytesCounted = 0;
     int32_t mPendingChunk = 0;
-    // One type byte, the chunk's index (4 bytes) and up to 8191 data bytes.
-    uint8_t mChunk[8196] = {};
-    // The file being sent: the next chunk's index, its length and CRC-32,
-    // which the end marker carries.
-    uint32_t mOutgoingIndex = 0;
-    uint32_t mOutgoingLength = 0;
-    uint32_t mOutgoingCRC = 0;
-    // The file being received: the next chunk expected, what has come so
-    // far, and whether a chunk went missing or came out of order.
-    uint32_t mIncomingIndex = 0;
-    uint32_t mIncomingLength = 0;
-    uint32_t mIncomingCRC = 0;
+    // One type byte and up to 8191 data bytes.
+    uint8_t mChunk[8192] = {};
+    // The file being received did not take every byte.
     bool mIncomingBroken = false;
-    uint32_t mAcceptedLength = 0; // the last file taken whole, to know its marker again
-    uint32_t mAcceptedCRC = 0;
-    // The bytes of the file being sent, kept once sent by its end marker
-    // type (5, 7, 10) until the next file of that type, for a peer that asks
-    // for it again.
-    std::vector<uint8_t> mOutgoingBytes;
-    std::vector<uint8_t> mKeptFile[3];
-    bool mHasKeptFile[3] = {false, false, false};
-    // A kept file going out again: its marker type and the next offset and
-    // chunk index (marker 0: none).
-    uint8_t mResendMarker = 0;
-    uint32_t mResendOffset = 0;
-    uint32_t mResendIndex = 0;
-    // The marker type of a refused file asked for again (0: none), the
-    // attempts it has had, and the other files' packets that came
-    // meanwhile, taken once it is in.
-    uint8_t mAwaitedMarker = 0;
-    int32_t mFileAttempts = 0;
-    std::vector<std::vector<uint8_t>> mDeferredPackets;
-    // The battle digests of the last exchange, this machine's and the
-    // peer's, each with its turn (-1: none yet); the exchanges found equal;
-    // whether the two battles were found to differ.
-    // The records of this machine's last exchange digest and the peer's
-    // hash of each: where the two battles differ is named from them.
-    std::vector<Battle::SimulationRecord> mOwnRecords;
-    std::vector<uint32_t> mPeerRecordHashes;
-    // The log line of battles that differ: the record, and once the peer's
-    // bytes of it are in, the field.
-    std::string mBattlesDifferLine;
-    int32_t mPeerDigestTurnCompared = -1;
-    bool mAwaitedDifferRecord = false; // sent ours, the peer's still to come
-    uint32_t mDifferRecordDeadline = 0;
-    int32_t mUnreadableScenarios = 0; // whole scenarios that did not read, this connection
-    int32_t mOwnDigestTurn = -1;
-    uint64_t mOwnDigest = 0;
-    int32_t mPeerDigestTurn = -1;
-    uint64_t mPeerDigest = 0;
-    int32_t mDigestsAgreed = 0;
-    bool mBattlesDiffer = false;
-    // A file could not be made on one of the machines: the exchange ends.
-    bool mExchangeStopped = false;
+    // Exchange digests this machine has logged, and the last of them.
+    int32_t mExchangesNoted = 0;
+    uint64_t mLastExchangeDigest = 0;
     // The box of the last network report (a lost connection, a file that
-    // could not be had, battles that differ); -1 when none.
+    // could not be had or made); -1 when none.
     Confirmable mNetworkReport = -1;
     int32_t mPeerAddress = 0;
     int32_t mOwnAddress[3] = {0, 0, 0};

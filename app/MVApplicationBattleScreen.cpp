@@ -199,18 +199,21 @@ void MVApplication::ShowBattleScreen(bool show) {
 void MVApplication::ShowResult(bool noOperationStep, bool nightEnd) {
     if (!gBattle) return;
     Battle* b = gBattle;
+    const bool continues = gCampaign && !gCampaign->Over();
     if (mConnectionType == 2) {
-        // The peer learns that this battle is over, so a later loss of the
-        // connection is not reported to it as a failure.
         mTCPIPPhase = 23;
-        uint8_t over = 17;
-        ForceSendRecord(&over, 1, 5);
+        // Unless the operation goes on over this connection, the peer learns
+        // that this battle is over, so a later loss of the connection is not
+        // reported to it as a failure.
+        if (!continues) {
+            uint8_t over = 17;
+            ForceSendRecord(&over, 1, 5);
+        }
     }
     if (gSound) gSound->FlushUnusedSounds(2);
     b->ShowScreens(false);
     if (gKernel) gKernel->ClearScreen(false);
     DropView(b->mResultView);
-    const bool continues = gCampaign && !gCampaign->Over();
     auto* view = new ResultView;
     view->IResultView(nullptr, b->mResult, &b->mTitle, gCampaign != nullptr, continues);
     b->mResultView = view;

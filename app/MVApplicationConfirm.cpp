@@ -125,8 +125,8 @@ void MVApplication::Confirm(Confirmable kind, const GString* fileName) {
         if (map->mInfoBalloon) map->ClearInfoBalloon();
     }
     if (Alive(mPendingModal)) {
-        // The network's reports replace any other box.
-        if (kind >= 6 && kind < kConfirmLaterKinds) return;
+        // Only the network's reports replace an open box.
+        if (kind >= 6) return;
         // Neither of its buttons was clicked: both send 101 as they go.
         GView* old = mPendingModal;
         mPendingModal = nullptr;
@@ -142,8 +142,7 @@ void MVApplication::Confirm(Confirmable kind, const GString* fileName) {
     const State noted = mState;
     GString255 lines[3];
     for (int32_t i = 0; i < 3; ++i)
-        lines[i].IStringRez(kind >= kConfirmLaterKinds ? kConfirmLaterTextBase + 3 * (kind - kConfirmLaterKinds) + i
-                                                       : kConfirmTextBase + 3 * kind + i);
+        lines[i].IStringRez(kConfirmTextBase + 3 * kind + i);
     if (fileName && fileName->GetLength() > 0) lines[2] = *fileName;
     if (kind == kConfirmHandicap && gBattle) {
         int32_t handicap = gBattle->mHandicap;

@@ -93,6 +93,7 @@ void MVApplication::AddRadioText(GString* text, Affiliation side) {
     // that fits, preferably after a break character.
     GString255 rest;
     rest = *text;
+    bool continuation = false;
     while (rest.GetLength() > 0) {
         if (StringWidthInPixels(&rest, font) <= mRadioWidest) {
             AddRadioTextX(&rest, side);
@@ -123,9 +124,11 @@ void MVApplication::AddRadioText(GString* text, Affiliation side) {
         bool words = false;
         for (int32_t i = 0; i < first; ++i)
             words = words || line.GetChar(i) != ' ';
-        // A limit narrower than the continuation's indent would repeat forever.
-        if (!words) return;
+        // A limit narrower than the continuation's indent would repeat
+        // forever; the text's own first line is stored as it is cut.
+        if (!words && continuation) return;
         AddRadioTextX(&line, side);
+        continuation = true;
         int32_t start = first;
         while (start < length && rest.GetChar(start) == ' ')
             ++start;
@@ -175,6 +178,8 @@ void MVApplication::MakeRadioInput(GView* mapView) {
     const int32_t columns = std::min(85, width / 24);
     auto* input = new GRadioInputView;
     input->IEditView(mapView, width - (columns + 1) * 8, height - 42, columns, 3, true, false);
+    // Three lines to show it in, one line's characters to type.
+    input->LimitTo(columns);
     input->Show(false);
     mRadioInput = input;
 }

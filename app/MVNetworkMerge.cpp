@@ -478,46 +478,34 @@ void MVApplication::LoadNewTCPIPTextures() {
 
 void MVApplication::TCPIPReplayEnded() {
     if (!gBattle) return;
-    if (gBattle->Over()) {
-        // The battle's last exchange: both result screens must come from
-        // the same battle.
-        NoteExchangeDigest();
-        return;
-    }
-    if (mTCPIPPhase < 19 || mTCPIPPhase > 21) return;
     // Both machines hold the turn as computed: the peer's orders (merged
     // below when they came during the replay) are not yet part of it.
     NoteExchangeDigest();
+    // A battle over at the replay's end goes to its result screen: no turn
+    // follows.
+    if (gBattle->Over()) return;
     // The host draws the seed of the next turn; its orders file carries it.
     if (mIsHost) {
         const auto high = static_cast<uint32_t>(Random());
         const auto low = static_cast<uint32_t>(Random());
         mRandomSeed = static_cast<uint16_t>(((high << 16) | low) % 65535u);
     }
+    if (mTurnTimeLimit > 0) {
+        const auto latest = static_cast<int32_t>(NetworkClock() - kMergeReplayAllowance);
+        if (mTurnClockStart != 0) mTurnClockStart = std::min(mTurnClockStart, latest);
+        mClockWasRunning = false;
+    }
     switch (mTCPIPPhase) {
-    case 19:
-        mTCPIPPhase = 6;
-        break;
     case 20:
         mTCPIPPhase = 10;
         break;
     case 21:
-        if (!MergeTCPIPFile(false, false)) {
-            // The peer's orders, whole but refused: the replay's end stands,
-            // and both players are told.
-            mTCPIPPhase = 10;
-            GiveUpFile(7, true);
-            return;
-        }
         mTCPIPPhase = 12;
+        if (!MergeIncomingFile(false, false)) return;
         if (mNewTCPIPTextures) LoadNewTCPIPTextures();
         break;
     default:
-        return;
-    }
-    if (mTurnTimeLimit > 0) {
-        const auto latest = static_cast<int32_t>(NetworkClock() - kMergeReplayAllowance);
-        mTurnClockStart = std::min(mTurnClockStart, latest);
-        mClockWasRunning = false;
+        mTCPIPPhase = 6;
+        break;
     }
 }

@@ -19,9 +19,6 @@
 
 namespace {
 
-constexpr int32_t kPortString = 6424; // "Port:"
-constexpr int32_t kGamePort = 7023;
-
 // The network layer calls plain functions; they reach the application.
 void ReceiveFromPeer(unsigned char* data, uint32_t length) {
     if (MVApplication* app = TheApp()) app->ReceivePacket(data, length);
@@ -139,10 +136,8 @@ bool MVApplication::ConnectToPeer(const uint8_t* octets) {
     mTCPIPPhase = 5;
     mConnectionType = 2;
     SettleGameMode();
-    delete mIncomingTurnFile;
-    mIncomingTurnFile = nullptr;
-    ResetIncomingTransfer();
-    ResetExchangeChecks();
+    DropTransfers();
+    mNetworkReport = -1;
     mPeerDiedMessageOff = false;
     mPeerGone = false;
     return true;
@@ -156,7 +151,7 @@ void MVApplication::ServerOpen() {
     // The port the endpoint got: a port set for the program replaces the
     // game's own.
     mPort = static_cast<int32_t>(OPListenPort());
-    ResetExchangeChecks();
+    mNetworkReport = -1;
     mPeerDiedMessageOff = false;
     mPeerGone = false;
     ServerWaitingWindow();
@@ -185,15 +180,6 @@ void MVApplication::ServerWaitingWindow() {
         ConcatServerIPAddress(&address, i);
         ScreenText(picture, 230, 70 + 16 * i, 100, address);
     }
-    // A port set for the program, not the game's own, is named: the joining
-    // player cannot guess it.
-    if (mPort != kGamePort) {
-        GString63 port;
-        port.IStringRez(kPortString);
-        port.AddChar(' ');
-        port.ConcatNum(mPort);
-        ScreenText(picture, 230, 70 + 16 * mOwnAddressCount, 100, port);
-    }
     ScreenButton(picture, 230, 170, 99, 11103);
 }
 
@@ -214,13 +200,8 @@ void MVApplication::ConnectionDied(bool wasConnected) {
     mClientReady = false;
     if (mPeerDiedMessageOff) return;
     if (gBattle && gBattle->mResultView) return;
-    // Whatever was arriving is dropped unmerged, and nothing is asked for
-    // again or sent again.
+    // Whatever was arriving is dropped unmerged.
     DropTransfers();
-    mAwaitedMarker = 0;
-    mFileAttempts = 0;
-    mDeferredPackets.clear();
-    mResendMarker = 0;
     mNetworkReport = mPeerQuit ? kConfirmPeerLeft : (wasConnected ? kConfirmConnectionBroken : kConfirmConnectionLost);
     Confirm(mNetworkReport);
 }
@@ -258,20 +239,18 @@ void MVApplication::ContinueTCPIPOperation() {
 
 void MVApplication::SetUpTCPIPClientCampaign() {
     mTCPIPPhase = 5;
-    delete mIncomingTurnFile;
-    mIncomingTurnFile = nullptr;
-    ResetIncomingTransfer();
+    DropTransfers();
     if (!gKernel) return;
     gKernel->ClearScreen(true);
     ClearFrontEnd();
+    // The two lines and the button on the cleared screen, with no picture
+    // behind them.
     mJoinView = new GView;
     mJoinView->IView(nullptr, 0, 0, gKernel->mScreenWidth, gKernel->mScreenHeight);
-    auto* picture = new GBlitView;
-    picture->IBlitView2D(mJoinView, -1, -1, 11170);
     GString255 line;
     line.IStringRez(1712);
-    ScreenText(picture, 135, 50, 330, line);
+    ScreenText(mJoinView, 135, 50, 330, line);
     line.IStringRez(1713);
-    ScreenText(picture, 135, 70, 330, line);
-    ScreenButton(picture, 245, 180, 77, 11103);
+    ScreenText(mJoinView, 135, 70, 330, line);
+    ScreenButton(mJoinView, 245, 180, 77, 11103);
 }

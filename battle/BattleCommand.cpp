@@ -182,6 +182,8 @@ void Battle::HandleCommand(int32_t command) {
     if (connection == 2) host->BreakMouse();
     mMultiSelection = false;
     host->CloseUnitInfo();
+    // The turn clock stops first, whatever the GO goes on to ask.
+    host->GoStopsTurnClock();
     // A game reloaded from a TCP/IP exchange takes orders again after this
     // GO; its turn is computed as the reloaded one.
     const bool reloaded = host->TakeAutoSaveReloading();
@@ -198,7 +200,11 @@ void Battle::HandleCommand(int32_t command) {
                 return;
             }
         }
-        if (connection == 2 && !host->GoButton()) return;
+        if (connection == 2) {
+            // The waiting view goes at once: GO is not pressed twice.
+            host->GoButtonChanged(false);
+            if (!host->GoButton()) return;
+        }
         host->PlaySound(kGoSound, kGoSoundPriority);
         if (humans == 2 && host->SecondHalf() && connection != 2) {
             host->SendGameData();
@@ -264,7 +270,10 @@ void Battle::HandleCommand(int32_t command) {
         host->SendGameData();
         return;
     }
-    if (connection == 2 && !host->GoButton()) return;
+    if (connection == 2) {
+        host->GoButtonChanged(false);
+        if (!host->GoButton()) return;
+    }
     const auto planStart = std::chrono::steady_clock::now();
     // No pointer while the computer plans and the turn is computed.
     host->ShowCursor(false);

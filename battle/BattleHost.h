@@ -218,6 +218,8 @@ public:
     virtual void PauseTurnClock() {}
     // The turn clock stops for good (the battle ended early).
     virtual void StopTurnClock() {}
+    // GO stops the turn clock, noting whether it ran.
+    virtual void GoStopsTurnClock() {}
     // The player looks at the battle from the other side (after its end).
     virtual void ViewOtherSide() {}
     // A unit is about to be deleted: the screen drops every reference to it

@@ -53,8 +53,10 @@ struct SideReport {
     int32_t setup = 0;           // battle 2 is in its set-up
     int32_t timeOfDay = -1;
     int32_t side = -1;
-    int32_t agreed = 0;     // exchanges of battle 1 whose digests were found equal
-    int32_t secondAgreed = 0; // those of battle 2 (its set-up)
+    int32_t noted = 0;       // exchange digests logged in battle 1
+    uint64_t firstLast = 0;  // the last of them (the cease-fire's exchange)
+    int32_t secondNoted = 0; // those of battle 2 (its set-up)
+    uint64_t secondLast = 0;
     int32_t report = -1;    // a network report shown, or -1
     int32_t firstEnded = 0; // battle 1 ended by the cease-fire, after turn 1
     uint64_t battleDigest = 0;
@@ -252,9 +254,9 @@ void PlayOperationSide(bool host, SideReport* report) {
     if (!Pump(app, [&] { return gBattle->mResultView != nullptr; })) return Fail(report, "battle 1 did not end", app);
     report->firstEnded = gBattle->Over() && gCampaign->mTurn == 2;
     // Both result screens come from the same battle: the digests of its
-    // last exchange agree (the peer's may come while the result shows).
-    Pump(app, [&] { return app->mDigestsAgreed >= 3; });
-    report->agreed = app->mDigestsAgreed;
+    // last exchange are compared by the test.
+    report->noted = app->mExchangesNoted;
+    report->firstLast = app->mLastExchangeDigest;
     // The result screen's button, then battle 2.
     if (!Click(120)) return Fail(report, "no way on from the result", app);
     if (host && gJoinerLeaves) {
@@ -308,8 +310,8 @@ void PlayOperationSide(bool host, SideReport* report) {
     if (!PressGoOnApp(app, host)) return Fail(report, "no GO in battle 2's set-up", app);
     if (!Pump(app, [&] { return app->mTCPIPPhase <= 12 && !gBattle->mSetupPhase; }))
         return Fail(report, "battle 2's set-up did not end", app);
-    Pump(app, [&] { return app->mDigestsAgreed >= 1; });
-    report->secondAgreed = app->mDigestsAgreed;
+    report->secondNoted = app->mExchangesNoted - report->noted;
+    report->secondLast = app->mLastExchangeDigest;
     // Neither leaves before the other has looked: a peer that leaves is
     // reported now that the operation goes on.
     MarkShared(host ? "done-host" : "done-join");
@@ -383,13 +385,15 @@ TEST(OperationOverTcp, BothSidesReachTheSecondBattleWithTheSameOperation) {
     EXPECT_EQ(j.report, -1);
     EXPECT_TRUE(h.firstEnded && j.firstEnded) << "battle 1 ended by the cease-fire after turn 1";
     // The set-up, turn 1 and the cease-fire's exchange, compared on both.
-    EXPECT_EQ(h.agreed, 3);
-    EXPECT_EQ(j.agreed, 3);
-    EXPECT_EQ(h.secondAgreed, 1);
+    EXPECT_EQ(h.noted, 3);
+    EXPECT_EQ(j.noted, 3);
+    EXPECT_EQ(h.firstLast, j.firstLast) << "battle 1's result screens differ";
+    EXPECT_EQ(h.secondNoted, 1);
     // Each battle's start adds the radio hint; battle 1's still stands.
     EXPECT_EQ(h.radioHints, 2);
     EXPECT_EQ(j.radioHints, 2);
-    EXPECT_EQ(j.secondAgreed, 1);
+    EXPECT_EQ(j.secondNoted, 1);
+    EXPECT_EQ(h.secondLast, j.secondLast) << "battle 2's set-up differs";
     EXPECT_EQ(h.side, 0);
     EXPECT_EQ(j.side, 1);
     for (const SideReport* r : {&h, &j}) {

@@ -30,6 +30,7 @@
 #include "engine/GFile.h"
 #include "engine/GFileDialog.h"
 #include "engine/GFileServices.h"
+#include "engine/EZOpenPlay.h"
 #include "engine/GKernel.h"
 #include "engine/GOLTA.h"
 #include "engine/GPictureStore.h"
@@ -687,12 +688,9 @@ std::string RezText(int32_t id) {
 }
 
 uint16_t ShownHostPort() {
-    const ScreenDrawLog log = RecordFrame();
-    const std::string label = RezText(6424);
-    const ScreenDrawItem* item = FindTextHolding(log, label);
-    if (!item) return 0;
-    const std::string number = item->mText.substr(item->mText.find(label) + label.size());
-    const unsigned long port = std::strtoul(number.c_str(), nullptr, 10);
+    // The host's waiting window is up once it listens; the port is the
+    // endpoint's (the game names none on screen).
+    const uint32_t port = OPListenPort();
     return port <= 65535 ? static_cast<uint16_t>(port) : 0;
 }
 

@@ -195,7 +195,7 @@ ScreenDrawLog RecordFrame();
 const ScreenDrawItem* FindTextHolding(const ScreenDrawLog& log, const std::string& part);
 // A string-table text, as the screen writes it.
 std::string RezText(int32_t id);
-// The port the host's waiting window tells its player; 0 when none shows.
+// The port the host listens on (its waiting window is up); 0 when none.
 uint16_t ShownHostPort();
 // The back buffer's pixels inside r (clipped to the screen), row by row.
 std::vector<uint16_t> GrabPixels(const LongRect& r);

@@ -151,6 +151,7 @@ constexpr HostQuestion kHostQuestions[] = {
     ANSWERED(ShowCursor),
     ANSWERED(SlowRedraw),
     ANSWERED(StopTurnClock),
+    ANSWERED(GoStopsTurnClock),
     ANSWERED(TakeAutoSaveReloading),
     ANSWERED(UpdateProgressWindow),
     ANSWERED(LastScreenUpdateTime),

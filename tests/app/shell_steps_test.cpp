@@ -428,41 +428,6 @@ TEST_F(ShellStepsTest, TcpHostOpensTheServerOnAFreshGameAndBeginsAtOnceWhenItsSi
     Adopt(gBattle);
 }
 
-// The host's waiting window names the port it listens on only when that is
-// not the game's own 7023 (a port set for the program).
-TEST_F(ShellStepsTest, TheHostsWaitingWindowNamesOnlyAPortOtherThanTheGamesOwn) {
-    mShell->mConnectionType = 2;
-    mShell->mPlayers = 2;
-    mShell->mIsHost = true;
-    mShell->mSide = 0;
-    gBattle->mScreen = nullptr; // the battle has not begun
-    auto portLine = [](int32_t port) {
-        GString63 line;
-        line.IStringRez(6424);
-        line.AddChar(' ');
-        line.ConcatNum(port);
-        return std::string(line.GetCString());
-    };
-    OPSetPort(kOPAnyFreePort);
-    mShell->ServerOpen();
-    OPSetPort(0);
-    ASSERT_TRUE(mShell->mServerWaitWindow && gKernel->IsViewAlive(mShell->mServerWaitWindow));
-    ASSERT_NE(mShell->mPort, 7023);
-    EXPECT_TRUE(BoxSays(mShell->mServerWaitWindow, portLine(mShell->mPort)));
-    mShell->mPort = 7023;
-    mShell->ServerWaitingWindow();
-    ASSERT_TRUE(mShell->mServerWaitWindow && gKernel->IsViewAlive(mShell->mServerWaitWindow));
-    EXPECT_FALSE(BoxSays(mShell->mServerWaitWindow, portLine(7023)));
-    mShell->CloseTCPIP();
-    // The waiting window cleared the screen, our views with it: new ones.
-    if (!gKernel->IsViewAlive(mScreen)) {
-        mScreen = new GView;
-        mScreen->IView(nullptr, 0, 0, 800, 600);
-        mView = nullptr;
-    }
-    Adopt(gBattle);
-}
-
 TEST_F(ShellStepsTest, TheSentScenarioHasBothBytesClearAndLeavesTheLocalBattleAsItWas) {
     gBattle->mMustGiveOrders[0] = true;
     gBattle->mMustGiveOrders[1] = true;
@@ -553,58 +518,35 @@ ConfirmButton2D* FirstConfirmButton(GView* view) {
 
 std::string ConfirmLine(Confirmable kind) {
     GString255 line;
-    line.IStringRez(kind >= kConfirmLaterKinds ? kConfirmLaterTextBase + 3 * (kind - kConfirmLaterKinds)
-                                               : kConfirmTextBase + 3 * kind);
+    line.IStringRez(kConfirmTextBase + 3 * kind);
     return line.GetCString();
 }
 
 } // namespace
 
-// A file of a TCP/IP game that is not made: the machine that could not make
-// it shows box 30; the other learns it from packet 22's own flag (0x40, not
-// the unreadable file's 0x80) and shows box 31. Each box stays until it is
-// answered, and its one button takes the player back to the menu.
-TEST_F(ShellStepsTest, ATransferFileNotMadeIsToldOnEachMachineByItsOwnBoxAndGoesBackToTheMenu) {
-    struct Row {
-        const char* what;
-        std::function<void()> raise;
-        Confirmable box;
-    };
-    const uint8_t peerNotMade[2] = {22, 0x40 | 7};
-    const Row rows[] = {
-        {"this machine made no file", [&] { mShell->FileNotMade(7); }, kConfirmFileNotMade},
-        {"the peer made no file", [&] { mShell->ReceivePacket(peerNotMade, 2); }, kConfirmPeerFileNotMade},
-    };
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.what);
-        if (!gBattle) Adopt(MakeTestBattle("Schale").release());
-        mShell->mPlayers = 2;
-        mShell->mConnectionType = 2;
-        mShell->mNetworkReport = -1;
-        r.raise();
-        EXPECT_EQ(mShell->mNetworkReport, r.box);
-        GView* box = mShell->mPendingModal;
-        ASSERT_TRUE(box && gKernel->IsViewAlive(box)) << "no box shown";
-        EXPECT_TRUE(BoxSays(box, ConfirmLine(r.box))) << "not box " << r.box;
-        // The screen's next steps leave it standing.
-        mShell->DoStuffAfterIdle();
-        gKernel->DoOnePass(0);
-        ASSERT_EQ(mShell->mPendingModal, box);
-        ASSERT_TRUE(gKernel->IsViewAlive(box));
-        ConfirmButton2D* ok = FirstConfirmButton(box);
-        ASSERT_NE(ok, nullptr);
-        ok->SimulateClick(false);
-        Release();
-        // The box goes in the kernel's idle pass; its command runs after it.
-        gKernel->DoOnePass(0);
-        mShell->DoStuffAfterIdle();
-        EXPECT_EQ(gBattle, nullptr) << "the game is not given up";
-        EXPECT_EQ(mShell->mState, kStateNone);
-    }
-    // The unreadable file's flag is another report.
-    Adopt(MakeTestBattle("Schale").release());
+// A file of a TCP/IP game that cannot be made: the peer would wait for it
+// for ever, so the game ends as on a lost connection. Its box stays until
+// it is answered, and its one button takes the player back to the menu.
+TEST_F(ShellStepsTest, ATransferFileNotMadeEndsTheGameAsALostConnection) {
+    mShell->mPlayers = 2;
+    mShell->mConnectionType = 2;
     mShell->mNetworkReport = -1;
-    const uint8_t unreadable[2] = {22, 0x80 | 7};
-    mShell->ReceivePacket(unreadable, 2);
-    EXPECT_NE(mShell->mNetworkReport, kConfirmPeerFileNotMade);
+    mShell->FileNotMade();
+    EXPECT_EQ(mShell->mNetworkReport, kConfirmConnectionBroken);
+    GView* box = mShell->mPendingModal;
+    ASSERT_TRUE(box && gKernel->IsViewAlive(box)) << "no box shown";
+    EXPECT_TRUE(BoxSays(box, ConfirmLine(kConfirmConnectionBroken)));
+    // The screen's next steps leave it standing.
+    mShell->DoStuffAfterIdle();
+    gKernel->DoOnePass(0);
+    ASSERT_EQ(mShell->mPendingModal, box);
+    ConfirmButton2D* ok = FirstConfirmButton(box);
+    ASSERT_NE(ok, nullptr);
+    ok->SimulateClick(false);
+    Release();
+    // The box goes in the kernel's idle pass; its command runs after it.
+    gKernel->DoOnePass(0);
+    mShell->DoStuffAfterIdle();
+    EXPECT_EQ(gBattle, nullptr) << "the game is not given up";
+    EXPECT_EQ(mShell->mState, kStateNone);
 }

@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -126,10 +127,20 @@ struct SideResult {
     bool peerOrdersIn[kMaxTurns + 1] = {}; // the peer's orders of turn t were merged by then
     int32_t turnsSeen = 0;
     int32_t report = -1; // the network report shown, or -1
-    int32_t agreed = 0;  // exchanges whose digests the game found equal
+    // The game's exchange digests as each side logged them, in order.
+    int32_t noted = 0;
+    uint64_t exchange[kMaxTurns + 2] = {};
     int32_t failed = 0;
     int32_t atReplayEnd = -1; // what TcpGame::atReplayEnd found last
 };
+
+// Takes the exchange digest the game logged since the last look (one at a
+// time: exchanges lie a GO or a replay apart).
+void NoteExchanges(MVApplication* app, SideResult* result) {
+    if (app->mExchangesNoted <= result->noted) return;
+    if (result->noted < kMaxTurns + 2) result->exchange[result->noted] = app->mLastExchangeDigest;
+    result->noted = app->mExchangesNoted;
+}
 
 std::string gFolder;        // the game's records, by turn
 int gListeningPipe = -1;    // the host's sign that it listens
@@ -269,26 +280,9 @@ void PlayTcpGameSide(PlayDriver& d, bool host, const TcpGame& game, SideResult* 
                         gBattle ? gBattle->mTurn : -1);
             break;
         }
-        // A file given up on that the game plays on after: the player's OK.
-        const bool playsOn =
-            app->mNetworkReport == kConfirmExchangeAgain || app->mNetworkReport == kConfirmResultsComputedHere;
-        if (playsOn && result->report != app->mNetworkReport) {
+        NoteExchanges(app, result);
+        if (app->mNetworkReport >= 0) {
             result->report = app->mNetworkReport;
-            std::printf("[%s] network report %d in turn %d (phase %d); plays on\n", d.RunName().c_str(),
-                        app->mNetworkReport, gBattle ? gBattle->mTurn : -1, app->mTCPIPPhase);
-        }
-        if (playsOn && ShownCommand({kCommandNothing})) {
-            d.ClickCommand(kCommandNothing);
-            continue;
-        }
-        if (app->mNetworkReport >= 0 && !playsOn) {
-            result->report = app->mNetworkReport;
-            // Each side's battle as the split was found, to name what differs.
-            if (app->mNetworkReport == kConfirmBattlesDiffer) {
-                std::error_code ec;
-                std::filesystem::create_directories(gFolder + "/split", ec);
-                WriteBattleRecords(gFolder + "/split", host);
-            }
             std::printf("[%s] network report %d in turn %d (phase %d)\n", d.RunName().c_str(),
                         app->mNetworkReport, gBattle ? gBattle->mTurn : -1, app->mTCPIPPhase);
             break;
@@ -356,24 +350,15 @@ void PlayTcpGameSide(PlayDriver& d, bool host, const TcpGame& game, SideResult* 
         d.Run(100);
     }
     if (result->turnsSeen <= game.turns) Touch(Mark("left", host));
-    // The last exchange's digests compared on both machines; then each side
-    // keeps its program running until the other is through, as a player who
-    // left early would break the connection the other still plays on.
-    if (result->turnsSeen > game.turns && !FailedHere())
-        d.AwaitOther([&] { return app->mDigestsAgreed >= game.turns + 1 || app->mNetworkReport == kConfirmBattlesDiffer; },
-                     "the exchanges' digests compared");
+    // Each side keeps its program running until the other is through, as a
+    // player who left early would break the connection the other still
+    // plays on.
     Touch(Mark("done", host));
     const std::string other = Mark("done", !host);
     d.AwaitOther([&] { return access(other.c_str(), F_OK) == 0; }, "the other side through");
-    result->agreed = app->mDigestsAgreed;
-    if (app->mNetworkReport == kConfirmBattlesDiffer && result->report != kConfirmBattlesDiffer) {
-        result->report = app->mNetworkReport;
-        std::error_code ec;
-        std::filesystem::create_directories(gFolder + "/split", ec);
-        WriteBattleRecords(gFolder + "/split", host);
-    }
-    std::printf("[%s] turns seen %d, digests agreed %d, report %d\n", d.RunName().c_str(), result->turnsSeen,
-                result->agreed, result->report);
+    NoteExchanges(app, result);
+    std::printf("[%s] turns seen %d, exchange digests logged %d, report %d\n", d.RunName().c_str(),
+                result->turnsSeen, result->noted, result->report);
 }
 
 // Plays one game in two forked processes; whether the battles split, with
@@ -481,12 +466,12 @@ GameOutcome PlayGame(const TcpGame& game) {
                              FirstRecordDifference(gFolder + "/turn" + std::to_string(t));
         break;
     }
-    if (result[0].report == kConfirmBattlesDiffer || result[1].report == kConfirmBattlesDiffer) {
+    // The digests each game logged at its exchanges, compared off the wire.
+    const int32_t both = std::min({result[0].noted, result[1].noted, kMaxTurns + 2});
+    for (int32_t i = 0; i < both && outcome.difference.empty(); ++i) {
+        if (result[0].exchange[i] == result[1].exchange[i]) continue;
         outcome.split = true;
-        if (outcome.difference.empty())
-            outcome.difference = "the game's digests differ (box " + std::to_string(kConfirmBattlesDiffer) +
-                                 ") after turn " + std::to_string(seen) + ": " +
-                                 FirstRecordDifference(gFolder + "/split");
+        outcome.difference = "the game's exchange digests differ at exchange " + std::to_string(i);
     }
     outcome.atReplayEnd[0] = result[0].atReplayEnd;
     outcome.atReplayEnd[1] = result[1].atReplayEnd;
@@ -498,7 +483,7 @@ GameOutcome PlayGame(const TcpGame& game) {
         EXPECT_EQ(result[0].failed + result[1].failed, 0) << game.Name() << ": a side failed (its log is above)";
         for (int side = 0; side < 2; ++side) {
             EXPECT_EQ(result[side].report, -1) << game.Name() << ": a network report on side " << side;
-            EXPECT_GE(result[side].agreed, game.turns + 1) << game.Name() << ": exchanges compared on side " << side;
+            EXPECT_GE(result[side].noted, game.turns + 1) << game.Name() << ": exchange digests logged on side " << side;
         }
     }
     std::printf("[tcp-game] %s in %u s: %s%s\n", game.Name().c_str(), (RealClockTime() - began) / 1000,

@@ -18,7 +18,6 @@
 #include "battle/Campaign.h"
 #include "battle/GameFile.h"
 #include "battle/UnitList.h"
-#include "engine/GEncoder.h"
 #include "engine/GFile.h"
 #include "engine/GOLTA.h"
 #include "map/Map.h"
@@ -295,11 +294,10 @@ TEST_F(MergeTest, AResultsFileRefusedForItsPacketsLeavesTheExchangeAsItWas) {
     EXPECT_EQ(BattleBytesAsCurrent(mRunning.get()), before);
 }
 
-// A results file and an orders file that arrive whole (length and check
-// value right) but whose packets the merge refuses: the turn clock, the
-// seed, the computing side, the passwords and the battle stay as they were,
-// and both players are told. The results' phase stays (the game ends); the
-// orders take the exchange back to its start.
+// A results file and an orders file that arrive whole but whose packets the
+// merge refuses: the seed, the computing side, the passwords and the battle
+// stay as they were, and the game ends as on a lost connection (its box,
+// the clock stopped).
 TEST_F(MergeTest, AWholeFileTheMergeRefusesChangesNoProgramValue) {
     Battle* previous = gBattle;
     gBattle = mOther.get();
@@ -329,31 +327,25 @@ TEST_F(MergeTest, AWholeFileTheMergeRefusesChangesNoProgramValue) {
         mLocal.forced.clear();
         const Bytes before = BattleBytesAsCurrent(mRunning.get());
         const uint8_t chunkType = static_cast<uint8_t>(marker - 1);
-        uint32_t index = 0;
-        for (size_t at = 0; at < bytes.size(); at += 8191, ++index) {
+        for (size_t at = 0; at < bytes.size(); at += 8191) {
             const size_t n = std::min<size_t>(8191, bytes.size() - at);
-            Bytes chunk{chunkType, uint8_t(index >> 24), uint8_t(index >> 16), uint8_t(index >> 8), uint8_t(index)};
+            Bytes chunk{chunkType};
             chunk.insert(chunk.end(), bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at + n));
             mLocal.ReceivePacket(chunk.data(), static_cast<uint32_t>(chunk.size()));
         }
-        const uint32_t n = static_cast<uint32_t>(bytes.size());
-        const uint32_t crc = ComputeCRC32(bytes.data(), bytes.size());
-        const Bytes end{marker,           uint8_t(n >> 24),   uint8_t(n >> 16),  uint8_t(n >> 8), uint8_t(n),
-                        uint8_t(crc >> 24), uint8_t(crc >> 16), uint8_t(crc >> 8), uint8_t(crc)};
+        if (marker == 10) mLocal.forced.clear(); // the progress counts
+        const Bytes end{marker};
         mLocal.ReceivePacket(end.data(), static_cast<uint32_t>(end.size()));
-        // The results end the game; the orders take both machines back to
-        // the exchange's start.
-        EXPECT_EQ(mLocal.mTCPIPPhase, marker == 10 ? phase : 6);
-        EXPECT_EQ(mLocal.mTurnClockStart, 98765);
+        EXPECT_EQ(mLocal.mTCPIPPhase, marker == 10 ? 19 : 12);
+        EXPECT_EQ(mLocal.mTurnClockStart, 0);
         EXPECT_TRUE(mLocal.mComputesTurn);
         EXPECT_EQ(mLocal.mRandomSeed, 4321);
         EXPECT_STREQ(mLocal.mPasswordHash[1].GetCString(), "alt");
         EXPECT_EQ(mLocal.mIncomingTurnFile, nullptr);
         EXPECT_EQ(BattleBytesAsCurrent(mRunning.get()), before);
-        EXPECT_EQ(mLocal.mNetworkReport, marker == 10 ? kConfirmFileNotHad : kConfirmExchangeAgain);
-        ASSERT_FALSE(mLocal.forced.empty());
-        // The peer learns that the file came whole but did not read.
-        EXPECT_EQ(mLocal.forced.back(), (Bytes{22, uint8_t(marker | 0x80)}));
+        EXPECT_EQ(mLocal.mNetworkReport, kConfirmConnectionBroken);
+        // Only the results' arrival was answered (packet 13, first).
+        EXPECT_EQ(mLocal.forced, marker == 10 ? std::vector<Bytes>{Bytes{13}} : std::vector<Bytes>{});
     }
 }
 
@@ -470,24 +462,31 @@ TEST_F(MergeTest, ComputingSideSendsTheResultsWithTheirLengthAndTheOtherWaits) {
     EXPECT_TRUE(mOther->GetUnitFromUniqueID(freed->UniqueID())->mFreed);
 }
 
-TEST_F(MergeTest, ReplayEndStepsAndTheClockPulledBack) {
+// The end of a replay: the host draws the next turn's seed and the clock is
+// pulled back to the plain limit whatever the phase; 20 becomes 10, 21
+// becomes 12 with the kept orders merged, every other phase 6.
+TEST_F(MergeTest, ReplayEndStepsTheSeedAndTheClockPulledBack) {
     mLocal.mTurnTimeLimit = 60000;
     struct Case {
         int32_t from, to;
     };
-    for (Case c : {Case{19, 6}, Case{20, 10}, Case{21, 12}, Case{7, 7}}) {
+    for (Case c : {Case{19, 6}, Case{20, 10}, Case{21, 12}, Case{7, 6}}) {
         mLocal.mTCPIPPhase = c.from;
         mLocal.mTurnClockStart = static_cast<int32_t>(mLocal.now - 1000);
         mLocal.mClockWasRunning = true;
+        const bool host = mLocal.mIsHost;
+        mLocal.mIsHost = true;
+        mLocal.mRandomSeed = 7;
         // The peer's orders came during the replay: merged at its end.
         if (c.from == 21) Receive(TurnFile(mOther.get(), false));
+        const uint16_t seedBefore = mLocal.mRandomSeed;
         mLocal.TCPIPReplayEnded();
+        mLocal.mIsHost = host;
         EXPECT_EQ(mLocal.mTCPIPPhase, c.to) << c.from;
         EXPECT_EQ(mLocal.mNetworkReport, -1) << c.from;
-        if (c.from != 7) {
-            EXPECT_EQ(mLocal.TCPIPTimeRemaining(), 60u) << c.from;
-            EXPECT_FALSE(mLocal.mClockWasRunning);
-        }
+        EXPECT_EQ(mLocal.TCPIPTimeRemaining(), 60u) << c.from;
+        EXPECT_FALSE(mLocal.mClockWasRunning);
+        if (c.from != 21) EXPECT_NE(mLocal.mRandomSeed, seedBefore) << "no seed drawn from " << c.from;
     }
 }
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "app/GRadioInputView.h"
@@ -15,7 +16,7 @@
 #include "scenarios/OperationFixture.h"
 #include "battle/Campaign.h"
 #include "battle/GameFile.h"
-#include "engine/GEncoder.h"
+#include "engine/GOLTA.h"
 #include "engine/GOLTAFont.h"
 #include "map/Map.h"
 
@@ -42,6 +43,10 @@ public:
         forcedInPhase.push_back(mTCPIPPhase);
         return 0;
     }
+    void GoButtonChanged(bool shown) override {
+        goShown.push_back(shown);
+        MVApplication::GoButtonChanged(shown);
+    }
     void Packet(const Bytes& bytes) { ReceivePacket(bytes.data(), static_cast<uint32_t>(bytes.size())); }
     void GiveOutgoing(const Bytes& bytes) {
         auto* file = new GFile;
@@ -51,9 +56,6 @@ public:
         mOutgoingTurnFile = file;
         mBytesToSend = static_cast<int32_t>(bytes.size());
         mPendingChunk = 0;
-        mOutgoingIndex = 0;
-        mOutgoingLength = static_cast<uint32_t>(bytes.size());
-        mOutgoingCRC = ComputeCRC32(bytes.data(), bytes.size());
     }
     Bytes Incoming() {
         Bytes bytes;
@@ -73,6 +75,7 @@ public:
     int refuse = 0;
     std::vector<Bytes> offered, sent, forced;
     std::vector<int32_t> forcedInPhase; // the phase each forced record left in
+    std::vector<bool> goShown;          // the waiting view shown or hidden, in order
 };
 
 Bytes Pattern(size_t n) {
@@ -82,19 +85,11 @@ Bytes Pattern(size_t n) {
     return bytes;
 }
 
-// A chunk of a turn file as the sender frames it: type, index, data.
-Bytes Chunk(uint8_t type, uint32_t index, const Bytes& data) {
-    Bytes bytes{type, uint8_t(index >> 24), uint8_t(index >> 16), uint8_t(index >> 8), uint8_t(index)};
+// A chunk of a turn file as the sender frames it: type, data.
+Bytes Chunk(uint8_t type, const Bytes& data) {
+    Bytes bytes{type};
     bytes.insert(bytes.end(), data.begin(), data.end());
     return bytes;
-}
-
-// The end marker of a whole file: type, its length and CRC-32.
-Bytes Marker(uint8_t type, const Bytes& file) {
-    const uint32_t n = static_cast<uint32_t>(file.size());
-    const uint32_t crc = ComputeCRC32(file.data(), file.size());
-    return Bytes{type,          uint8_t(n >> 24),   uint8_t(n >> 16),  uint8_t(n >> 8), uint8_t(n),
-                 uint8_t(crc >> 24), uint8_t(crc >> 16), uint8_t(crc >> 8), uint8_t(crc)};
 }
 
 class TwoPlayersTest : public testing::Test {
@@ -125,12 +120,11 @@ TEST_F(TwoPlayersTest, ChunksAreAtMost8191BytesAndEndWithTheMarker) {
         Bytes joined;
         for (size_t i = 0; i < c.chunks.size(); ++i) {
             EXPECT_EQ(app.sent[i][0], 6);
-            EXPECT_EQ(app.sent[i].size(), c.chunks[i] + 5);
-            EXPECT_EQ(Bytes(app.sent[i].begin(), app.sent[i].begin() + 5), Chunk(6, uint32_t(i), {}));
-            joined.insert(joined.end(), app.sent[i].begin() + 5, app.sent[i].end());
+            EXPECT_EQ(app.sent[i].size(), c.chunks[i] + 1);
+            joined.insert(joined.end(), app.sent[i].begin() + 1, app.sent[i].end());
         }
         EXPECT_EQ(joined, file);
-        EXPECT_EQ(app.sent.back(), Marker(7, file));
+        EXPECT_EQ(app.sent.back(), Bytes{7});
         EXPECT_EQ(app.mOutgoingTurnFile, nullptr);
     }
 }
@@ -147,7 +141,7 @@ TEST_F(TwoPlayersTest, RefusedChunkAndMarkerAreOfferedAgainUnchanged) {
     ASSERT_EQ(mApp.sent.size(), 3u);
     EXPECT_EQ(mApp.offered[0], mApp.sent[0]);
     EXPECT_EQ(mApp.sent[0][0], 9);
-    EXPECT_EQ(mApp.sent[2], Marker(10, file));
+    EXPECT_EQ(mApp.sent[2], Bytes{10});
 
     // A refused end marker keeps the file until it is accepted.
     NetApp app;
@@ -158,7 +152,7 @@ TEST_F(TwoPlayersTest, RefusedChunkAndMarkerAreOfferedAgainUnchanged) {
     app.SendTCPIPFile();
     ASSERT_EQ(app.sent.size(), 2u);
     EXPECT_EQ(app.sent[0][0], 4);
-    EXPECT_EQ(app.sent[1], Marker(5, Pattern(10)));
+    EXPECT_EQ(app.sent[1], Bytes{5});
 
     NetApp late;
     late.mConnectionType = 2;
@@ -177,7 +171,7 @@ TEST_F(TwoPlayersTest, AProgramInTheBackgroundStillSendsItsTurnFile) {
     mApp.GiveOutgoing(file);
     mApp.DoBackgroundWork();
     ASSERT_EQ(mApp.sent.size(), 3u);
-    EXPECT_EQ(mApp.sent[2], Marker(10, file));
+    EXPECT_EQ(mApp.sent[2], Bytes{10});
     EXPECT_EQ(mApp.mTCPIPPhase, 17);
 
     // Not in a TCP/IP game: nothing is sent.
@@ -209,272 +203,11 @@ TEST_F(TwoPlayersTest, ReceivedChunksRebuildTheFileAndAZeroLengthWriteMakesNone)
     EXPECT_EQ(mApp.Incoming(), file);
 }
 
-TEST_F(TwoPlayersTest, ATurnFileIsTakenOnlyWholeAndInOrder) {
-    NetApp sender;
-    sender.mConnectionType = 2;
-    sender.mTCPIPPhase = 7;
-    const Bytes file = Pattern(17000);
-    sender.GiveOutgoing(file);
-    sender.SendTCPIPFile();
-    ASSERT_EQ(sender.sent.size(), 4u); // three chunks and the marker
-    const std::vector<Bytes>& r = sender.sent;
-
-    struct Case {
-        const char* what;
-        std::vector<Bytes> records;
-        bool taken;
-    };
-    Bytes badCheck = r[3];
-    badCheck[8] ^= 1;
-    const Case cases[] = {
-        {"as sent", {r[0], r[1], r[2], r[3]}, true},
-        {"a chunk twice", {r[0], r[1], r[1], r[2], r[3]}, true},
-        {"the marker twice", {r[0], r[1], r[2], r[3], r[3]}, true},
-        {"chunks swapped", {r[0], r[2], r[1], r[3]}, false},
-        {"cut short", {r[0], r[1], r[3]}, false},
-        {"a wrong check value", {r[0], r[1], r[2], badCheck}, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        NetApp peer;
-        peer.mConnectionType = 2;
-        peer.mTCPIPPhase = 19; // replaying: the orders wait for its end
-        for (const Bytes& record : c.records)
-            peer.Packet(record);
-        if (c.taken) {
-            EXPECT_EQ(peer.mTCPIPPhase, 21);
-            EXPECT_EQ(peer.Incoming(), file);
-            EXPECT_TRUE(peer.forced.empty());
-            continue;
-        }
-        // Nothing of it stays, the turn does not go on, and the file is
-        // asked for again; the connection stays.
-        EXPECT_EQ(peer.mIncomingTurnFile, nullptr);
-        EXPECT_EQ(peer.mTCPIPPhase, 20);
-        EXPECT_FALSE(peer.mPeerDiedMessageOff);
-        ASSERT_EQ(peer.forced.size(), 1u);
-        EXPECT_EQ(peer.forced[0], (Bytes{21, 7}));
-        // A sending that brings its marker alone is refused too and asked
-        // for again; a late chunk of a refused sending that comes while the
-        // file is asked for is only dropped: the file sent whole right after
-        // it is taken.
-        peer.Packet(r[3]);
-        ASSERT_EQ(peer.forced.size(), 2u);
-        EXPECT_EQ(peer.forced[1], (Bytes{21, 7}));
-        peer.Packet(r[2]);
-        for (const Bytes& record : r)
-            peer.Packet(record);
-        EXPECT_EQ(peer.forced.size(), 2u);
-        EXPECT_EQ(peer.mTCPIPPhase, 21);
-        EXPECT_EQ(peer.Incoming(), file);
-        EXPECT_EQ(peer.mNetworkReport, -1);
-    }
-}
-
-TEST_F(TwoPlayersTest, AFileAskedForAgainGoesOutAsItWasSentAndIsGivenUpAfterThreeTries) {
-    NetApp sender;
-    sender.mConnectionType = 2;
-    sender.mTCPIPPhase = 16; // results
-    const Bytes file = Pattern(9000);
-    sender.GiveOutgoing(file);
-    sender.mOutgoingBytes = file;
-    sender.SendTCPIPFile();
-    ASSERT_EQ(sender.sent.size(), 3u);
-    const std::vector<Bytes> first = sender.sent;
-    sender.sent.clear();
-    // Asked again, it goes out chunk by chunk in the idle pass, a refused
-    // record offered again, until the end marker.
-    sender.mTCPIPPhase = 17;
-    sender.Packet({21, 10});
-    sender.refuse = 1;
-    sender.TCPIPIdleStep();
-    sender.TCPIPIdleStep();
-    EXPECT_EQ(sender.sent, first);
-    EXPECT_EQ(sender.mTCPIPPhase, 17);
-    // A file never sent cannot be had: the asker is told.
-    sender.forced.clear();
-    sender.Packet({21, 5});
-    ASSERT_EQ(sender.forced.size(), 1u);
-    EXPECT_EQ(sender.forced[0], (Bytes{22, 5}));
-    EXPECT_EQ(sender.mNetworkReport, kConfirmFileNotHad);
-    EXPECT_TRUE(sender.mPeerDiedMessageOff);
-
-    // The receiver refuses a wrong check value three times: it asks twice,
-    // then gives up, tells the peer and ends the connection.
-    NetApp peer;
-    peer.mConnectionType = 2;
-    peer.mTCPIPPhase = 18;
-    Bytes wrong = first[2];
-    wrong[8] ^= 1;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        peer.Packet(first[0]);
-        peer.Packet(first[1]);
-        peer.Packet(wrong);
-    }
-    std::vector<Bytes> asks;
-    for (const Bytes& record : peer.forced)
-        if (record[0] == 21 || record[0] == 22) asks.push_back(record);
-    EXPECT_EQ(asks, (std::vector<Bytes>{{21, 10}, {21, 10}, {22, 10}}));
-    EXPECT_EQ(peer.mNetworkReport, kConfirmFileNotHad);
-    EXPECT_TRUE(peer.mPeerDiedMessageOff);
-    EXPECT_EQ(peer.mIncomingTurnFile, nullptr);
-    EXPECT_EQ(peer.mTCPIPPhase, 18);
-    // The peer's word that it gave up is told here the same way.
-    NetApp other;
-    other.mConnectionType = 2;
-    other.Packet({22, 10});
-    EXPECT_EQ(other.mNetworkReport, kConfirmFileNotHad);
-
-    // A first orders file given up takes both machines back to the
-    // exchange's start, the connection kept: the sender to its orders, the
-    // receiver to its orders or its replay.
-    for (const auto& phases : std::vector<std::array<int32_t, 2>>{{8, 6}, {7, 6}, {11, 6}, {20, 19}}) {
-        NetApp back;
-        back.mConnectionType = 2;
-        back.mTCPIPPhase = phases[0];
-        back.mAwaitedMarker = 7;
-        back.Packet({22, 7});
-        EXPECT_EQ(back.mTCPIPPhase, phases[1]) << phases[0];
-        EXPECT_EQ(back.mNetworkReport, kConfirmExchangeAgain);
-        EXPECT_FALSE(back.mPeerDiedMessageOff);
-        EXPECT_EQ(back.mAwaitedMarker, 0);
-    }
-}
-
-TEST_F(TwoPlayersTest, SecondOrdersGivenUpGoBackOnlyWhereNothingWasComputed) {
-    // Made first: an application clears the battle pointer when it is made.
-    NetApp receiver, sender, other, setUp;
-    NetApp computed[3];
-    for (NetApp* app : {&receiver, &sender, &other, &setUp, &computed[0], &computed[1], &computed[2]})
-        app->mConnectionType = 2;
-    gBattle = MakeTestBattle("Zweite").release();
-    gBattle->mSetupPhase = false;
-    // The receiver computes: it waits for the file again, the sender (which
-    // only waits for the results) gives GO again.
-    receiver.mComputesTurn = true;
-    receiver.mTCPIPPhase = 9;
-    const Bytes wrong = Marker(5, {1, 2, 3});
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        receiver.Packet(Chunk(4, 0, {1, 2}));
-        receiver.Packet(wrong);
-    }
-    EXPECT_EQ(receiver.forced.back(), (Bytes{22, 5}));
-    EXPECT_EQ(receiver.mTCPIPPhase, 8);
-    EXPECT_EQ(receiver.mNetworkReport, kConfirmExchangeAgain);
-    EXPECT_FALSE(receiver.mPeerDiedMessageOff);
-    sender.mTCPIPPhase = 15;
-    sender.Packet({22, 5});
-    EXPECT_EQ(sender.mTCPIPPhase, 12);
-    EXPECT_EQ(sender.mNetworkReport, kConfirmExchangeAgain);
-    // The sender computed (it sends or shows its results): the game ends on
-    // both; so it does in the set-up, whose end cannot be taken back.
-    const int32_t phases[3] = {16, 17, 19};
-    for (int i = 0; i < 3; ++i) {
-        computed[i].mTCPIPPhase = phases[i];
-        computed[i].Packet({22, 5});
-        EXPECT_EQ(computed[i].mNetworkReport, kConfirmFileNotHad) << phases[i];
-        EXPECT_TRUE(computed[i].mPeerDiedMessageOff);
-    }
-    other.mComputesTurn = false;
-    other.mTCPIPPhase = 9;
-    other.mFileAttempts = 2;
-    other.Packet(Chunk(4, 0, {1, 2}));
-    other.Packet(wrong);
-    EXPECT_EQ(other.mNetworkReport, kConfirmFileNotHad);
-    gBattle->mSetupPhase = true;
-    setUp.mComputesTurn = true;
-    setUp.mTCPIPPhase = 9;
-    setUp.mFileAttempts = 2;
-    setUp.Packet(Chunk(4, 0, {1, 2}));
-    setUp.Packet(wrong);
-    EXPECT_EQ(setUp.mNetworkReport, kConfirmFileNotHad);
-    delete gBattle;
-    gBattle = nullptr;
-}
-
-// Results that cannot be had: the machine that waited for them computes the
-// turn and tells the peer only then, so the peer's replay, and the next
-// orders it sends at its end, come after this machine's replay has begun.
-// Those orders are taken during the replay as usual.
-TEST_F(TwoPlayersTest, ResultsGivenUpAreToldOnlyOnceComputedAndTheNextOrdersWaitForTheReplay) {
-    NetApp waited, computer;
-    for (NetApp* app : {&waited, &computer})
-        app->mConnectionType = 2;
-    gBattle = MakeTestBattle("Ergebnis").release();
-    gBattle->mSetupPhase = false;
-    waited.mSide = 1;
-    waited.mComputesTurn = false;
-    waited.mTCPIPPhase = 18;
-    const Bytes wrong = Marker(10, {1, 2, 3});
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        waited.Packet(Chunk(9, 0, {1, 2}));
-        waited.Packet(wrong);
-    }
-    ASSERT_FALSE(waited.forced.empty());
-    EXPECT_EQ(waited.forced.back(), (Bytes{22, 10}));
-    EXPECT_EQ(waited.forcedInPhase.back(), 19) << "told before its own turn was computed";
-    EXPECT_EQ(waited.mTCPIPPhase, 19);
-    EXPECT_FALSE(waited.mComputesTurn);
-    EXPECT_EQ(waited.mNetworkReport, kConfirmResultsComputedHere);
-    EXPECT_FALSE(waited.mPeerDiedMessageOff);
-    // The computing machine, still sending or waiting for the answer,
-    // replays its own results.
-    for (const int32_t phase : {16, 17}) {
-        computer.mTCPIPPhase = phase;
-        computer.mNetworkReport = -1;
-        computer.Packet({22, 10});
-        EXPECT_EQ(computer.mTCPIPPhase, 19) << phase;
-        EXPECT_EQ(computer.mNetworkReport, kConfirmResultsComputedHere);
-    }
-    // Its next orders reach the waiting machine in its replay.
-    const Bytes orders = {4, 5, 6};
-    waited.Packet(Chunk(6, 0, orders));
-    waited.Packet(Marker(7, orders));
-    EXPECT_EQ(waited.mTCPIPPhase, 21);
-    delete gBattle;
-    gBattle = nullptr;
-}
-
-TEST_F(TwoPlayersTest, DigestsOfOneTurnAreComparedAndADifferenceStopsThePlay) {
-    auto digest = [](uint32_t turn, uint64_t value) {
-        Bytes b{20, uint8_t(turn >> 24), uint8_t(turn >> 16), uint8_t(turn >> 8), uint8_t(turn)};
-        for (int shift = 56; shift >= 0; shift -= 8)
-            b.push_back(uint8_t(value >> shift));
-        return b;
-    };
-    mApp.mTCPIPPhase = 6;
-    // The peer's digest of another turn waits; that of this turn is equal.
-    mApp.mOwnDigestTurn = 3;
-    mApp.mOwnDigest = 0x0123456789ABCDEFull;
-    mApp.Packet(digest(2, 0x0123456789ABCDEFull));
-    EXPECT_EQ(mApp.mDigestsAgreed, 0);
-    mApp.Packet(digest(3, 0x0123456789ABCDEFull));
-    EXPECT_EQ(mApp.mDigestsAgreed, 1);
-    EXPECT_FALSE(mApp.mBattlesDiffer);
-    EXPECT_FALSE(mApp.ProhibitOrdersDueToTCPIP());
-    // A difference in the last byte: reported, and no GO or order after it.
-    mApp.mOwnDigestTurn = 4;
-    mApp.Packet(digest(4, 0x0123456789ABCDEEull));
-    EXPECT_TRUE(mApp.mBattlesDiffer);
-    EXPECT_EQ(mApp.mNetworkReport, kConfirmBattlesDiffer);
-    EXPECT_TRUE(mApp.mPeerDiedMessageOff);
-    EXPECT_TRUE(mApp.ProhibitOrdersDueToTCPIP());
-    EXPECT_FALSE(mApp.GoButton());
-    EXPECT_EQ(mApp.mTCPIPPhase, 6);
-    // Turn files are no longer taken.
-    mApp.Packet(Chunk(6, 0, {1, 2, 3}));
-    EXPECT_EQ(mApp.mTCPIPPhase, 6);
-    EXPECT_EQ(mApp.mIncomingTurnFile, nullptr);
-    mApp.ResetExchangeChecks();
-    EXPECT_FALSE(mApp.mBattlesDiffer);
-    EXPECT_EQ(mApp.mNetworkReport, -1);
-}
-
 // ---- Packets by phase ------------------------------------------------------------
 
 TEST_F(TwoPlayersTest, FirstOrdersChunkInTheOrdersPhaseMovesOnAndIsKept) {
     mApp.mTCPIPPhase = 6;
-    mApp.Packet(Chunk(6, 0, {1, 2, 3}));
+    mApp.Packet(Chunk(6, {1, 2, 3}));
     EXPECT_EQ(mApp.mTCPIPPhase, 10);
     EXPECT_EQ(mApp.Incoming(), (Bytes{1, 2, 3}));
 }
@@ -484,13 +217,13 @@ TEST_F(TwoPlayersTest, MalformedAndUnexpectedPacketsAreIgnored) {
     for (const Bytes& bad :
          {Bytes{}, Bytes{0}, Bytes{20}, Bytes{255, 1}, Bytes{6}, Bytes{15, 0}, Bytes{16}, Bytes{12, 0, 0, 1},
           Bytes{1, 0, 0, 0, 0, 0}, Bytes{19, 'a', 'b'}, Bytes{4, 1, 2}, Bytes{9, 1}, Bytes{13}, Bytes{11},
-          Bytes{6, 0, 0, 0, 0}, Bytes{7}, Bytes{10, 1, 2}}) {
+          Bytes{5, 0}, Bytes{7}, Bytes{10, 1, 2}}) {
         mApp.Packet(bad);
         EXPECT_EQ(mApp.mTCPIPPhase, 6);
         EXPECT_EQ(mApp.mIncomingTurnFile, nullptr);
         EXPECT_FALSE(mApp.mPeerPause);
     }
-    Bytes huge(8197, 6);
+    Bytes huge(8193, 6);
     mApp.Packet(huge);
     EXPECT_EQ(mApp.mTCPIPPhase, 6);
     EXPECT_TRUE(mApp.forced.empty());
@@ -513,7 +246,7 @@ TEST_F(TwoPlayersTest, BothPressingGoTheJoiningSideGivesWay) {
     joiner.mIsHost = false;
     joiner.mTCPIPPhase = 7;
     joiner.GiveOutgoing(Pattern(100));
-    joiner.Packet(Chunk(6, 0, {9, 9}));
+    joiner.Packet(Chunk(6, {9, 9}));
     EXPECT_EQ(joiner.mTCPIPPhase, 11);
     EXPECT_EQ(joiner.mOutgoingTurnFile, nullptr);
     EXPECT_EQ(joiner.mBytesToSend, 0);
@@ -522,7 +255,7 @@ TEST_F(TwoPlayersTest, BothPressingGoTheJoiningSideGivesWay) {
     mApp.mIsHost = true;
     mApp.mTCPIPPhase = 7;
     mApp.GiveOutgoing(Pattern(100));
-    mApp.Packet(Chunk(6, 0, {9, 9}));
+    mApp.Packet(Chunk(6, {9, 9}));
     EXPECT_EQ(mApp.mTCPIPPhase, 7);
     EXPECT_NE(mApp.mOutgoingTurnFile, nullptr);
     EXPECT_EQ(mApp.mIncomingTurnFile, nullptr);
@@ -531,26 +264,28 @@ TEST_F(TwoPlayersTest, BothPressingGoTheJoiningSideGivesWay) {
     NetApp waiting;
     waiting.mConnectionType = 2;
     waiting.mTCPIPPhase = 8;
-    waiting.Packet(Chunk(4, 0, {5}));
+    waiting.Packet(Chunk(4, {5}));
     EXPECT_EQ(waiting.mTCPIPPhase, 9);
     EXPECT_EQ(waiting.Incoming(), Bytes{5});
 }
 
 TEST_F(TwoPlayersTest, ResultsAreCountedBackAndTheHandshakeAnswersTheBuild) {
     mApp.mTCPIPPhase = 15;
-    mApp.Packet(Chunk(9, 0, {1, 2, 3}));
-    mApp.Packet(Chunk(9, 1, {4}));
+    mApp.Packet(Chunk(9, {1, 2, 3}));
+    mApp.Packet(Chunk(9, {4}));
     EXPECT_EQ(mApp.mTCPIPPhase, 18);
     ASSERT_EQ(mApp.forced.size(), 2u);
     EXPECT_EQ(mApp.forced[0], (Bytes{12, 0, 0, 0, 3}));
     EXPECT_EQ(mApp.forced[1], (Bytes{12, 0, 0, 0, 4}));
-    // A whole results file that does not decompress is dropped unmerged:
-    // the replay does not start, and both players are told.
-    mApp.Packet(Marker(10, {1, 2, 3, 4}));
-    EXPECT_EQ(mApp.forced.back(), (Bytes{22, 0x8A}));
-    EXPECT_EQ(mApp.mTCPIPPhase, 18);
+    // The results' end marker is answered with packet 13 before anything
+    // else; a results file that does not decompress then ends the game as a
+    // lost connection does: the replay does not start from it.
+    mApp.Packet(Bytes{10});
+    ASSERT_EQ(mApp.forced.size(), 3u);
+    EXPECT_EQ(mApp.forced[2], Bytes{13});
+    EXPECT_EQ(mApp.forcedInPhase[2], 18);
     EXPECT_EQ(mApp.mIncomingTurnFile, nullptr);
-    EXPECT_EQ(mApp.mNetworkReport, kConfirmFileNotHad);
+    EXPECT_EQ(mApp.mNetworkReport, kConfirmConnectionBroken);
 
     NetApp joiner;
     joiner.mConnectionType = 2;
@@ -789,7 +524,30 @@ TEST_F(TwoPlayersTest, RadioLinesWrapToTheWidth) {
     GString255 wide("WWWWWWWW");
     narrow.AddRadioText(&wide, 0);
     EXPECT_LE(narrow.mRadioLine[0].GetLength(), 2);
+    // A text whose first cut is blanks only keeps that line; only an
+    // indented continuation of nothing but blanks ends the wrapping.
+    NetApp blanks;
+    blanks.mRadioWidest = 8;
+    GString255 spaced("            W");
+    blanks.AddRadioText(&spaced, 0);
+    EXPECT_GT(blanks.mRadioLine[0].GetLength(), 0);
+    EXPECT_EQ(blanks.mRadioLine[1].GetLength(), 0);
     GOLTAFonts::Release();
+}
+
+// The radio input takes one line of min(width / 24, 85) characters,
+// whatever the lines it is shown in.
+TEST_F(TwoPlayersTest, RadioInputTakesAtMostAWidthsCharacters) {
+    for (const auto& [width, characters] : {std::pair{800, 33}, std::pair{1280, 53}, std::pair{2400, 85}}) {
+        SCOPED_TRACE(width);
+        auto* map = new GView;
+        map->IView(nullptr, 0, 0, width, 600);
+        mApp.MakeRadioInput(map);
+        ASSERT_NE(mApp.mRadioInput, nullptr);
+        EXPECT_EQ(mApp.mRadioInput->GetCapacity(), characters);
+        delete map;
+        mApp.mRadioInput = nullptr;
+    }
 }
 
 // ---- Hotseat and e-mail hand-over ------------------------------------------------------
@@ -954,15 +712,47 @@ TEST_F(TwoPlayersTest, TypedRadioLineShowsHereAndGoesOutWithItsZeroByte) {
 
 TEST_F(TwoPlayersTest, GoStopsTheClockAndRemembersItRan) {
     mApp.mTurnClockStart = 12345;
-    mApp.mTCPIPPhase = 8;
-    EXPECT_FALSE(mApp.GoButton());
+    mApp.GoStopsTurnClock();
     EXPECT_TRUE(mApp.mClockWasRunning);
     EXPECT_EQ(mApp.mTurnClockStart, 0);
+    mApp.GoStopsTurnClock();
+    EXPECT_FALSE(mApp.mClockWasRunning);
     mApp.mTCPIPPhase = 14;
     mApp.mOwnPauseRequest = mApp.mPeerPause = true;
     EXPECT_TRUE(mApp.GoButton());
-    EXPECT_FALSE(mApp.mClockWasRunning);
     EXPECT_FALSE(mApp.mOwnPauseRequest || mApp.mPeerPause);
+}
+
+// GO stops the turn clock before anything else, the night question of an
+// operation included; over TCP/IP it hides the waiting view before it asks
+// whether to go on, so that GO cannot be given twice while orders go out.
+TEST_F(TwoPlayersTest, GoStopsTheClockFirstAndHidesTheWaitingView) {
+    gBattle = MakeTestBattle("Nacht").release();
+    gBattle->mHost = &mApp;
+    gCampaign = new Campaign;
+    gBattle->mSetupPhase = true;
+    gBattle->mTimeOfDay = kNight;
+    const Affiliation viewer = mApp.ViewingSide();
+    gCampaign->mSideValue[viewer] = 0;
+    gCampaign->mNightQuestion[viewer] = true;
+    mApp.mTurnClockStart = 12345;
+    gBattle->HandleCommand(9);
+    EXPECT_TRUE(gBattle->mSetupPhase) << "the night question waits";
+    EXPECT_EQ(mApp.mTurnClockStart, 0);
+    EXPECT_TRUE(mApp.mClockWasRunning);
+    delete gCampaign;
+    gCampaign = nullptr;
+
+    // A turn's GO while the own orders go out: hidden, and nothing more.
+    gBattle->mSetupPhase = false;
+    mApp.mPlayers = 2;
+    mApp.mTCPIPPhase = 8;
+    mApp.goShown.clear();
+    gBattle->HandleCommand(9);
+    EXPECT_EQ(mApp.goShown, std::vector<bool>{false});
+    EXPECT_EQ(mApp.mTCPIPPhase, 8);
+    delete gBattle;
+    gBattle = nullptr;
 }
 
 // ---- The e-mail operation's battle counter --------------------------------------------
@@ -1070,30 +860,49 @@ TEST_F(TwoPlayersTest, NextOperationBattleHostWaitsAndJoiningSideReportsReady) {
     gCampaign = nullptr;
 }
 
-TEST_F(TwoPlayersTest, ResultScreenTellsThePeerTheBattleIsOver) {
-    // Made first: an application clears the battle pointer when it is made.
-    NetApp peer;
-    peer.mConnectionType = 2;
-    peer.mTCPIPPhase = 23;
-    gBattle = MakeTestBattle("Ende").release();
-    mApp.mTCPIPPhase = 6;
-    mApp.ShowResult(true, false);
-    EXPECT_EQ(mApp.mTCPIPPhase, 23);
-    EXPECT_EQ(mApp.forced, std::vector<Bytes>{Bytes{17}});
+// The result screen tells the peer that the battle is over (packet 17),
+// unless an operation goes on over the connection to its next battle.
+TEST_F(TwoPlayersTest, ResultScreenTellsThePeerTheBattleIsOverUnlessTheOperationGoesOn) {
+    struct Case {
+        const char* what;
+        bool operation;
+        std::vector<Bytes> sent;
+    };
+    for (const Case& c : {Case{"a battle", false, {Bytes{17}}}, Case{"an operation going on", true, {}}}) {
+        SCOPED_TRACE(c.what);
+        NetApp app;
+        app.mConnectionType = 2;
+        app.mTCPIPPhase = 6;
+        if (c.operation) {
+            gCampaign = MakeTestOperation();
+            ASSERT_NE(gCampaign, nullptr);
+            gBattle = gCampaign->StepToNextBattle(nullptr, 1, &app);
+        } else {
+            gBattle = MakeTestBattle("Ende").release();
+        }
+        ASSERT_NE(gBattle, nullptr);
+        app.ShowResult(true, false);
+        EXPECT_EQ(app.mTCPIPPhase, 23);
+        EXPECT_EQ(app.forced, c.sent);
+        delete gBattle;
+        gBattle = nullptr;
+        delete gCampaign;
+        gCampaign = nullptr;
+    }
     // The peer's packet 17 silences a later connection loss.
-    peer.Packet({17});
-    EXPECT_TRUE(peer.mPeerDiedMessageOff);
-    delete gBattle;
-    gBattle = nullptr;
+    mApp.mTCPIPPhase = 23;
+    mApp.Packet({17});
+    EXPECT_TRUE(mApp.mPeerDiedMessageOff);
 }
 
 // A scenario end marker with nothing before it is an empty file: the joining
-// side asks for it again, as for one that does not read.
-TEST_F(TwoPlayersTest, AnEmptyScenarioIsAskedForAgain) {
+// side has no game to play and ends the connection, as for one that does
+// not read.
+TEST_F(TwoPlayersTest, AnEmptyScenarioEndsTheConnection) {
     mApp.mIsHost = false;
     mApp.mTCPIPPhase = 5;
-    mApp.Packet(Marker(5, {}));
-    ASSERT_EQ(mApp.forced.size(), 1u);
-    EXPECT_EQ(mApp.forced[0], (Bytes{21, 5}));
-    EXPECT_EQ(mApp.mTCPIPPhase, 5);
+    mApp.Packet(Bytes{5});
+    EXPECT_TRUE(mApp.forced.empty());
+    EXPECT_EQ(mApp.mNetworkReport, kConfirmConnectionBroken);
+    EXPECT_EQ(gBattle, nullptr);
 }
