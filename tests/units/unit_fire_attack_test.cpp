@@ -71,9 +71,7 @@ TEST_F(AttackRules, TheExpectedErrorLeadsAMovingTargetByHalfItsDrift) {
     float ex0, ey0, ex1, ey1;
     firer->CalculatePlacedShellError(true, false, target, 1300.0f, 1000.0f, 40, kWClassSpecial, false,
                                      kAmmoHE, &ex0, &ey0);
-    const struct {
-        float speed, lead;
-    } cases[] = {{-0.5f, 20.0f}, {5.0f, 60.0f}};
+    const struct { float speed, lead; } cases[] = {{-0.5f, 20.0f}, {5.0f, 60.0f}};
     for (const auto& c : cases) {
         target->mPlaybackSpeed = c.speed;
         firer->CalculatePlacedShellError(true, false, target, 1300.0f, 1000.0f, 40, kWClassSpecial, false,
