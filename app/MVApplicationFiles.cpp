@@ -201,8 +201,7 @@ bool MVApplication::LoadGame(GFile* file, ScenarioSnapshot* snap) {
     if (gBattle) mLastSaveName = mScenarioFileName;
     // A game begins as in a program just started: what the last game left
     // in the program's globals goes (docs/architecture.md, "What a game
-    // leaves set").
-    ForgetTakenNames();
+    // leaves set"), but for the leaders' taken names, kept for the run.
     return true;
 }
 

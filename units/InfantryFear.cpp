@@ -184,8 +184,9 @@ void Infantry::MaybePanic(bool force, bool directional, float tx, float ty, bool
             CoverMove(false, directional, tx, ty);
         }
     } else if (b == 3) {
+        // The pace walked decides, not the one the waypoint orders.
         const bool keepsGoing = HasMovementOrders() && UnitUnderWay(*this) &&
-                                gMovementSpeedChart[mWaypoints[0].mOrder].mSeeksCover == 0;
+                                gMovementSpeedChart[mMoveSpeed].mSeeksCover == 0;
         if (!keepsGoing) CoverMove(true, directional, tx, ty);
     } else {
         CoverMove(true, directional, tx, ty);

@@ -130,13 +130,14 @@ void Infantry::Move() {
     }
 
     bool reached = false;
-    if (w.mOrder == kPaceTurn) {
+    const bool turnOnly = w.mOrder == kPaceTurn;
+    if (turnOnly) {
         w.mX = mX;
         w.mY = mY;
         reached = true;
     } else if (w.mOrder == kPaceSewer) {
         if (mZ > kSewerDepth) {
-            mZ = std::fmax(mZ - kStairStep, kSewerDepth);
+            mZ -= kStairStep;
             gPacket = true;
             return;
         }
@@ -177,11 +178,8 @@ void Infantry::Move() {
             time = static_cast<int32_t>((1.2 * RandomFraction() + 0.8) * time);
         }
         mSewerTime = static_cast<int16_t>(time);
-        Waypoint& exit = mWaypoints[1];
-        exit = w;
-        exit.mX = ex;
-        exit.mY = ey;
-        exit.mZ = GroundAt(ex, ey);
+        mWaypoints[1].mX = ex; // the second waypoint keeps all else it held
+        mWaypoints[1].mY = ey;
         mZ = 0.0f;
         mHeading = static_cast<float>(RandomFraction() * 360.0);
         mTurnRate = 0.0f;
@@ -294,5 +292,7 @@ void Infantry::Move() {
                     0.5f));
         }
     }
-    LookAhead();
+    // Only a slice that weighed its arrival looks ahead: a turn on the spot
+    // never did, and the speed left from the last leg must not steer it.
+    if (!turnOnly) LookAhead();
 }

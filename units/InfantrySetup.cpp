@@ -489,8 +489,7 @@ void Infantry::ConcatName(GString* text, bool longForm) {
         text->ConcatRez(HasOrdnance(false, false) ? 1120 : 1123);
         return;
     }
-    // Not seen at all: the unit has no name to show.
-    if (c == kContactHeard) text->ConcatRez(HasOrdnance(false, false) ? 1125 : 1124);
+    text->ConcatRez(HasOrdnance(false, false) ? 1125 : 1124); // heard, or not even that
 }
 
 // ---------------------------------------------------------------------------

@@ -18,9 +18,10 @@ extern const char gNamesAustralian[893][14]; // also New Zealand
 extern const char gNamesPolish[267][13];
 extern const char gNamesFrench[320][13];
 
-// One flag per table entry and nation row: a unit of the game bears the
-// name. The exhaustion of a row clears it, and every game begins with none
-// taken (ForgetTakenNames, when a game is loaded).
+// One flag per table entry and nation row: a unit made in this program run
+// bears the name. Only the exhaustion of a row clears it; the headless
+// runner, standing for one program run per scenario or operation, clears
+// all (ForgetTakenNames) when it loads one.
 extern bool gSergeantNameTaken[kNationCount][kNameFlagsPerNation];
 void ForgetTakenNames();
 

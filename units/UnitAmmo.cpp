@@ -60,7 +60,9 @@ void Unit::AimAndElevate(bool live) {
     const float lead = airTarget ? 0.5f : 1.5f;
     if (live && mAimTime < lead && mGunElevation != mGunElevationGoal) return;
     bool compute = live ? lead <= mAimTime && mAimTime < lead + kAimSlice : mGunElevationGoal == 0.0f;
-    if (compute && (mTarget || mAreaTarget)) {
+    // Without a target the gun is laid on the area point, the last one
+    // given when area fire has ended.
+    if (compute) {
         float x, y, z;
         if (mTarget) {
             x = mTarget->mX, y = mTarget->mY;

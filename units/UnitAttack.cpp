@@ -244,8 +244,8 @@ void Unit::CalculatePlacedShellError(bool expected, bool secondTry, Unit* target
             }
             m = std::fmin(m, 0.4f * range);
             if (expected) {
-                ex += 0.5f;
-                ey += 0.5f;
+                ex += 0.5f * m;
+                ey += 0.5f * m;
             } else {
                 ex += (2.0f * UniformDraw() - 1.0f) * m;
                 ey += (2.0f * UniformDraw() - 1.0f) * m;

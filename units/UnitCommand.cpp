@@ -379,8 +379,6 @@ void Unit::Die() {
     bool keepsMission = IsInfantry(this) && c == kWClassIndirect && !(mTargetChanged && !mMissionLive);
     if (!keepsMission) mAreaTarget = false;
     mNrWaypoints = 0;
-    mHiding = false;
-    mHidden = false;
     mPacketDirty = true;
     mSpotMarker = false;
     mSpotMarkerGone = false;

@@ -151,15 +151,10 @@ void Unit::ProcessActionPacket(ActionPacket* p) {
     mZ = p->mFloorHeight;
     mGunElevation = p->mRateA * 0.005f;
     mGunElevationGoal = p->mRateB * 0.005f;
-    // The sound offsets travel only with a heard unit's packet; otherwise
-    // the unit keeps its own, which its record holds (for a unit not heard
-    // either). Taken from every packet, they stood as computed on the
-    // machine that computed the turn and at 0 on the one that read the
-    // packets from the results, and a unit heard and lost again split them.
-    if ((p->mSpotting & 7) == kContactHeard) {
-        mSoundOffsetX = p->mErrorX;
-        mSoundOffsetY = p->mErrorY;
-    }
+    // A packet not heard holds offsets 0 on both machines: the one that
+    // computed the turn reads its packets back as their records keep them.
+    mSoundOffsetX = p->mErrorX;
+    mSoundOffsetY = p->mErrorY;
     mTarget = p->mTarget;
     mAreaTargetX = p->mAimX;
     mAreaTargetY = p->mAimY;

@@ -144,10 +144,9 @@ void Unit::AddSoundEffectFire(WeaponClass wclass, WeaponType weapon, float range
         category = kCategorySmallArms;
         SmallArmsType arm = kFallbackSmallArm;
         if (mUnitType == kUnitVehicle && !gFiringSecondarySmallArms) {
-            // The machine guns being fired, else the crew's own small arms.
-            const auto* v = static_cast<const Vehicle*>(this);
-            const SmallArmsType own = v->mMGTargeting ? v->mMGTypeInUse : v->mCrewSmallArms;
-            if (own != kSmallArmsNone && gSmallArmsData.Has(own)) arm = own;
+            // The crew's small arms, whichever guns fire: "none" (71) too.
+            const SmallArmsType own = static_cast<const Vehicle*>(this)->mCrewSmallArms;
+            if (gSmallArmsData.Has(own)) arm = own;
         } else if (mUnitType == kUnitInfantry && !gFiringSecondarySmallArms) {
             // A weighted pick over the teams: each fires by its weapon's
             // loudness and its men; moving slows all but the fully

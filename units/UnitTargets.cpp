@@ -127,13 +127,11 @@ void Unit::CancelTarget(bool forget, bool force) {
     mTargetDead = false;
     mTargetChanged = true;
     mAreaFireFlag = false;
-    mSmokeScreen = false;
     mShotsAtTarget = 0;
     mExtraArtilleryMinutes = 0;
     mTargetFree = true;
     ResetAimClock();
     if (forget) mOrderedTarget = nullptr;
-    gPacket = true;
 }
 
 bool Unit::TargetShouldBeLocked() {

@@ -304,9 +304,9 @@ TEST_F(BattleViewTest, ASeenEnemyVehicleIsSelectedByAClickButTakesNoOrders) {
 // ---- Fog of war ---------------------------------------------------------------
 
 // An enemy the viewer has not seen leaves its place as the map is without
-// it, at near and far cameras, and a click there neither picks nor names it;
+// it, at near and far cameras, and a click there does not pick it;
 // a vehicle in bruecke's east field and an infantry unit in hecken alike.
-TEST_F(BattleViewTest, AnUnseenEnemyIsNeitherDrawnNorPickedNorNamed) {
+TEST_F(BattleViewTest, AnUnseenEnemyIsNeitherDrawnNorPickedAndItsNameIsAGuess) {
     bool first = true;
     for (const auto& [scenario, kind] :
          {std::pair{"bruecke", kUnitVehicle}, std::pair{"hecken", kUnitInfantry}}) {
@@ -321,9 +321,12 @@ TEST_F(BattleViewTest, AnUnseenEnemyIsNeitherDrawnNorPickedNorNamed) {
         Unit* enemy = First(false, kind);
         ASSERT_NE(enemy, nullptr);
         ASSERT_EQ(enemy->VisibleToPlayer(false), kContactNone) << "every enemy loads unseen";
+        // Its name is no more than a guess at its kind ("...?"), and no
+        // click below reaches it to show that.
         GString255 name;
         enemy->ConcatName(&name, true);
-        EXPECT_EQ(name.GetLength(), 0) << "an unseen enemy has no name";
+        ASSERT_GT(name.GetLength(), 0);
+        EXPECT_EQ(name.GetChar(name.GetLength() - 1), '?') << name.GetCString();
         // Figures too small to count from far away: a squad near, a vehicle far too.
         const std::vector<int32_t> levels = kind == kUnitVehicle ? std::vector{1, 5, 8} : std::vector{1, 3};
         for (int32_t level : levels) {

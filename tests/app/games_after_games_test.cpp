@@ -8,8 +8,10 @@
 // game is then played by a program that has run nothing else: this test
 // program started anew as a child process, which runs only the disabled
 // test below. Its globals are those of a program just started, which no
-// test in this process can have again. The child writes its digests into a
-// file; the two lists must be equal, line by line.
+// test in this process can have again, but for the leaders' taken names:
+// they live for the whole run, so the child is handed the names the first
+// program had taken when its game began. The child writes its digests into
+// a file; the two lists must be equal, line by line.
 
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -33,6 +35,7 @@
 #include "play_through_driver.h"
 #include "tools/scenarios/BattleRunner.h"
 #include "tools/scenarios/OperationRunner.h"
+#include "units/Names_VX.h"
 
 namespace {
 
@@ -40,6 +43,14 @@ constexpr uint16_t kSeed = 7;
 constexpr int32_t kHandicapIndex = 4; // +50 % for the Allies, from the sides screen's list
 constexpr const char* kGameEnv = "DM_FRESH_GAME";
 constexpr const char* kOutEnv = "DM_FRESH_GAME_OUT";
+constexpr const char* kNamesEnv = "DM_FRESH_GAME_NAMES";
+
+using TakenNames = std::vector<char>;
+
+TakenNames NamesTakenNow() {
+    const char* flags = reinterpret_cast<const char*>(gSergeantNameTaken);
+    return TakenNames(flags, flags + sizeof gSergeantNameTaken);
+}
 
 struct Game {
     const char* file; // of the built demo files
@@ -132,10 +143,12 @@ bool ToTitleGone(PlayDriver& d) {
     return d.RunUntil([&] { return d.App()->mFadeScreen == nullptr; }, 60000, "the title giving way");
 }
 
-// The game played by this test program started anew.
-std::vector<std::string> PlayInAFreshProgram(const std::string& name) {
+// The game played by this test program started anew, with the names taken.
+std::vector<std::string> PlayInAFreshProgram(const std::string& name, const TakenNames& taken) {
     FileTestFolder folder("fresh-game");
     const std::string out = folder.File("digests.txt");
+    const std::string names = folder.File("names.bin");
+    std::ofstream(names, std::ios::binary).write(taken.data(), static_cast<std::streamsize>(taken.size()));
     // The child runs its one test whole: no shard, filter or report file of
     // this run's.
     std::vector<std::string> env;
@@ -143,6 +156,7 @@ std::vector<std::string> PlayInAFreshProgram(const std::string& name) {
         if (std::string(*e).rfind("GTEST_", 0) != 0) env.emplace_back(*e);
     env.push_back(std::string(kGameEnv) + "=" + name);
     env.push_back(std::string(kOutEnv) + "=" + out);
+    env.push_back(std::string(kNamesEnv) + "=" + names);
     std::vector<char*> envp;
     for (std::string& e : env)
         envp.push_back(e.data());
@@ -168,17 +182,21 @@ std::vector<std::string> PlayInAFreshProgram(const std::string& name) {
 
 TEST(GamesAfterGames, TheSecondGameWithAHandicapIsTheGameOfAFreshProgram) {
     std::vector<std::string> second, third;
+    TakenNames beforeSecond, beforeThird;
     {
         PlayDriver d("games-after-games", 800, 600);
         ASSERT_TRUE(ToTitleGone(d));
         PlayGameToItsEnd(d, kFirst);
+        beforeSecond = NamesTakenNow();
         second = PlayGameToItsEnd(d, kBattle);
+        beforeThird = NamesTakenNow();
         third = PlayGameToItsEnd(d, kOperation);
     }
     ASSERT_FALSE(second.empty());
     ASSERT_FALSE(third.empty());
-    const std::vector<std::string> battle = PlayInAFreshProgram("battle");
-    const std::vector<std::string> operation = PlayInAFreshProgram("operation");
+    EXPECT_NE(beforeSecond, TakenNames(beforeSecond.size(), 0)) << "the first game's handicap took no name";
+    const std::vector<std::string> battle = PlayInAFreshProgram("battle", beforeSecond);
+    const std::vector<std::string> operation = PlayInAFreshProgram("operation", beforeThird);
     ASSERT_EQ(battle.size(), second.size());
     for (size_t i = 0; i < battle.size(); ++i)
         EXPECT_EQ(second[i], battle[i]) << "the battle, step " << i;
@@ -191,7 +209,10 @@ TEST(GamesAfterGames, TheSecondGameWithAHandicapIsTheGameOfAFreshProgram) {
 TEST(GamesAfterGames, DISABLED_OneGameInAFreshProgram) {
     const char* name = std::getenv(kGameEnv);
     const char* out = std::getenv(kOutEnv);
-    ASSERT_TRUE(name && out);
+    const char* names = std::getenv(kNamesEnv);
+    ASSERT_TRUE(name && out && names);
+    std::ifstream(names, std::ios::binary)
+        .read(reinterpret_cast<char*>(gSergeantNameTaken), sizeof gSergeantNameTaken);
     const Game* game = GameNamed(name);
     ASSERT_NE(game, nullptr) << name;
     std::vector<std::string> digests;

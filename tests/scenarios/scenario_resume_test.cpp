@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <tuple>
@@ -24,6 +25,7 @@
 #include "map/Map.h"
 #include "tools/scenarios/BattleRunner.h"
 #include "units/Hack.h"
+#include "units/Names_VX.h"
 #include "units/Vehicle.h"
 
 namespace {
@@ -88,6 +90,48 @@ Played Play(const std::string& scenario, const std::string& saved, int32_t at, W
 }
 
 } // namespace
+
+// The leaders' taken names stay taken for the whole run of the program:
+// a saved game's next turn, computed as in a program just started (no name
+// taken) and after another game whose handicap took names, is one turn. A
+// turn draws no name; only the players screen's handicap does, and what it
+// drew travels in the file.
+TEST(SavedBattleNames, NamesTakenByAnEarlierGameLeaveTheNextTurnAlone) {
+    ASSERT_TRUE(DecryptData());
+    FileTestFolder folder("resume_names_");
+    const std::string saved = folder.File("saved.mvg");
+    const std::string dir = std::string(DM_SCENARIO_BUILT_DIR) + "/";
+    std::string error;
+    {
+        BattleRunner runner;
+        runner.SetHandicap(50);
+        ASSERT_TRUE(runner.Load(dir + "hecken.mvg", &error)) << error;
+        RunnerTurn turn;
+        ASSERT_TRUE(runner.RunTurn(&turn, &error)) << error;
+        ASSERT_TRUE(runner.Save(saved, &error)) << error;
+    }
+    auto nextTurn = [&]() {
+        BattleRunner runner;
+        EXPECT_TRUE(runner.Resume(saved, &error)) << error;
+        RunnerTurn turn;
+        EXPECT_TRUE(runner.RunTurn(&turn, &error)) << error;
+        return turn.packetDigest + " " + turn.battleDigest;
+    };
+    std::memset(gSergeantNameTaken, 0, sizeof gSergeantNameTaken); // a program just started
+    const std::string fresh = nextTurn();
+    {
+        BattleRunner other;
+        other.SetHandicap(50);
+        ASSERT_TRUE(other.Load(dir + "bruecke.mvg", &error)) << error;
+    }
+    int32_t taken = 0;
+    for (const auto& row : gSergeantNameTaken)
+        for (bool t : row)
+            taken += t ? 1 : 0;
+    ASSERT_GT(taken, 0) << "the other game's handicap took no name";
+    EXPECT_EQ(nextTurn(), fresh);
+    std::remove(saved.c_str());
+}
 
 // One demo scenario and turn of the save a test, so that the long ones
 // share out over the test shards.

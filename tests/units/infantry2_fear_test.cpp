@@ -53,6 +53,39 @@ TEST_F(InfantryFear, WithoutCoverWithinSixtyMetresTheSquadStays) {
     EXPECT_EQ(u->mNrWaypoints, 0);
 }
 
+// At band 3 a squad under way keeps going when the pace it walks does not
+// seek cover, whatever pace its waypoint orders; one that has not set off,
+// or walks a pace that seeks cover, runs for the woods 20 m east.
+TEST_F(InfantryFear, AtBandThreeTheWalkedPaceDecidesWhetherASquadKeepsGoing) {
+    mPaces[kMove].mSeeksCover = 1;
+    mPaces[kFast].mSeeksCover = 0;
+    struct Case {
+        MovementSpeedType ordered, walked;
+        float playback;
+        bool keepsGoing;
+    } cases[] = {
+        {kMove, kFast, 1.0f, true},  // ordered to seek cover, runs a pace that does not
+        {kFast, kMove, 1.0f, false}, // the other way round
+        {kFast, kFast, 1.0f, true},
+        {kFast, kFast, 0.0f, false}, // not yet under way
+    };
+    Paint(120.0f, 80.0f, 140.0f, 100.0f, kTerrainWoods);
+    float y = 90.0f;
+    for (const Case& c : cases) {
+        Infantry* u = Place(kGermanSquad, kGerman, 100.0f, y);
+        u->mNrWaypoints = 1;
+        u->mWaypoints[0] = Waypoint{100.0f, y - 60.0f, 0.0f, c.ordered, 2, 0, 0};
+        u->mMoveSpeed = c.walked;
+        u->mPlaybackSpeed = c.playback;
+        u->mSuppression = 80.0f; // band 3
+        u->MaybePanic(false, false, 0.0f, 0.0f, false);
+        const Waypoint& w = u->mWaypoints[u->mNrWaypoints - 1];
+        EXPECT_EQ(w.mY == y - 60.0f, c.keepsGoing) << c.ordered << " " << c.walked << " " << c.playback;
+        u->mActive = false;
+        y += 1.0f;
+    }
+}
+
 TEST_F(InfantryFear, AGunCrewTooSlowToRunLeavesItsGunOnlyWhenHalfAreLost) {
     Infantry* crew = Place(kGermanGunCrew, kGerman, 100.0f, 100.0f);
     crew->mSuppression = 700.0f; // band 6

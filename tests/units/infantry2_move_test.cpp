@@ -155,6 +155,52 @@ TEST_F(InfantryMove, SewerTripsFollowTheirDraws) {
     EXPECT_GT(trips, lost);
 }
 
+// Three steps of a slice: a turn on the spot ends without looking ahead
+// (the speed left from the last leg would steer it round the water ahead);
+// the descent into the sewer goes on in whole steps until below the
+// entrance depth; the trip stores only the exit's x and y in the second
+// waypoint, which keeps everything else it held.
+TEST_F(InfantryMove, ASliceTurnsOnTheSpotDescendsAndStoresTheSewerExitAsTheRulesSay) {
+    Paint(62.0f, 40.0f, 66.0f, 60.0f, kTerrainWater); // 12..16 m ahead
+
+    Infantry* turning = Place(kGermanSquad, kGerman, 50.0f, 50.0f);
+    turning->mNrWaypoints = 2;
+    turning->mWaypoints[0] = Waypoint{50.0f, 50.0f, 0.0f, kPaceTurn, kWaypointPathPoint, 0, 0};
+    turning->mWaypoints[1] = Waypoint{90.0f, 50.0f, 0.0f, kMove, kWaypointLegEnd, 0, 0};
+    turning->mPlaybackSpeed = 0.5f;
+    turning->Move();
+    EXPECT_EQ(turning->mManeuverTries, 5) << "no look ahead after a turn";
+    EXPECT_EQ(turning->mNrWaypoints, 1);
+    turning->mActive = false;
+
+    Infantry* going = Place(kGermanSquad, kGerman, 150.0f, 150.0f);
+    Order(going, 180.0f, 150.0f, kPaceBuildingOnly);
+    going->mZ = -0.399f;
+    going->Move();
+    EXPECT_FLOAT_EQ(going->mZ, -0.399f - 0.0025f) << "a whole step down";
+    EXPECT_EQ(going->mOffMapState, 0);
+    going->mActive = false;
+
+    Infantry* u = Place(kGermanSquad, kGerman, 50.0f, 150.0f);
+    for (uint32_t seed = 1; seed < 100; ++seed) {
+        SeedRandomGenerator(seed);
+        u->mX = 50.0f;
+        u->mY = 150.0f;
+        u->mOffMapState = 0;
+        Order(u, 150.0f, 150.0f, kPaceBuildingOnly);
+        u->mWaypoints[1] = Waypoint{0.0f, 0.0f, 7.0f, kFast, kWaypointLegEnd, 1, 1};
+        u->mZ = -0.4f;
+        u->Move();
+        if (u->mSewerTime > 0) break;
+    }
+    ASSERT_EQ(u->mNrWaypoints, 2);
+    const Waypoint& exit = u->mWaypoints[1];
+    EXPECT_NE(exit.mX, 0.0f);
+    EXPECT_EQ(exit.mZ, 7.0f);
+    EXPECT_EQ(exit.mOrder, kFast);
+    EXPECT_EQ(exit.mHide, 1);
+}
+
 TEST_F(InfantryMove, AWeakenedSquadCarriesLessAmmunition) {
     mTypes[kGermanMGTeam].mNrMen = 4;
     mTypes[kGermanMGTeam].mMaxAmmo = 100;

@@ -161,8 +161,10 @@ TEST_F(InfantrySetup, NamesFollowWhatTheViewerKnows) {
     squad->mSibling = nullptr;
     squad->mContactLevel = 3;
     EXPECT_EQ(name(true), "Infanterie Gruppe?");
-    squad->mContactLevel = 1;
-    EXPECT_EQ(name(true), "Infanterie Ger\xe4usche?"); // Latin-1
+    for (FogOfWarContact c : {kContactHeard, kContactNone}) { // heard, or not even that
+        squad->mContactLevel = c;
+        EXPECT_EQ(name(true), "Infanterie Ger\xe4usche?") << c; // Latin-1
+    }
     auto gun = Make(kBritishGunCrew, kBritish);
     gun->mContactLevel = 3;
     GString63 text;

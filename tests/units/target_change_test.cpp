@@ -325,7 +325,8 @@ TEST(TargetChange, EveryWayATargetChangesCarriesWhatBelongsToIt) {
              TankWorld w;
              Hold(w.tank, nullptr, true);
              w.tank->CancelTarget(false, true);
-             Expect(*w.tank, Fresh(nullptr, false, 0, kReset));
+             // The smoke-screen mark is left for the next target to settle.
+             Expect(*w.tank, Fresh(nullptr, false, 0, kReset, true));
          }},
         {"smoke laid in front of the best target while firing at a point",
          [] {

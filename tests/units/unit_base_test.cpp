@@ -196,7 +196,7 @@ TEST(UnitState, DeathClearsOrdersOnceAndExitKeepsMoraleWhileAlive) {
     EXPECT_FALSE(u.mActive);
     EXPECT_EQ(u.mTarget, nullptr);
     EXPECT_EQ(u.mNrWaypoints, 0);
-    EXPECT_FALSE(u.mHiding);
+    EXPECT_TRUE(u.mHiding); // death leaves the hide order as it was
     EXPECT_TRUE(gPacket);
     Inanimate leaving;
     leaving.mActive = true;
@@ -275,13 +275,15 @@ TEST(UnitTargets, WhoMayBeTargetedAndHowATargetIsDropped) {
     gun.mOrderedTarget = &enemy;
     gun.mAreaFireFlag = true;
     gun.mShotsAtTarget = 4;
+    gun.mSmokeScreen = true;
     gPacket = false;
     gun.CancelTarget(false, false);
     EXPECT_EQ(gun.mTarget, nullptr);
     EXPECT_EQ(gun.mOrderedTarget, &enemy);
     EXPECT_FALSE(gun.mAreaFireFlag);
     EXPECT_EQ(gun.mShotsAtTarget, 0);
-    EXPECT_TRUE(gPacket);
+    EXPECT_TRUE(gun.mSmokeScreen); // left for the next target to settle
+    EXPECT_FALSE(gPacket);         // dropping a target writes no packet
     gun.CancelTarget(true, true);
     EXPECT_EQ(gun.mOrderedTarget, nullptr);
 }

@@ -63,19 +63,21 @@ TEST_F(AttackRules, FlameErrorsAreWorkedFromTheQuantilesAndDoubleAtNight) {
     EXPECT_NEAR(ey, 2.625f, 1e-4);
 }
 
-TEST_F(AttackRules, TheExpectedErrorLeadsAMovingTargetByHalfAMetre) {
+TEST_F(AttackRules, TheExpectedErrorLeadsAMovingTargetByHalfItsDrift) {
     // The computer's estimate of a charge thrown at a moving target adds half
-    // a metre each way, whatever the target's speed; a real throw draws up to
-    // the whole drift (40 x 0.5 x 2 = 40 m here) either way.
+    // the drift each way: 40 slices x 0.5 x 2 = 40 m, held to 0.4 of the
+    // 300 m range (120 m) for the fast one; a real throw draws up to the
+    // whole drift either way.
     float ex0, ey0, ex1, ey1;
     firer->CalculatePlacedShellError(true, false, target, 1300.0f, 1000.0f, 40, kWClassSpecial, false,
                                      kAmmoHE, &ex0, &ey0);
-    for (float speed : {-0.5f, 5.0f}) {
-        target->mPlaybackSpeed = speed;
+    const struct { float speed, lead; } cases[] = {{-0.5f, 20.0f}, {5.0f, 60.0f}};
+    for (const auto& c : cases) {
+        target->mPlaybackSpeed = c.speed;
         firer->CalculatePlacedShellError(true, false, target, 1300.0f, 1000.0f, 40, kWClassSpecial, false,
                                          kAmmoHE, &ex1, &ey1);
-        EXPECT_NEAR(ex1 - ex0, 0.5f, 1e-4) << speed;
-        EXPECT_NEAR(ey1 - ey0, 0.5f, 1e-4) << speed;
+        EXPECT_NEAR(ex1 - ex0, c.lead, 1e-3) << c.speed;
+        EXPECT_NEAR(ey1 - ey0, c.lead, 1e-3) << c.speed;
     }
 }
 

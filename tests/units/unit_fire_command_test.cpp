@@ -260,7 +260,7 @@ TEST_F(CommandRules, TheGunIsElevatedWithinItsLimitsAndTheAimClockStopsAtZero) {
     EXPECT_TRUE(std::isfinite(squad->mGunElevationGoal));
 }
 
-TEST_F(CommandRules, AGunWithNothingToAimAtKeepsItsElevationWhileItsClockRuns) {
+TEST_F(CommandRules, AGunWithNothingToAimAtLaysOnItsLastAreaPoint) {
     squad->kit.mOrdnance = true;
     squad->mAreaTargetX = 1010.0f; // a point left from an old order
     squad->mAreaTargetY = 1000.0f;
@@ -268,7 +268,9 @@ TEST_F(CommandRules, AGunWithNothingToAimAtKeepsItsElevationWhileItsClockRuns) {
     mBattle.mMap->RecomputeHeights();
     squad->mGunElevationGoal = 0.0f;
     squad->AimAndElevate(false);
-    EXPECT_EQ(squad->mGunElevationGoal, 0.0f);
+    EXPECT_GT(squad->mGunElevationGoal, 0.0f); // up the rise 10 m east
+    // Live, with no round to choose, the gun stays and its clock runs.
+    squad->mGunElevationGoal = 0.0f;
     squad->mAimTime = 1.5f;
     gPacket = false;
     squad->AimAndElevate(true);

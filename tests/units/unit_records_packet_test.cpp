@@ -141,32 +141,40 @@ TEST_F(Packets, ThePacketSurvivesTheFileOfAComputedTurn) {
     EXPECT_EQ(b.mReplayedOrder, 17);
 }
 
-// A unit heard and lost again keeps its sound offsets in its record; its
-// packets carry them only while it is heard. The machine that computed the
-// turn plays its packets as read back from their records, as the other
-// machine reads them from the results.
-TEST_F(Packets, OnlyAHeardUnitsPacketCarriesItsSoundOffsets) {
+// Both machines replay a unit lost, heard and lost again alike: the machine
+// that computed the turn plays its packets read back in place, holding the
+// offsets its computation left (9, -4); the other reads them from the
+// results, holding the last turn's (0, 0). Every packet sets the offsets,
+// a lost unit's to 0.
+TEST_F(Packets, BothMachinesReplayTheSoundOffsetsOfAUnitHeardAndLostAgain) {
     auto* a = new RecordUnit(kUnitInfantry);
     Busy(a);
     mBattle->mUnits->Add(a);
-    a->mContactLevel = kContactNone;
-    a->FillPacket();
-    a->mContactLevel = kContactHeard;
-    a->mSoundOffsetX = 7;
-    a->FillPacket();
+    const int32_t contact[] = {kContactNone, kContactHeard, kContactNone};
+    for (int32_t c : contact) {
+        a->mContactLevel = c;
+        a->FillPacket();
+    }
+    GFile results;
+    results.IMemoryFile();
+    WritePacketList(&results, &mBattle->mPackets);
+    results.Rewind();
+    GList read;
+    ASSERT_TRUE(ReadPacketList(&results, &read, mBattle));
+    ASSERT_EQ(read.GetCount(), 3);
     mBattle->KeepMapPacketsAsRecorded();
-    auto* lost = static_cast<ActionPacket*>(mBattle->mPackets.GetObjectA(0));
-    EXPECT_EQ(lost->mErrorX, 0);
-    EXPECT_EQ(lost->mErrorY, 0);
-    RecordUnit b(kUnitInfantry);
-    b.mSoundOffsetX = 5;
-    b.mSoundOffsetY = -9;
-    b.ProcessActionPacket(lost);
-    EXPECT_EQ(b.mSoundOffsetX, 5);
-    EXPECT_EQ(b.mSoundOffsetY, -9);
-    b.ProcessActionPacket(static_cast<ActionPacket*>(mBattle->mPackets.GetObjectA(1)));
-    EXPECT_EQ(b.mSoundOffsetX, 7);
-    EXPECT_EQ(b.mSoundOffsetY, 30);
+    RecordUnit here(kUnitInfantry), there(kUnitInfantry);
+    here.mSoundOffsetX = 9;
+    here.mSoundOffsetY = -4;
+    const int8_t offsetX[] = {0, -12, 0};
+    for (int32_t k = 0; k < 3; ++k) {
+        here.ProcessActionPacket(static_cast<ActionPacket*>(mBattle->mPackets.GetObjectA(k)));
+        there.ProcessActionPacket(static_cast<ActionPacket*>(read.GetObjectA(k)));
+        EXPECT_EQ(here.mSoundOffsetX, there.mSoundOffsetX) << "packet " << k;
+        EXPECT_EQ(here.mSoundOffsetY, there.mSoundOffsetY) << "packet " << k;
+        EXPECT_EQ(here.mSoundOffsetX, offsetX[k]) << "packet " << k;
+    }
+    read.EmptyOut(true);
 }
 
 TEST_F(Packets, SlicesStatusesAndAnimations) {

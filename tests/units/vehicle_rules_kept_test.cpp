@@ -200,31 +200,33 @@ TEST_F(VehicleRulesKept, RetreatJudgesTheEnemyByWhatItsOwnSideKnows) {
     EXPECT_FALSE(tank->ApproachingSafetyFromEnemy(threat));
 }
 
-TEST_F(VehicleRulesKept, MachineGunBurstsSoundLikeTheGunsFired) {
+// A vehicle's burst sounds as its crew's small arms, whichever guns fire
+// and whatever the crew holds, "none" (71) included.
+TEST_F(VehicleRulesKept, MachineGunBurstsSoundAsTheCrewsSmallArms) {
     Vehicle* tank = battle.AddVehicle(kTestTank, kAxis, 100, 100);
     hit.arms[kTestMG].mSoundClass = 12;
     hit.arms[kTestFlame].mSoundClass = 13;
     hit.arms[6].mSoundClass = 6;
+    hit.arms[kSmallArmsNone].mSoundClass = 0;
     auto burst = [&]() {
         const int32_t before = Recorded();
         tank->AddSoundEffectFire(kWClassSmallArms, kWeaponNone, 200.0f, 0);
         EXPECT_EQ(Recorded(), before + 1);
         return static_cast<ActionPacket*>(battle.mBattle.mPackets.GetObjectA(before))->mSoundNumber;
     };
-    tank->mMGTargeting = true;
+    struct Case {
+        bool mgs;
+        SmallArmsType crew;
+        int32_t soundClass;
+    } const cases[] = {{true, kTestFlame, 13}, {false, kTestFlame, 13}, {true, kSmallArmsNone, 0}};
     tank->mMGTypeInUse = kTestMG;
-    tank->mCrewSmallArms = kTestFlame;
-    int32_t n = burst();
-    EXPECT_GE(n, SmallArmsSounds(12).first);
-    EXPECT_LE(n, SmallArmsSounds(12).last);
-    tank->mMGTargeting = false; // the crew's own weapons
-    n = burst();
-    EXPECT_GE(n, SmallArmsSounds(13).first);
-    EXPECT_LE(n, SmallArmsSounds(13).last);
-    tank->mCrewSmallArms = kSmallArmsNone; // none: a rifle
-    n = burst();
-    EXPECT_GE(n, SmallArmsSounds(6).first);
-    EXPECT_LE(n, SmallArmsSounds(6).last);
+    for (const Case& c : cases) {
+        tank->mMGTargeting = c.mgs;
+        tank->mCrewSmallArms = c.crew;
+        const int32_t n = burst();
+        EXPECT_GE(n, SmallArmsSounds(c.soundClass).first) << c.mgs << " " << c.crew;
+        EXPECT_LE(n, SmallArmsSounds(c.soundClass).last) << c.mgs << " " << c.crew;
+    }
 }
 
 TEST_F(VehicleRulesKept, ADugInTankMovedInSetUpIsNoLongerDugIn) {

@@ -108,10 +108,12 @@ TEST(VehicleIdentity, NamesAndRecordsByWhatTheEnemyKnows) {
     name.IStringText("");
     tank->ConcatName(&name, false);
     EXPECT_STREQ(name.GetCString(), "Short");
-    tank->mContactLevel = 3;
-    name.IStringText("");
-    tank->ConcatName(&name, true);
-    EXPECT_EQ(name.GetChar(name.GetLength() - 1), '?');
+    for (FogOfWarContact c : {3, 2, 0}) { // the class, or the general type, guessed
+        tank->mContactLevel = c;
+        name.IStringText("");
+        tank->ConcatName(&name, true);
+        EXPECT_EQ(name.GetChar(name.GetLength() - 1), '?') << c;
+    }
     EXPECT_EQ(tank->OpenTopStatus(kKnowTruth), 0);
     b.mTables.vehicles[kTestTank].mRoofArmorB = 0;
     EXPECT_EQ(tank->OpenTopStatus(kKnowTruth), 1);

@@ -131,8 +131,8 @@ bool BattleRunner::Load(const std::string& scenarioPath, std::string* error) {
         }
         mBattle = contents.battle;
     }
-    // A game begins as in a runner just started: the names the last game's
-    // leaders drew are free again, as the game's own load frees them.
+    // The runner stands for one program run per scenario: its handicap
+    // draws names against none taken, as a program just started does.
     ForgetTakenNames();
     mBattle->mComputerBonus = mBonus;
     if (mHandicap != 0 && mBattle->mSetupPhase && mBattle->mSideShortA[0] == 0) {
@@ -225,7 +225,6 @@ bool BattleRunner::Resume(const std::string& gamePath, std::string* error) {
     }
     mSeed = state.randomSeed;
     mFileState = state;
-    ForgetTakenNames();
     mBattle = contents.battle;
     mAxisGraph = axisGraph;
     mOldBattle = gBattle;
