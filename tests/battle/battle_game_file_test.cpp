@@ -16,6 +16,7 @@
 #include "battle/GameFile.h"
 #include "battle/Reinforcement.h"
 #include "battle/SmokeShell.h"
+#include "battle/UnitID.h"
 #include "engine/GGroup.h"
 #include "battle/battle_fixtures.h"
 #include "engine/FileTestFolder.h"
@@ -258,6 +259,16 @@ TEST_F(GameFileTest, OnlyTheScenarioFormAsksForMistakenIdentitiesAnew) {
         const std::vector<VehicleType> types(std::begin(back->mMistakenTypes), std::end(back->mMistakenTypes));
         EXPECT_EQ(types, c.scenario ? made : std::vector<VehicleType>(3, other)) << c.name;
     }
+    // After a scenario, a record written on its own (as the operation's steps
+    // and the TCP/IP orders write units) keeps them too.
+    Write(kFileModeCompressedWrite, PlayingState(), battle.get(), nullptr, {.scenario = true});
+    GFile record;
+    record.IMemoryFile();
+    tank->Write(&record);
+    record.Rewind();
+    std::unique_ptr<Unit> copy(ReadUnit(&record));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(static_cast<Vehicle*>(copy.get())->mMistakenTypes[2], other);
 }
 
 TEST_F(GameFileTest, SideAndHandOverFlagFollowTheConnection) {
