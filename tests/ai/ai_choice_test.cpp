@@ -226,6 +226,46 @@ TEST_F(AIChoice, TheSearchTakesTheBestEnemyAndDropsATargetThatIsGone) {
     EXPECT_FALSE(me->mAreaTarget);
 }
 
+// Riders on a tank's deck or in a lorry sit in the open and are chosen as
+// any squad is; only an armoured carrier's riders inside are passed over.
+// A squad that rides, in the open or inside, searches for no target itself.
+TEST_F(AIChoice, RidersInTheOpenAreChosenThoseInsideACarrierAreNot) {
+    Squad* me = Rifles(kAxis, 1000, 1000);
+    RidingSquad* riders = Rifles<RidingSquad>(kAllies, 1050, 1000);
+    Squad* far = Rifles(kAllies, 1300, 1000);
+    Tank* carrier = Armour(kAxis, 500, 500); // of the searcher's side: no candidate itself
+    riders->mTransport = carrier;
+    const struct {
+        const char* name;
+        bool armoured;
+        uint8_t seatsWithin;
+        bool chosen;
+    } cases[] = {
+        {"tank deck", true, 0, true},
+        {"lorry", false, 0, true},
+        {"soft vehicle marked", false, 1, true},
+        {"armoured carrier", true, 1, false},
+    };
+    for (const auto& c : cases) {
+        carrier->kit.mArmoured = c.armoured;
+        mVehicles[carrier->mSubtype].mExtraStepsOfFive = c.seatsWithin;
+        me->SetTarget(nullptr);
+        me->AIMaySwitchToNewTarget(true);
+        EXPECT_EQ(me->mTarget, c.chosen ? static_cast<Unit*>(riders) : far) << c.name;
+    }
+    // The riders searching, on the deck as inside: nothing is taken.
+    for (uint8_t seatsWithin : {0, 1}) {
+        carrier->kit.mArmoured = true;
+        mVehicles[carrier->mSubtype].mExtraStepsOfFive = seatsWithin;
+        riders->SetTarget(nullptr);
+        riders->AIMaySwitchToNewTarget(true);
+        EXPECT_EQ(riders->mTarget, nullptr) << "seats within: " << int(seatsWithin);
+    }
+    riders->mTransport = nullptr;
+    riders->AIMaySwitchToNewTarget(true);
+    EXPECT_NE(riders->mTarget, nullptr) << "on foot, the same squad finds one";
+}
+
 // Ordered at a wreck, a tank keeps that one dead target; any other wreck
 // stays out of its search all the same, however well it would score.
 TEST_F(AIChoice, AKeptDeadTargetLetsNoOtherWreckIn) {

@@ -46,6 +46,12 @@ public:
     Squad() { mUnitType = kUnitInfantry; }
 };
 class Tank : public Targeting<Vehicle> {};
+// A squad of the infantry kind itself, for the rules that ask where its men
+// ride.
+class RidingSquad : public Targeting<Infantry> {
+public:
+    RidingSquad() { mUnitType = kUnitInfantry; }
+};
 class Plane : public Targeting<Unit> {
 public:
     Plane() { mUnitType = kUnitAirplane; }

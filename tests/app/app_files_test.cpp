@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "../fuzz/GameFileSeeds.h"
+#include "ScenarioPaths.h"
 #include "app/ScenarioScroller.h"
 #include "app/ScenarioSnapshot.h"
 #include "app_fixture.h"
 #include "battle/GameFile.h"
 #include "engine/GFileServices.h"
 #include "engine/GFileStub.h"
+#include "engine/GOLTA.h"
 #include "units/Hack.h"
 
 namespace {
@@ -49,6 +51,20 @@ TEST_F(FilesTest, HeaderReadsLeaveTheGameInMemory) {
     EXPECT_EQ(snap.rounds, 10);
     EXPECT_EQ(snap.units, 2);
     EXPECT_STREQ(snap.title.GetCString(), "Liste");
+}
+
+// A scenario that came whole over the connection is read on trial beside
+// the running game: the draws of making its units are put back, so the game
+// goes on as it would have without the trial.
+TEST_F(FilesTest, AFileReadOnTrialLeavesTheGenerator) {
+    ASSERT_TRUE(DecryptData());
+    MVApplication app;
+    GFile file;
+    ASSERT_TRUE(file.IFile((std::string(DM_SCENARIO_BUILT_DIR) + "/hecken.mvg").c_str(), kFileModeCompressedRead));
+    SeedRandomGenerator(4711);
+    const uint32_t seeded = GetRandomState();
+    ASSERT_TRUE(app.ReadsAsGame(&file));
+    EXPECT_EQ(GetRandomState(), seeded);
 }
 
 TEST_F(FilesTest, WholeLoadReplacesTheBattleAndTakesTheSeedOnlyFromTheList) {

@@ -188,8 +188,8 @@ TEST_F(FlowTest, ConfirmBoxDeliversItsAnswerOnceAfterItIsGone) {
     EXPECT_FALSE(gBattle->mEndedEarly); // the yes button sent nothing
 }
 
-// The title, how it ended and the grade stand in a box 364 pixels wide from
-// x 43: a title longer than that is cut at the box's edge.
+// The title, how it ended, the lines under it and the grade stand in a box
+// 364 pixels wide from x 43: each longer than that is cut at the box's edge.
 TEST_F(FlowTest, TheResultLinesStayWithinTheirBox) {
     MakePictures();
     MakePicture(11102, 450, 580);
@@ -197,13 +197,25 @@ TEST_F(FlowTest, TheResultLinesStayWithinTheirBox) {
     ToMainMenu();
     gBattle = MakeTestBattle("Lang").release();
     gBattle->mHost = mApp;
-    gBattle->mTitle.IStringText(
-        "WWWWWWWWWW MMMMMMMMMM WWWWWWWWWW MMMMMMMMMM WWWWWWWWWW MMMMMMMMMM WWWWWWWWWW MMMMMMMMMM WWWWWWWWWW");
+    const char* const wide =
+        " WWWWWWWWWW MMMMMMMMMM WWWWWWWWWW MMMMMMMMMM WWWWWWWWWW MMMMMMMMMM WWWWWWWWWW MMMMMMMMMM WWWWWWWWWW";
+    gBattle->mTitle.IStringText(wide + 1);
     gBattle->mSetupPhase = false;
     gBattle->mTurn = gBattle->mLastTurn + 1;
     gBattle->BattleVictoryScreen(false, false);
     auto* view = dynamic_cast<ResultView*>(gBattle->mResultView);
     ASSERT_NE(view, nullptr);
+    GString255 head;
+    head.IStringRez(450);
+    ASSERT_EQ(std::string(view->mTitle.GetCString()).rfind(head.GetCString(), 0), 0u);
+    // How it ended, a line under it and the grade, each as long.
+    view->mReason.IStringText("Grund");
+    view->mReason.ConcatText(wide);
+    view->mMoreLineCount = 1;
+    view->mMoreLines[0].IStringText("Weiter");
+    view->mMoreLines[0].ConcatText(wide);
+    view->mGrade.IStringText("Note");
+    view->mGrade.ConcatText(wide);
     ScreenDrawLog log;
     gScreenDrawLog = &log;
     view->Refresh();
@@ -211,20 +223,21 @@ TEST_F(FlowTest, TheResultLinesStayWithinTheirBox) {
     gScreenDrawLog = nullptr;
     LongRect origin;
     view->GetGlobalBounds(&origin);
-    GString255 head;
-    head.IStringRez(450);
-    const std::string title = view->mTitle.GetCString();
+    const std::string texts[] = {view->mTitle.GetCString(), view->mReason.GetCString(),
+                                 view->mMoreLines[0].GetCString(), view->mGrade.GetCString()};
+    bool cut[4] = {};
     int32_t lines = 0;
-    bool cut = false;
     for (const ScreenDrawItem& t : log.mItems) {
         if (t.mKind != 't' || t.mOwner != view || t.mRect.left - origin.left > 60) continue;
         ++lines;
         EXPECT_LE(t.mRect.right - origin.left, 43 + 364) << t.mText;
-        if (t.mText.rfind(head.GetCString(), 0) == 0)
-            cut = t.mText.size() < title.size() && title.rfind(t.mText, 0) == 0;
+        for (int32_t k = 0; k < 4; ++k)
+            if (t.mText.size() > 6 && t.mText.size() < texts[k].size() && texts[k].rfind(t.mText, 0) == 0)
+                cut[k] = true;
     }
-    EXPECT_EQ(lines, 3); // title, how it ended, grade
-    EXPECT_TRUE(cut) << "the title is cut at the box's edge";
+    EXPECT_EQ(lines, 4);
+    for (int32_t k = 0; k < 4; ++k)
+        EXPECT_TRUE(cut[k]) << texts[k] << " is cut at the box's edge";
     delete gBattle;
     gBattle = nullptr;
 }

@@ -432,7 +432,29 @@ TEST_F(OperationScreenTest, TheNextBattlesBriefingIsHeadedWithItsNumber) {
     ASSERT_NE(gCampaign, nullptr);
     ASSERT_NE(gBattle, nullptr);
     EXPECT_EQ(gBattle->mTimeOfDay, kNight);
+    // The first battle opens on the general briefing, with no battle's
+    // number over it; saved in its set-up and loaded again, likewise.
+    GString255 numbered;
+    numbered.IStringRez(1610);
+    auto headed = [&] {
+        return !mApp->mScenarioText->GetLines().empty() &&
+               std::string(mApp->mScenarioText->GetLines()[0].GetCString()).rfind(numbered.GetCString(), 0) == 0;
+    };
     ASSERT_NE(mApp->mScenarioText, nullptr);
+    EXPECT_FALSE(headed()) << mApp->mScenarioText->GetLines()[0].GetCString();
+    mApp->DoCommand(85);
+    mApp->AutoSave(false);
+    {
+        auto* first = new GFile;
+        ASSERT_TRUE(
+            first->IFile(mFolder->Path("Savegames/Auto Speicherung.mvh").c_str(), kFileModeCompressedRead));
+        mApp->HighLevelLoadGame(first);
+    }
+    ASSERT_NE(gCampaign, nullptr);
+    ASSERT_NE(gBattle, nullptr);
+    ASSERT_EQ(gCampaign->mTurn, 1);
+    ASSERT_NE(mApp->mScenarioText, nullptr);
+    EXPECT_FALSE(headed()) << mApp->mScenarioText->GetLines()[0].GetCString();
     mApp->mPlayers = 1;
     gBattle->mSetupPhase = false;
     gBattle->mTurn = gBattle->mLastTurn + 1;

@@ -220,6 +220,26 @@ TEST_F(MergeTest, FileForBothSidesTakesEveryUnitAndTheFastMachineComputes) {
     }
 }
 
+// The panel's count after both sides' orders are merged is made at this
+// machine only: the losses it values on fresh units, whose making draws,
+// leave the generator where the merge without them leaves it.
+TEST_F(MergeTest, ThePanelsCountAfterAMergeLeavesTheGenerator) {
+    const int32_t ours = FirstOf(0, kUnitInfantry);
+    ASSERT_GE(ours, 0);
+    Unit* const twins[2] = {mOther->mUnits->GetUnit(ours), mRunning->mUnits->GetUnit(ours)};
+    uint32_t after[2] = {};
+    for (int32_t losses = 0; losses < 2; ++losses) {
+        for (Unit* u : twins)
+            u->mCasualties = losses ? 3 : 0;
+        Receive(TurnFile(mOther.get(), false));
+        SeedRandomGenerator(4711);
+        mLocal.MergeTCPIPFile(true, false);
+        after[losses] = GetRandomState();
+        ASSERT_EQ(twins[1]->mCasualties, losses ? 3 : 0);
+    }
+    EXPECT_EQ(after[1], after[0]);
+}
+
 TEST_F(MergeTest, DamagedOrCutFileChangesNothing) {
     const int32_t theirs = FirstOf(1, kUnitInfantry);
     mOther->mUnits->GetUnit(theirs)->mX += 7.0f;

@@ -7,13 +7,16 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <memory>
+#include <vector>
 
 #include "battle/ActionPacket.h"
 #include "battle/Campaign.h"
 #include "battle/GameFile.h"
 #include "battle/Reinforcement.h"
 #include "battle/SmokeShell.h"
+#include "battle/UnitID.h"
 #include "engine/GGroup.h"
 #include "battle/battle_fixtures.h"
 #include "engine/FileTestFolder.h"
@@ -209,6 +212,63 @@ TEST_F(GameFileTest, ScenarioAndMailFormsRoundTrip) {
     received.side = 1 - received.side;
     received.sidesSwapped = !received.sidesSwapped;
     EXPECT_EQ(FirstDifference(Write(kFileModeMailWrite, received, arrived.contents.battle), sent), -1);
+}
+
+// The scenario form alone, a scenario's or an operation's, asks for every
+// vehicle's mistaken identities anew (each play makes them as it loads); a
+// saved game, an operation in play and an e-mail file keep those the battle
+// holds, also when written after a scenario.
+TEST_F(GameFileTest, OnlyTheScenarioFormAsksForMistakenIdentitiesAnew) {
+    ASSERT_TRUE(DecryptData());
+    auto battle = MakeBattle();
+    auto* tank = new Vehicle; // unit 2
+    tank->IVehicle(305, kForceDefaultAllies, kExperienceRegular, 40.0f, 30.0f, 0.0f);
+    battle->mUnits->Add(tank);
+    const std::vector<VehicleType> made(std::begin(tank->mMistakenTypes), std::end(tank->mMistakenTypes));
+    VehicleType other = 1;
+    while (std::find(made.begin(), made.end(), other) != made.end())
+        ++other;
+    Campaign operation;
+    operation.IScenarioCore();
+    operation.mLastTurn = 3;
+    operation.mTurn = 1;
+    const struct {
+        const char* name;
+        FileMode write, read;
+        int32_t connection;
+        bool inOperation, scenario;
+    } cases[] = {
+        {"scenario", kFileModeCompressedWrite, kFileModeCompressedRead, 0, false, true},
+        {"saved game", kFileModeCompressedWrite, kFileModeCompressedRead, 0, false, false},
+        {"operation", kFileModeCompressedWrite, kFileModeCompressedRead, 0, true, true},
+        {"e-mail file", kFileModeMailWrite, kFileModeMailRead, 1, false, false},
+        {"plain saved game", kFileModePlainWrite, kFileModePlainRead, 0, false, false},
+        {"operation in play", kFileModeCompressedWrite, kFileModeCompressedRead, 0, true, false},
+    };
+    for (const auto& c : cases) {
+        for (VehicleType& t : tank->mMistakenTypes)
+            t = other;
+        GameFileState state = PlayingState();
+        state.connectionType = c.connection;
+        Write(c.write, state, battle.get(), c.inOperation ? &operation : nullptr, {.scenario = c.scenario});
+        GameFileState read;
+        Loaded loaded;
+        ASSERT_EQ(Read(c.read, &read, &loaded.contents), kGameFileLoaded) << c.name;
+        ASSERT_EQ(loaded.contents.battle->mUnits->GetUnit(2)->mUnitType, kUnitVehicle);
+        auto* back = static_cast<Vehicle*>(loaded.contents.battle->mUnits->GetUnit(2));
+        const std::vector<VehicleType> types(std::begin(back->mMistakenTypes), std::end(back->mMistakenTypes));
+        EXPECT_EQ(types, c.scenario ? made : std::vector<VehicleType>(3, other)) << c.name;
+    }
+    // After a scenario, a record written on its own (as the operation's steps
+    // and the TCP/IP orders write units) keeps them too.
+    Write(kFileModeCompressedWrite, PlayingState(), battle.get(), nullptr, {.scenario = true});
+    GFile record;
+    record.IMemoryFile();
+    tank->Write(&record);
+    record.Rewind();
+    std::unique_ptr<Unit> copy(ReadUnit(&record));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(static_cast<Vehicle*>(copy.get())->mMistakenTypes[2], other);
 }
 
 TEST_F(GameFileTest, SideAndHandOverFlagFollowTheConnection) {
@@ -687,6 +747,34 @@ TEST_F(GameFileTest, WhatATurnCarriesTravelsBehindEverythingElse) {
     damaged.insert(damaged.end(), tail.begin(), tail.end());
     Loaded refused;
     EXPECT_EQ(ReadBytes(damaged, &state, &refused.contents), kGameFileDamaged);
+}
+
+// The first packet's two marks travel apart: a unit listed only for its arc
+// recheck took no losses, a squad listed only for its losses keeps no arc
+// recheck.
+TEST_F(GameFileTest, TheArcRecheckAndASquadsLossesTravelApart) {
+    ASSERT_TRUE(DecryptData());
+    auto battle = MakeBattle();
+    battle->mSetupPhase = false;
+    auto* squad = new Infantry; // unit 2
+    squad->IInfantry(250, kForceDefaultAxis, kExperienceVeteran, 40.0f, 40.0f, 0.0f);
+    battle->mUnits->Add(squad);
+    const struct {
+        bool arc, losses;
+    } cases[] = {{true, false}, {false, true}, {true, true}, {false, false}};
+    for (const auto& c : cases) {
+        squad->mArcFlag = c.arc;
+        squad->mTookCasualties = c.losses;
+        battle->mUnits->GetUnit(0)->mArcFlag = c.arc; // a wire's arc mark alone
+        Loaded loaded;
+        ASSERT_TRUE(SavedAndRead(battle.get(), &loaded.contents));
+        auto* back = dynamic_cast<Infantry*>(loaded.contents.battle->mUnits->GetUnit(2));
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->mArcFlag, c.arc) << c.arc << c.losses;
+        EXPECT_EQ(back->mTookCasualties, c.losses) << c.arc << c.losses;
+        EXPECT_EQ(loaded.contents.battle->mUnits->GetUnit(0)->mArcFlag, c.arc) << c.arc << c.losses;
+        EXPECT_FALSE(loaded.contents.battle->mUnits->GetUnit(1)->mArcFlag) << c.arc << c.losses;
+    }
 }
 
 // Damaged stamps and deafness (kind 6), damaged packets made between turns

@@ -84,6 +84,23 @@ TEST(TurnAttack, BlastReachesTheRadiusAndAlertsOutToTwiceIt) {
     t.battle.mPendingAttacks.EmptyOut(true);
 }
 
+// A blast reaches riders in the open (on a tank's deck, in a lorry) as it
+// reaches men on foot; riders inside an armoured carrier are not reached.
+TEST(TurnAttack, ABlastReachesRidersInTheOpenButNotThoseInside) {
+    TurnBattle t;
+    ScriptUnit* rifle = t.Add(kUnitInfantry, kAxis, 10, 10);
+    ScriptUnit* open = t.Add(kUnitInfantry, kAllies, 105, 100);
+    ScriptUnit* inside = t.Add(kUnitInfantry, kAllies, 100, 105);
+    open->mRiding = true;
+    inside->mRiding = inside->mInside = true;
+    PendingAttack* a = t.Attack(rifle, kWClassSmallArms, 100, 100, 0);
+    a->mFirepower = 100.0f;
+    t.battle.ResolveAttack(a);
+    EXPECT_EQ(open->mHits.size(), 1u);
+    EXPECT_TRUE(inside->mHits.empty());
+    t.battle.mPendingAttacks.EmptyOut(true);
+}
+
 TEST(TurnAttack, FallingShellStrikesArmourFromAboveWithoutBlastingIt) {
     StageTwoSpy spy;
     TurnBattle t;

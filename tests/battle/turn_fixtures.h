@@ -65,6 +65,7 @@ public:
     void TakeAreaHit(float power, int32_t value, PendingAttack*) override { mHits.push_back(power); }
     void BeAlertedByFire() override { ++mAlerted; }
     bool CanBeDamaged() override { return true; }
+    bool IsPassenger(bool inside) override { return mRiding && (!inside || mInside); }
     float GetZ() override { return gBattle && gBattle->mMap ? gBattle->mMap->GetZCoord(mX, mY) : 0.0f; }
     bool IsArmoredVehicle(DataKnowledge, bool) override { return mArmoured; }
     float GetTEMFromLocation(float, float, float, bool, bool, bool, WeaponClass, bool, float*) override {
@@ -93,6 +94,7 @@ public:
     int32_t mPacketsSeen = 0;
     bool mArmoured = false;
     float mCover = 1.0f;
+    bool mRiding = false, mInside = false; // riding a vehicle, and within an armoured carrier's hull
 };
 
 struct TurnBattle {

@@ -285,7 +285,7 @@ TEST(DrawDoodads, RubbleDoodadsAreSeededByTheCollapsePointsXPlusY) {
     const struct {
         float x, y;
         uint32_t seed;
-    } cases[] = {{30.0f, 30.0f, 60u}, {30.7f, 30.6f, 61u}};
+    } cases[] = {{30.0f, 30.0f, 60u}, {30.7f, 30.6f, 61u}, {30.9f, 30.7f, 61u}}; // 61.6: not 62
     for (const auto& c : cases) {
         auto fell = make();
         fell->RubbleizeBuilding(c.x, c.y, 0);

@@ -300,29 +300,48 @@ TEST(ScenarioTurns, MainGunsRaiseDustOnBrueckesDryGround) {
     EXPECT_GT(dusty, 0);
 }
 
-// The count of points a battle makes when it opens (a game loaded between
-// turns makes it too) values the losses on fresh copies, whose set-up draws
-// numbers: the generator is left as it was, so the next turn plays as in the
-// battle that never opened again.
-TEST(ScenarioTurns, TheOpeningCountChangesNoTurn) {
+// A count of points that one machine or a screen makes values the losses on
+// fresh copies, whose set-up draws numbers: the count a battle makes when it
+// opens (a game loaded between turns makes it too) and the panel's count
+// after the sides are swapped at one machine. Each leaves the generator as it
+// was, so the next turn plays as in the battle that never made it.
+TEST(ScenarioTurns, CountsOnlyOneMachineMakesChangeNoTurn) {
     ASSERT_TRUE(DecryptData());
-    std::string digests[2];
-    for (int32_t counted = 0; counted < 2; ++counted) {
+    const struct {
+        const char* name;
+        void (*count)(Battle*);
+    } counts[] = {
+        {"opening", [](Battle* b) { b->BeginBattleLogic(); }},
+        {"sides swapped with the panel shown",
+         [](Battle* b) {
+             // The battle asks only whether a panel is shown.
+             static char panel = 0;
+             b->mInfoPanel = reinterpret_cast<InfoPanel*>(&panel);
+             b->RespondToSwapSides();
+             b->mInfoPanel = nullptr;
+         }},
+    };
+    // The digest after the next turn, the count made before it or not.
+    auto next = [](void (*count)(Battle*)) {
         BattleRunner runner;
         std::string error;
-        ASSERT_TRUE(runner.Load(std::string(DM_SCENARIO_BUILT_DIR) + "/bruecke.mvg", &error)) << error;
-        ASSERT_TRUE(runner.LoadScript(std::string(DM_SCENARIO_SOURCE_DIR) + "/bruecke.orders", &error)) << error;
+        EXPECT_TRUE(runner.Load(std::string(DM_SCENARIO_BUILT_DIR) + "/bruecke.mvg", &error)) << error;
+        EXPECT_TRUE(runner.LoadScript(std::string(DM_SCENARIO_SOURCE_DIR) + "/bruecke.orders", &error)) << error;
         Battle* battle = runner.GetBattle();
+        if (!battle) return std::string();
         int32_t losses = 0;
         for (RunnerTurn turn; losses == 0 && runner.RunTurn(&turn, &error);)
             for (int32_t i = 0; i < battle->mUnits->GetCount(); ++i)
                 losses += battle->mUnits->GetUnit(i)->mCasualties;
-        ASSERT_GT(losses, 0) << error;
+        EXPECT_GT(losses, 0) << error;
         SeedRandomGenerator(4711);
-        if (counted) battle->BeginBattleLogic();
+        if (count) count(battle);
         battle->HandleCommand(kRunnerCommandGo);
         battle->HandleCommand(kRunnerCommandNextTurn);
-        digests[counted] = BattleDigest(battle);
-    }
-    EXPECT_EQ(digests[0], digests[1]);
+        return BattleDigest(battle);
+    };
+    const std::string uncounted = next(nullptr);
+    ASSERT_FALSE(uncounted.empty());
+    for (const auto& c : counts)
+        EXPECT_EQ(next(c.count), uncounted) << c.name;
 }

@@ -96,6 +96,35 @@ TEST_F(InfantryRiding, OnlyAnArmouredCarrierThatSeatsRidersWithinHoldsThemInside
     }
 }
 
+// A hit that pierces the carrier without blowing it up hurts only riders
+// inside an armoured carrier; riders on a tank's deck or in a lorry are left
+// to the blasts and machine guns that reach them in the open.
+TEST_F(InfantryRiding, APiercedCarrierHurtsOnlyTheRidersInside) {
+    const struct {
+        const char* name;
+        int16_t armour;
+        uint8_t seatsWithin;
+        bool hurt;
+    } cases[] = {
+        {"tank deck", 40, 0, false},
+        {"armoured carrier", 10, 1, true},
+        {"lorry", 0, 0, false},
+    };
+    for (const auto& c : cases) {
+        mTruck.mCasualties = 0;
+        mTruck.mDestroyed = false;
+        mTruck.mActive = true;
+        auto u = Aboard(kUSSquad, kAmerican);
+        ASSERT_EQ(u->mTransport, &mTruck) << c.name;
+        mVehicles[1].mArmorPlates[2].mThickness = c.armour;
+        mVehicles[1].mExtraStepsOfFive = c.seatsWithin;
+        mTruck.ApplyInternalDamage(false, false, false, 1.0f, false, false, 1.0f, 0.0f, false);
+        EXPECT_EQ(u->mCasualties > 0, c.hurt) << c.name;
+        u->mTransport = nullptr;
+        mTruck.mPassengers[0] = nullptr;
+    }
+}
+
 TEST_F(InfantryRiding, TheVehicleRefusesWhatItCannotCarry) {
     auto squad = Make(kUSSquad, kAmerican);
     EXPECT_TRUE(mTruck.CanTransport(squad.get(), true, false));

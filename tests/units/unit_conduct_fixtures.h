@@ -37,6 +37,7 @@ public:
     bool InRange(float d, bool, float factor) override { return d <= mRange * factor; }
     bool HasFunctioningWeapon() override { return mArmed; }
     bool IsHiding(bool) override { return mHiding; }
+    bool IsPassenger(bool inside) override { return mRiding && (!inside || mInside); }
     void ComputeAction() override {
         if (mWalks) Walk();
     }
@@ -84,6 +85,7 @@ public:
     bool mWalks = true;
     int32_t mFears = 0;
     int32_t mMineHits = 0; // 1 a full hit, 100 a reduced one
+    bool mRiding = false, mInside = false; // riding a vehicle, and within an armoured carrier's hull
     std::vector<PacketShot> mPackets;
 };
 

@@ -236,4 +236,16 @@ TEST_F(VehicleMG, CandidatesOfOwnSideAndPassengersAreNotScored) {
     EXPECT_FLOAT_EQ(tank->mMGWait[1], 1.0f);
 }
 
+// Riders in the open (on a tank's deck, in a lorry) are candidates as men on
+// foot are; riders inside an armoured carrier are not.
+TEST_F(VehicleMG, RidersInTheOpenAreScoredThoseInsideAreNot) {
+    Walker* open = Enemy(150, 50);
+    Walker* inside = Enemy(150, 60);
+    open->mRiding = true;
+    inside->mRiding = inside->mInside = true;
+    tank->FireMachineGuns();
+    EXPECT_TRUE(Scored(open));
+    EXPECT_FALSE(Scored(inside));
+}
+
 } // namespace
