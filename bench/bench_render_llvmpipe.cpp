@@ -3,7 +3,8 @@
 // llvmpipe gets the same screen-space polygons (positions times w, so that
 // it interpolates perspective-correctly), the same textures, filters, alpha
 // test, blending and depth states, an RGB565 colour and a 16-bit depth
-// target, and is timed to glFinish. Each case reports both times and
+// target, and is timed to glFinish, by the thread's processor time. Each
+// case reports both times and
 // "speedup" = llvmpipe's time / the device's. The second argument 1 draws
 // with the device's slowest paths: no AVX-512 build, no eight-wide
 // blends, no hidden-triangle skip. The library is opened at run
@@ -14,7 +15,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -238,15 +239,23 @@ void DrawGl(Gl& gl, const bf::Frame& f, const GlFrame& g) {
     gl.glFinish();
 }
 
-template <class F> double MedianMs(int32_t runs, F frame) {
-    std::vector<double> ms;
+// The calling thread's processor time (both draw on it alone), so that a
+// loaded machine's other work is not counted; the least of the runs.
+double Ms(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+double ThreadMs() { return Ms(CLOCK_THREAD_CPUTIME_ID); }
+
+template <class F> double LeastMs(int32_t runs, F frame) {
+    double least = 1e30;
     for (int32_t i = 0; i < runs; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
+        const double t0 = ThreadMs();
         frame();
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        least = std::min(least, ThreadMs() - t0);
     }
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
+    return least;
 }
 
 const bf::Frame& FrameNo(int64_t i) {
@@ -289,10 +298,14 @@ void BM_AgainstLlvmpipe(benchmark::State& state) {
     SoftPixel::SetHiddenSkip(fast);
     soft();
     llvmpipe();
-    double softMs = 0, glMs = 0;
+    double softMs = 0, glMs = 0, otherMs = 0;
     for (auto _ : state) {
-        softMs = MedianMs(5, soft);
-        glMs = MedianMs(5, llvmpipe);
+        softMs = LeastMs(7, soft);
+        // What other threads of the process did meanwhile (0: llvmpipe drew
+        // on this thread alone).
+        const double process0 = Ms(CLOCK_PROCESS_CPUTIME_ID), thread0 = ThreadMs();
+        glMs = LeastMs(7, llvmpipe);
+        otherMs = (Ms(CLOCK_PROCESS_CPUTIME_ID) - process0) - (ThreadMs() - thread0);
         state.SetIterationTime((softMs + glMs) / 1e3);
     }
     SoftPixel::SetWide512(true);
@@ -304,6 +317,7 @@ void BM_AgainstLlvmpipe(benchmark::State& state) {
     state.counters["device_ms"] = softMs;
     state.counters["llvmpipe_ms"] = glMs;
     state.counters["speedup"] = glMs / softMs;
+    state.counters["llvmpipe_other_threads_ms"] = otherMs;
 }
 BENCHMARK(BM_AgainstLlvmpipe)->ArgsProduct({{0, 1, 2, 3, 4, 5}, {0, 1}})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
