@@ -76,13 +76,6 @@ void Map::DrawMap() {
         DrawOutsideWorld();
     }
     DrawOpenGround();
-    // Everything from here on stands in front of the ground or the
-    // backdrop, which lie beyond it in the same fog: what is wholly past
-    // the fog's end would show only the fog colour there is behind it.
-    struct FogCullOn {
-        FogCullOn() { d3::FogCull(true); }
-        ~FogCullOn() { d3::FogCull(false); }
-    } fogCull;
     if (gBattle && gBattle->mSetupPhase) DrawSetupZones();
     DrawBuildings();
     DrawOverlays();
@@ -97,9 +90,6 @@ void Map::DrawMap() {
     if (pick) {
         d3::IncrementPickGroup();
         DrawOutsideWorld();
-        // The outside world's group is closed here too, so that both passes
-        // end with three recorded groups.
-        d3::IncrementPickGroup();
         return;
     }
     DrawLandmarks();

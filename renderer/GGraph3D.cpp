@@ -28,9 +28,8 @@ GGraph3D::GGraph3D()
 }
 
 GGraph3D::~GGraph3D() {
-    // Fonts and the pointer are deleted also while the kernel quits, so
-    // nothing is left behind.
-    if (gRenderHost) {
+    // While the kernel quits, the fonts and the pointer are left as they are.
+    if (gRenderHost && !gRenderHost->IsQuitting()) {
         for (int32_t f = 2; f >= 0; --f) {
             if (mFonts[f]) gRenderHost->DeleteGraphic(mFonts[f]);
             mFonts[f] = nullptr;

@@ -81,21 +81,6 @@ public:
     bool Fog(bool on);
     void FogColor(float r, float g, float b);
     void FogRange(float start, float end, float third);
-    // While on (and fog is on, outside the pick pass, distant depth and a
-    // hilite box), a polygon whose every corner lies at or beyond the fog's
-    // end is not drawn: each of its pixels would be the fog colour. For
-    // objects that stand in front of something drawn in fog (ground,
-    // backdrop), not for the ground itself. FogCulled counts the polygons
-    // left out.
-    void FogCull(bool on) { mFogCull = on; }
-    // The eye distance from which the cull drops a polygon: 1.001 x the
-    // fog's end, or 0 where nothing is dropped now.
-    float FogCullLimit() const {
-        const bool on = mFogCull && mFogOn && mTableFog && !mDistantZ && mPickPass == 0 && !mHiliteBoxOn &&
-                        mFogEnd > 0.0f && mFogEnd < 1.0e30f;
-        return on ? mFogEnd * 1.001f : 0.0f;
-    }
-    int64_t FogCulled() const { return mFogCulled; }
     bool GetTextureErrorFlagSys() const { return mTextureErrorFlag; }
     void SetTextureErrorFlagSys() { mTextureErrorFlag = true; }
     int32_t GetTextureDownsample() const { return mTextureDownsample; }
@@ -252,9 +237,6 @@ public:
     uint8_t* mTransparencyLimit;
     int32_t mMaxTextureSize = 256;
     bool mFogOn = false;
-    bool mFogCull = false;
-    float mFogEnd = 0.0f;
-    int64_t mFogCulled = 0;
     static constexpr int32_t kAlphaBytes = 20000;
     uint8_t mAlphaBuffer[kAlphaBytes];
     uint8_t* mAlphaWrite;
@@ -289,12 +271,17 @@ private:
     void DrawPickPolygon(bool run);
     // Fills corner i of the work polygon from an object point; returns its W.
     void TransformCorner(int32_t i, float x, float y, float z);
+    void RunQuad(const float* xyz, const float* uv);
     void RunTriangle(const float* p0, const float* p1, const float* p2, const float* t0,
                      const float* t1, const float* t2, bool run = false);
     void FastRun(bool fan, bool textured, int32_t n, const float* xyz, const float* uv);
     void CarefulRun(bool fan, bool textured, int32_t n, const float* xyz, const float* uv);
     void DrawDevice(SoftDevice3D* device, int32_t count, bool textured);
     SoftDevice3D* Device() const;
+    // The device of the frame under way (from RenderBegin to RenderEnd):
+    // polygons reach it without asking the host each time.
+    SoftDevice3D* FrameDevice() const { return mFrameDevice ? mFrameDevice : Device(); }
+    SoftDevice3D* mFrameDevice = nullptr;
     void DisableTextureStage();
     void DrawTextNow(const GString* text, int32_t x, int32_t y, int32_t justify, int32_t font,
                      uint8_t red, uint8_t green, uint8_t blue);

@@ -54,6 +54,7 @@ bool GGraph3D::RenderBegin(const RECT*) {
     SoftRect whole{0, 0, gRenderHost->ScreenWidth(), gRenderHost->ScreenHeight()};
     d->Clear(&whole, 1, kSoftClearZBuffer, 0, 1.0f);
     if (!d->BeginScene()) return false;
+    mFrameDevice = d;
     mAlphaWrite = mAlphaBuffer;
     d->SetTextureStageState(SoftStage::ColorArg1, kArgTexture);
     d->SetTextureStageState(SoftStage::AlphaArg1, kArgTexture);
@@ -81,6 +82,7 @@ void GGraph3D::RenderEnd() {
         sDrawingTransparents = false;
     }
     FlushDelayedStringsWin();
+    mFrameDevice = nullptr;
     if (d && d->EndScene() && gRenderHost) gRenderHost->Flip();
 }
 

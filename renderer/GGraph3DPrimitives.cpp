@@ -2,7 +2,6 @@
 // current matrix into camera space, back-face culling, projection, trivial
 // rejection and acceptance or clipping, the pick passes, screen mapping, the
 // hilite box, and drawing at once or storing as a translucent record.
-#include <algorithm>
 #include <cstring>
 
 #include "renderer/GGraph3D.h"
@@ -14,7 +13,13 @@ constexpr uint32_t kTexturedRecord = 0x10000;  // type-word flag: 24-byte vertic
 
 }  // namespace
 
-void GGraph3D::TransformCorner(int32_t i, float x, float y, float z) {
+// The steps below are shared by the seven primitives and the careful path
+// of strips and fans, and always written into each of them: a polygon costs
+// no call besides Clip (when it needs clipping) and the device's
+// DrawPrimitive.
+#define DM_POLYGON_STEP __attribute__((always_inline)) inline
+
+DM_POLYGON_STEP void GGraph3D::TransformCorner(int32_t i, float x, float y, float z) {
     const float(&m)[4][4] = mCurrentMatrix->m;
     WorkVertex& v = mWorkPolygon.v[i];
     v.W = -(x * m[0][2] + y * m[1][2] + z * m[2][2] + m[3][2]);
@@ -22,14 +27,14 @@ void GGraph3D::TransformCorner(int32_t i, float x, float y, float z) {
     v.Y = x * m[0][1] + y * m[1][1] + z * m[2][1] + m[3][1];
 }
 
-void GGraph3D::DrawDevice(SoftDevice3D* device, int32_t count, bool textured) {
+DM_POLYGON_STEP void GGraph3D::DrawDevice(SoftDevice3D* device, int32_t count, bool textured) {
     if (!device) return;
     SoftPrimitive type = count == 3 ? SoftPrimitive::TriangleList : SoftPrimitive::TriangleFan;
     if (textured) device->DrawPrimitive(type, kSoftFvfTex1, mTexturedVertices, count, kSoftDrawFlags);
     else device->DrawPrimitive(type, kSoftFvfDiffuse, mGouraudVertices, count, kSoftDrawFlags);
 }
 
-void GGraph3D::MapToScreen(bool textured, bool pick, bool run) {
+DM_POLYGON_STEP void GGraph3D::MapToScreen(bool textured, bool pick, bool run) {
     for (int32_t i = 0; i < mWorkPolygon.count; ++i) {
         const WorkVertex& w = mWorkPolygon.v[i];
         float rhw = static_cast<float>(1.0 / static_cast<double>(w.W));
@@ -62,7 +67,7 @@ void GGraph3D::MapToScreen(bool textured, bool pick, bool run) {
     }
 }
 
-void GGraph3D::StoreTranslucent(bool textured) {
+DM_POLYGON_STEP void GGraph3D::StoreTranslucent(bool textured) {
     if (mTransparencyWrite >= mTransparencyLimit) return;  // full: dropped
     int32_t n = mWorkPolygon.count;
     uint32_t type = (n == 3 ? 4u : 6u) | (textured ? kTexturedRecord : 0u);
@@ -78,13 +83,13 @@ void GGraph3D::StoreTranslucent(bool textured) {
     if (textured && mAlphaWrite < mAlphaLimit) *mAlphaWrite++ = static_cast<uint8_t>(mColor >> 24);
 }
 
-void GGraph3D::DrawOrStore(bool textured) {
+DM_POLYGON_STEP void GGraph3D::DrawOrStore(bool textured) {
     bool translucent = (mColor >> 24) != 0xFF && !mSortIndependent;
-    if (mDistantZ || !translucent) DrawDevice(Device(), mWorkPolygon.count, textured);
+    if (mDistantZ || !translucent) DrawDevice(FrameDevice(), mWorkPolygon.count, textured);
     else StoreTranslucent(textured);
 }
 
-void GGraph3D::DrawPickPolygon(bool run) {
+DM_POLYGON_STEP void GGraph3D::DrawPickPolygon(bool run) {
     if (mPickPass == 1) {
         uint32_t id = 0xFF000000u | (static_cast<uint32_t>(mNextPickID) & 0xFFFFFFu);
         ++mNextPickID;
@@ -99,7 +104,7 @@ void GGraph3D::DrawPickPolygon(bool run) {
 
 // Steps 4 to 12 of the pipeline, once the work polygon holds X, Y, W (and
 // U, V) of its corners.
-void GGraph3D::FinishPolygon(bool run) {
+DM_POLYGON_STEP void GGraph3D::FinishPolygon(bool run) {
     WorkPolygon& p = mWorkPolygon;
     if (mBackFaceCull) {
         const WorkVertex &c0 = p.v[0], &c1 = p.v[1], &c2 = p.v[2];
@@ -107,17 +112,6 @@ void GGraph3D::FinishPolygon(bool run) {
         float bX = c2.X - c1.X, bY = c2.Y - c1.Y, bW = c2.W - c1.W;
         float t = (aX * bY - aY * bX) * c0.W + (aY * bW - aW * bY) * c0.X + (aW * bX - aX * bW) * c0.Y;
         if (mFrontClockwise ? t >= 0.0f : t <= 0.0f) return;
-    }
-    if (FogCullLimit() > 0.0f) {
-        // Every pixel's w (1 / the interpolated 1 / w) is at least the
-        // corners' least; past the end by this margin the fog factor is 0
-        // at every pixel despite rounding, and the colour the fog colour.
-        float nearest = p.v[0].W;
-        for (int32_t i = 1; i < p.count; ++i) nearest = std::min(nearest, p.v[i].W);
-        if (nearest >= FogCullLimit()) {
-            ++mFogCulled;
-            return;
-        }
     }
     for (int32_t i = 0; i < p.count; ++i) {
         WorkVertex& v = p.v[i];
@@ -152,7 +146,7 @@ void GGraph3D::FinishPolygon(bool run) {
 
 // One triangle of three object corners (and texture coordinates when the
 // polygon is textured): steps 1 to 3, then the rest.
-void GGraph3D::RunTriangle(const float* p0, const float* p1, const float* p2, const float* t0,
+DM_POLYGON_STEP void GGraph3D::RunTriangle(const float* p0, const float* p1, const float* p2, const float* t0,
                            const float* t1, const float* t2, bool run) {
     TransformCorner(0, p0[0], p0[1], p0[2]);
     TransformCorner(1, p1[0], p1[1], p1[2]);
@@ -174,7 +168,7 @@ void GGraph3D::RunTriangle(const float* p0, const float* p1, const float* p2, co
 void GGraph3D::DrawTriangle(float x0, float y0, float z0, float x1, float y1, float z1, float x2,
                             float y2, float z2) {
     const float p[9] = {x0, y0, z0, x1, y1, z1, x2, y2, z2};
-    DrawTriangleV(p);
+    RunTriangle(p, p + 3, p + 6, nullptr, nullptr, nullptr);
 }
 
 void GGraph3D::DrawTriangleV(const float* xyz) {
@@ -186,7 +180,9 @@ void GGraph3D::DrawTexturedTriangle(float x0, float y0, float z0, float u0, floa
                                     float v2) {
     const float p[9] = {x0, y0, z0, x1, y1, z1, x2, y2, z2};
     const float t[6] = {u0, v0, u1, v1, u2, v2};
-    DrawTexturedTriangleV(p, t);
+    mPolygonTextured = true;
+    RunTriangle(p, p + 3, p + 6, t, t + 2, t + 4);
+    mPolygonTextured = false;
 }
 
 void GGraph3D::DrawTexturedTriangleV(const float* xyz, const float* uv) {
@@ -195,14 +191,26 @@ void GGraph3D::DrawTexturedTriangleV(const float* xyz, const float* uv) {
     mPolygonTextured = false;
 }
 
-void GGraph3D::DrawQuad(float x0, float y0, float z0, float x1, float y1, float z1, float x2, float y2,
-                        float z2, float x3, float y3, float z3) {
-    const float p[12] = {x0, y0, z0, x1, y1, z1, x2, y2, z2, x3, y3, z3};
-    for (int32_t i = 0; i < 4; ++i) TransformCorner(i, p[i * 3], p[i * 3 + 1], p[i * 3 + 2]);
+// One quadrilateral of four object corners (and texture coordinates when
+// the polygon is textured): steps 1 to 3, then the rest.
+DM_POLYGON_STEP void GGraph3D::RunQuad(const float* xyz, const float* uv) {
+    for (int32_t i = 0; i < 4; ++i) TransformCorner(i, xyz[i * 3], xyz[i * 3 + 1], xyz[i * 3 + 2]);
     WorkPolygon& w = mWorkPolygon;
     if (mClipNeeded && w.v[0].W < 0.0f && w.v[1].W < 0.0f && w.v[2].W < 0.0f && w.v[3].W < 0.0f) return;
     w.count = 4;
+    if (uv) {
+        for (int32_t i = 0; i < 4; ++i) {
+            w.v[i].U = uv[i * 2];
+            w.v[i].V = uv[i * 2 + 1];
+        }
+    }
     FinishPolygon();
+}
+
+void GGraph3D::DrawQuad(float x0, float y0, float z0, float x1, float y1, float z1, float x2, float y2,
+                        float z2, float x3, float y3, float z3) {
+    const float p[12] = {x0, y0, z0, x1, y1, z1, x2, y2, z2, x3, y3, z3};
+    RunQuad(p, nullptr);
 }
 
 void GGraph3D::DrawTexturedQuad(float x0, float y0, float z0, float u0, float v0, float x1, float y1,
@@ -210,35 +218,26 @@ void GGraph3D::DrawTexturedQuad(float x0, float y0, float z0, float u0, float v0
                                 float v2, float x3, float y3, float z3, float u3, float v3) {
     const float p[12] = {x0, y0, z0, x1, y1, z1, x2, y2, z2, x3, y3, z3};
     const float t[8] = {u0, v0, u1, v1, u2, v2, u3, v3};
-    DrawTexturedQuadV(p, t);
+    mPolygonTextured = true;
+    RunQuad(p, t);
+    mPolygonTextured = false;
 }
 
 void GGraph3D::DrawTexturedQuadV(const float* xyz, const float* uv) {
     mPolygonTextured = true;
-    for (int32_t i = 0; i < 4; ++i) TransformCorner(i, xyz[i * 3], xyz[i * 3 + 1], xyz[i * 3 + 2]);
-    WorkPolygon& w = mWorkPolygon;
-    if (!(mClipNeeded && w.v[0].W < 0.0f && w.v[1].W < 0.0f && w.v[2].W < 0.0f && w.v[3].W < 0.0f)) {
-        w.count = 4;
-        for (int32_t i = 0; i < 4; ++i) {
-            w.v[i].U = uv[i * 2];
-            w.v[i].V = uv[i * 2 + 1];
-        }
-        FinishPolygon();
-    }
+    RunQuad(xyz, uv);
     mPolygonTextured = false;
 }
 
 // The fast path of strips and fans: no tests at all, 20 triangles a call.
 void GGraph3D::FastRun(bool fan, bool textured, int32_t n, const float* xyz, const float* uv) {
-    SoftDevice3D* device = Device();
+    SoftDevice3D* device = FrameDevice();
     const float(&m)[4][4] = mCurrentMatrix->m;
     TexturedVertex tv[22];
     GouraudVertex gv[22];
-    const float fogLimit = FogCullLimit();
     for (int32_t t = 0; t < n;) {
         int32_t batch = n - t < 20 ? n - t : 20;
         int32_t count = batch + 2;
-        float nearest = 3.4e38f;
         for (int32_t k = 0; k < count; ++k) {
             // Fans repeat the centre; strips start with the last two corners
             // of the batch before.
@@ -247,7 +246,6 @@ void GGraph3D::FastRun(bool fan, bool textured, int32_t n, const float* xyz, con
             float X = p[0] * m[0][0] + p[1] * m[1][0] + p[2] * m[2][0] + m[3][0];
             float Y = p[0] * m[0][1] + p[1] * m[1][1] + p[2] * m[2][1] + m[3][1];
             float w = -(p[0] * m[0][2] + p[1] * m[1][2] + p[2] * m[2][2] + m[3][2]);
-            nearest = std::min(nearest, w);
             float rhw = 1.0f / w;
             float sx = mViewCenterX + X * rhw * mProjectionX * mViewHalfWidth;
             float sy = mViewCenterY - Y * rhw * mProjectionY * mViewHalfHeight;
@@ -262,13 +260,6 @@ void GGraph3D::FastRun(bool fan, bool textured, int32_t n, const float* xyz, con
             }
         }
         SoftPrimitive type = fan ? SoftPrimitive::TriangleFan : SoftPrimitive::TriangleStrip;
-        // Every triangle of the batch lies past the fog's end (as in
-        // FinishPolygon).
-        if (fogLimit > 0.0f && nearest >= fogLimit) {
-            mFogCulled += batch;
-            t += batch;
-            continue;
-        }
         if (device) {
             if (textured) device->DrawPrimitive(type, kSoftFvfTex1, tv, count, kSoftDrawFlags);
             else device->DrawPrimitive(type, kSoftFvfDiffuse, gv, count, kSoftDrawFlags);

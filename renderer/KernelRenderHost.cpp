@@ -1,5 +1,7 @@
 #include "renderer/KernelRenderHost.h"
 
+#include <unordered_set>
+
 #include "engine/GApplication.h"
 #include "engine/GGraphic.h"
 #include "engine/GKernel.h"
@@ -41,17 +43,33 @@ uint32_t KernelRenderHost::ConvertToD3DColor(uint16_t pixel) {
 
 uint16_t KernelRenderHost::GetMaskColor() { return gKernel ? *gKernel->GetMaskColor() : 0xF81F; }
 
+namespace {
+// The graphics made for the renderer that it has not deleted. Those it leaves
+// while the kernel quits stay with the program to its end, held here (the
+// list itself is never freed) rather than lost.
+std::unordered_set<GGraphic*>& MadeForRenderer() {
+    static auto* made = new std::unordered_set<GGraphic*>;
+    return *made;
+}
+}  // namespace
+
 GGraphic* KernelRenderHost::MakeGraphic(int32_t type, int32_t id) {
-    return gKernel ? gKernel->MakeGraphic(static_cast<GraphicType>(type), id) : nullptr;
+    GGraphic* g = gKernel ? gKernel->MakeGraphic(static_cast<GraphicType>(type), id) : nullptr;
+    if (g) MadeForRenderer().insert(g);
+    return g;
 }
 
 GGraphic* KernelRenderHost::MakeFontGraphic(int32_t font) {
     auto* g = new GWinFontGraphic;
     g->IGraphic(kGraphic3DPicture, font, 99, false);
+    MadeForRenderer().insert(g);
     return g;
 }
 
-void KernelRenderHost::DeleteGraphic(GGraphic* graphic) { delete graphic; }
+void KernelRenderHost::DeleteGraphic(GGraphic* graphic) {
+    MadeForRenderer().erase(graphic);
+    delete graphic;
+}
 
 const SoftTexture* KernelRenderHost::TextureOf(GGraphic* graphic) {
     return graphic ? graphic->GetD3DTexture() : nullptr;

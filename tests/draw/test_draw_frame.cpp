@@ -45,9 +45,10 @@ TEST(DrawFrame, NormalPassBeginsWithTheSkyAndPickPassEndsWithItInAGroupOfItsOwn)
     g3D->mPickPass = 1;
     m->DrawMap();
     g3D->mPickPass = 0;
-    // Pick pass: three groups, units first (none here), the outside world last.
+    // Pick pass: two closes give three groups, units first (none here), the
+    // outside world last, after the second close.
     auto groups = CallsOf(f.recorder, DrawOp::kPickGroup);
-    ASSERT_EQ(groups.size(), 3u);
+    ASSERT_EQ(groups.size(), 2u);
     int32_t second = -1, seen = 0;
     for (size_t i = 0; i < f.recorder.mCalls.size(); ++i)
         if (f.recorder.mCalls[i].mOp == DrawOp::kPickGroup && ++seen == 2) second = static_cast<int32_t>(i);

@@ -144,6 +144,23 @@ TEST(RendererSetup, CapabilitiesAndVideoMemory) {
     gRenderHost = &f.host;
 }
 
+// The fonts and the drawn pointer go with the renderer, except while the
+// program quits.
+TEST(RendererSetup, ARendererDeletedWhileQuittingDeletesNoGraphic) {
+    for (bool quitting : {false, true}) {
+        TestHost host(64, 48);
+        host.mHardwareDriver = true;
+        gRenderHost = &host;
+        auto* r = new GGraph3D;
+        ASSERT_TRUE(r->Setup3D());
+        ASSERT_NE(r->mCursorGraphic, nullptr);
+        host.mQuitting = quitting;
+        delete r;
+        gRenderHost = nullptr;
+        EXPECT_EQ(host.mDeleted, quitting ? 0 : 4) << quitting;
+    }
+}
+
 TEST(RendererPrimitives, CullingProjectionAndPixels) {
     Fixture f;
     GGraph3D& r = *f.r;
@@ -450,10 +467,10 @@ TEST(RendererFlat, RectanglesAndLinesOverTheScene) {
     EXPECT_EQ(f.host.At(19, 14), RGB565(255, 0, 0));
     EXPECT_EQ(f.host.At(20, 14), RGB565(0, 0, 255));
     EXPECT_EQ(f.host.mDevice.GetRenderState(SoftState::ZFunc), SoftValue::kCmpLessEqual);
-    // The rectangle wrote no depth: 3-D drawn after it shows over it.
+    // The rectangle wrote depth 0: 3-D drawn after it, however near, stays under it.
     r.Color(0, 1, 0);
     r.DrawQuad(-0.7f, 0.4f, -1.5f, -0.7f, 0.6f, -1.5f, -0.5f, 0.6f, -1.5f, -0.5f, 0.4f, -1.5f);
-    EXPECT_EQ(f.host.At(15, 12), RGB565(0, 255, 0));
+    EXPECT_EQ(f.host.At(15, 12), RGB565(255, 0, 0));
     // Wholly left of the view: nothing; wholly right: a zero-width strip.
     RECT left{-50, 0, -10, 10}, right{150, 0, 200, 10};
     r.PaintRectangle(&left, RGB565(0, 255, 0));
@@ -477,6 +494,26 @@ TEST(RendererFlat, RectanglesAndLinesOverTheScene) {
     EXPECT_EQ(r.mGouraudVertices[0].color, c);
     r.RenderEnd();
     EXPECT_TRUE(f.host.BorderIntact());
+}
+
+// Smoke is stored and drawn when the frame ends; a box and its frame drawn
+// before that stay on top of it.
+TEST(RendererFlat, ARectangleAndALineStayOnTopOfTheTranslucentPolygonsFlushedAtTheFramesEnd) {
+    Fixture f(100, 80);
+    GGraph3D& r = *f.r;
+    f.host.Fill(0);
+    ASSERT_TRUE(r.RenderBegin(nullptr));
+    r.SetOpacity(0.5f);
+    r.Color(1, 1, 1);
+    r.DrawQuad(-9, -9, -2, -9, 9, -2, 9, 9, -2, 9, -9, -2);
+    r.SetOpacity(1.0f);
+    RECT box{10, 10, 30, 20};
+    r.PaintRectangle(&box, RGB565(255, 0, 0));
+    r.Line(50, 5, 50, 70, RGB565(0, 255, 0), 3);
+    r.RenderEnd();
+    EXPECT_EQ(f.host.At(20, 15), RGB565(255, 0, 0));
+    EXPECT_EQ(f.host.At(50, 40), RGB565(0, 255, 0));
+    EXPECT_NE(f.host.At(70, 40), 0);  // the smoke was drawn
 }
 
 }  // namespace

@@ -83,7 +83,7 @@ public:
     int32_t ScreenHeight() override { return mH; }
     bool IsHardwareDevice() override { return true; }
     bool IsHardwareDriver() override { return mHardwareDriver; }
-    bool IsQuitting() override { return false; }
+    bool IsQuitting() override { return mQuitting; }
     void PrepareDevice3D() override { PrepareScreenDevice(&mDevice, true); }
     void DetermineWinPixelFormat() override {}
     uint16_t MakeColor16(uint8_t r, uint8_t g, uint8_t b) override { return RGB565(r, g, b); }
@@ -144,6 +144,7 @@ public:
     std::vector<std::unique_ptr<TestPicture>> mPictures;
     bool mHardwareDriver = false;
     bool mNoDevice = false;
+    bool mQuitting = false;
     bool mWinCursorShown = true;
     int32_t mCursorX = -1, mCursorY = -1, mFlips = 0, mDeleted = 0, mVRAMKilobytes = -1;
     bool mAGP = true;
