@@ -377,14 +377,23 @@ TEST_F(GameFileTest, BlockLengthSaysHowMuchTheBlockHolds) {
     EXPECT_EQ(state.loadedConnectionType, 0);
     EXPECT_EQ(state.connectionType, 0);
 
-    // A shorter block is read to its end and no further.
-    std::vector<uint8_t> shorter(bytes.begin(), bytes.begin() + static_cast<long>(block));
-    shorter.insert(shorter.end(), {200, 1, 2});
-    shorter.insert(shorter.end(), 198, 0);
-    shorter.insert(shorter.end(), bytes.end() - 4, bytes.end());
-    Loaded cut;
-    ASSERT_EQ(ReadBytes(shorter, &state, &cut.contents), kGameFileLoaded);
+    // Any other length byte reads the two chars and skips 253 bytes.
+    std::vector<uint8_t> shorter = bytes;
+    shorter[block] = 200;
+    Loaded same;
+    ASSERT_EQ(ReadBytes(shorter, &state, &same.contents), kGameFileLoaded);
+    EXPECT_TRUE(state.autoSaveReloading);
     EXPECT_EQ(state.loadedConnectionType, 2);
+}
+
+TEST_F(GameFileTest, PasswordFlagsAreWrittenAsEachSideHasThem) {
+    auto battle = MakeBattle();
+    battle->mSetupPhase = false;
+    battle->mTurn = 3;
+    GameFileState unset = PlayingState();
+    GameFileState set = unset;
+    set.passwordSet[0] = set.passwordSet[1] = true;
+    EXPECT_NE(Write(kFileModePlainWrite, unset, battle.get()), Write(kFileModePlainWrite, set, battle.get()));
 }
 
 TEST_F(GameFileTest, MailFileOfAnotherBuildIsRefused) {
