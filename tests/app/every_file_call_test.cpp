@@ -225,10 +225,10 @@ TEST_F(EveryFileCallTest, EachFlowSaysSoKeepsTheFilesThereAndGoesOn) {
          kConfirmSaveFailed,
          [&] { return gBattle == playing && gBattle->mMap; }},
         {"auto-save",
-         {{"Savegames/Auto Speicherung Hotseat.mvg", kFileModeCompressedRead}},
+         {{"Savegames/Auto Speicherung.mvg", kFileModeCompressedRead}},
          [&] {
              PlayBattle(2, 0);
-             if (!mFolder->Exists("Savegames/Auto Speicherung Hotseat.mvg")) mApp->AutoSave(false);
+             if (!mFolder->Exists("Savegames/Auto Speicherung.mvg")) mApp->AutoSave(false);
              playing = gBattle;
          },
          [&] {
