@@ -1,8 +1,9 @@
-// Every side shows an emblem, as a player sees it: grossangriff, whose
-// Allies are British, opened by the program as the scenario list opens it,
-// one player on either side. With no unit chosen the info panel shows its
-// general page, each side's big flag at the head of its row: the player's
-// own at 3, the other side's at 88. The British side shows the Allied flag.
+// Only the Germans and the Americans have flags, as a player sees it:
+// grossangriff, whose Allies are British, opened by the program as the
+// scenario list opens it, one player on either side. With no unit chosen the
+// info panel shows its general page, each side's big flag at the head of its
+// row: the player's own at 3, the other side's at 88. The British side shows
+// none.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,7 +18,6 @@
 namespace {
 
 constexpr int32_t kAxisFlag = 420;   // big flag of the Germans
-constexpr int32_t kAlliedFlag = 422; // big flag of the Americans
 
 // The picture the info panel drew at (x, y) of itself, or 0.
 int32_t PanelPictureAt(const ScreenDrawLog& log, int32_t x, int32_t y) {
@@ -30,7 +30,7 @@ int32_t PanelPictureAt(const ScreenDrawLog& log, int32_t x, int32_t y) {
 
 } // namespace
 
-TEST(SideEmblems, GrossangriffsBritishShowTheAlliedFlagFromEitherSide) {
+TEST(SideEmblems, GrossangriffsBritishShowNoFlagFromEitherSide) {
     for (const Affiliation side : {kAxis, kAllies}) {
         SCOPED_TRACE(side == kAxis ? "the Axis player" : "the Allied player");
         PlayDriver d(std::string("side-emblems-") + (side == kAxis ? "axis" : "allies"), 800, 600);
@@ -41,7 +41,7 @@ TEST(SideEmblems, GrossangriffsBritishShowTheAlliedFlagFromEitherSide) {
         gBattle->SetSelectedUnit(nullptr);
         const ScreenDrawLog log = RecordFrame();
         const int32_t own = PanelPictureAt(log, 3, 4), other = PanelPictureAt(log, 88, 4);
-        EXPECT_EQ(own, side == kAxis ? kAxisFlag : kAlliedFlag);
-        EXPECT_EQ(other, side == kAxis ? kAlliedFlag : kAxisFlag);
+        EXPECT_EQ(own, side == kAxis ? kAxisFlag : 0);
+        EXPECT_EQ(other, side == kAxis ? 0 : kAxisFlag);
     }
 }
