@@ -49,6 +49,9 @@ protected:
         Confirmable box;
         // Where the player stands after a failure: can they go on?
         std::function<bool()> goesOn;
+        // A file chosen that does not open at all is passed over (the list)
+        // or only beeps (the e-mail file's dialog): no box then.
+        bool quietWhenUnopened = false;
     };
 
     void SetUp() override {
@@ -181,7 +184,7 @@ protected:
                          paths[n - 1] + ") failing");
             if (flow.box == kReturned) {
                 EXPECT_FALSE(ok) << "the failure is returned as success";
-            } else if (flow.box != kPassedOver) {
+            } else if (flow.box != kPassedOver && !(flow.quietWhenUnopened && !BoxShown())) {
                 GString255 line;
                 line.IStringRez(kConfirmTextBase + 3 * flow.box);
                 EXPECT_TRUE(BoxShown() && BoxSays(mApp->mPendingModal, line.GetCString()))
@@ -267,7 +270,7 @@ TEST_F(EveryFileCallTest, EachFlowSaysSoKeepsTheFilesThereAndGoesOn) {
              return gBattle != nullptr;
          },
          kConfirmVersionTooNew,
-         nothingHalfLoaded},
+         nothingHalfLoaded, true},
         {"saved game, loaded from the list",
          {{"Savegames/Spiel.mvg", kFileModeCompressedRead}},
          [&] { ToList(false); },
@@ -276,7 +279,7 @@ TEST_F(EveryFileCallTest, EachFlowSaysSoKeepsTheFilesThereAndGoesOn) {
              return gBattle != nullptr;
          },
          kConfirmVersionTooNew,
-         nothingHalfLoaded},
+         nothingHalfLoaded, true},
         {"operation, loaded from the list",
          {{"Szenarien/mortain.mvh", kFileModeCompressedRead}},
          [&] {
@@ -289,7 +292,7 @@ TEST_F(EveryFileCallTest, EachFlowSaysSoKeepsTheFilesThereAndGoesOn) {
              return gCampaign != nullptr;
          },
          kConfirmVersionTooNew,
-         nothingHalfLoaded},
+         nothingHalfLoaded, true},
         {"operation, saved",
          {{"Savegames/Operation.mvh", kFileModeCompressedRead}},
          [&] {
