@@ -256,9 +256,13 @@ void MVApplication::HighLevelLoadGame(GFile* file) {
     delete file;
     ScenarioCore* core = loaded ? FilesScenarioCore() : nullptr;
     if (!core) {
-        // Back to the main menu. The cleared screen took the menu frame with
-        // it, so the menu is built whole again; it raises a refused file's
-        // box again over itself.
+        // Back to the main menu. The cleared screen takes the menu frame and
+        // the refused file's box with it, so the menu is built whole again
+        // and raises the box again over itself.
+        if (UnansweredReport() >= 0) {
+            mReportDue = mPendingKind;
+            mReportDueFile = mPendingFileName;
+        }
         if (gKernel) gKernel->ClearScreen(true);
         ClearFrontEnd();
         Intro(true);

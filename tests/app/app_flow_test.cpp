@@ -432,10 +432,16 @@ TEST_F(FlowTest, SidesScreenLabelsEndTenPixelsLeftOfTheMiddle) {
         EXPECT_EQ(r.right, middle - 10) << row.id;
         if (row.width > 0) {
             EXPECT_EQ(r.Width(), row.width) << row.id;
-            // In one line inside its box, in whichever font fits.
-            auto* fitted = dynamic_cast<FittedLabel*>(label);
-            ASSERT_NE(fitted, nullptr) << row.id;
-            EXPECT_LT(StringWidthInPixels(&text, fitted->Font()), row.width) << row.id;
+            // In one line inside its box: its first letter inside, its last
+            // ending at the box's right edge.
+            ASSERT_NE(dynamic_cast<FittedLabel*>(label), nullptr) << row.id;
+            const std::vector<int32_t> places = FittedLabel::LetterPlaces(&text, row.width);
+            ASSERT_EQ(places.size(), static_cast<size_t>(text.GetLength())) << row.id;
+            EXPECT_GE(places.front(), 0) << row.id;
+            GString255 last;
+            last.IStringText(text.GetCString() + text.GetLength() - 1);
+            EXPECT_LE(places.back() + StringWidthInPixels(&last, FittedLabel::FontToFit(&text, row.width)),
+                      row.width) << row.id;
         } else EXPECT_EQ(r.Width(), StringWidthInPixels(&text, kFontNormal) + 4) << row.id;
     }
 }
