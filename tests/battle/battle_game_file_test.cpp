@@ -377,13 +377,21 @@ TEST_F(GameFileTest, BlockLengthSaysHowMuchTheBlockHolds) {
     EXPECT_EQ(state.loadedConnectionType, 0);
     EXPECT_EQ(state.connectionType, 0);
 
-    // Any other length byte reads the two chars and skips 253 bytes.
-    std::vector<uint8_t> shorter = bytes;
-    shorter[block] = 200;
+    // Any other length byte reads the two chars and skips 253 bytes: the
+    // battle behind the block is read whole.
+    auto battle = MakeBattle();
+    std::vector<uint8_t> shorter = Write(kFileModePlainWrite, written, battle.get());
+    std::vector<uint8_t> head = {0xFF, 1, 2};
+    head.insert(head.end(), 253, 0);
+    head.push_back(1); // the battle follows
+    auto at = std::search(shorter.begin(), shorter.end(), head.begin(), head.end());
+    ASSERT_NE(at, shorter.end());
+    *at = 200;
     Loaded same;
     ASSERT_EQ(ReadBytes(shorter, &state, &same.contents), kGameFileLoaded);
     EXPECT_TRUE(state.autoSaveReloading);
     EXPECT_EQ(state.loadedConnectionType, 2);
+    EXPECT_NE(same.contents.battle, nullptr);
 }
 
 TEST_F(GameFileTest, PasswordFlagsAreWrittenAsEachSideHasThem) {
