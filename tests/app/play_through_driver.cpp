@@ -16,6 +16,7 @@
 
 #include "app/AppTypes.h"
 #include "app/AppViews.h"
+#include "app/FittedLabel.h"
 #include "app/FrontEndModals.h"
 #include "app/MVApplication.h"
 #include "app/MapView.h"
@@ -356,7 +357,30 @@ void PlayDriver::Shot(const std::string& name) {
     }
 }
 
-void PlayDriver::CheckTexts(const ScreenDrawLog& log, const std::string& step) {
+namespace {
+
+// A boxed label's letters, set closer than their cells where the label is
+// wider than its box, checked as the one text they make.
+ScreenDrawLog WithLabelsWhole(const ScreenDrawLog& log) {
+    ScreenDrawLog whole;
+    for (const ScreenDrawItem& i : log.mItems) {
+        if (i.mKind == 't' && dynamic_cast<const FittedLabel*>(i.mOwner)) {
+            ScreenDrawItem* last = whole.mItems.empty() ? nullptr : &whole.mItems.back();
+            if (last && last->mKind == 't' && last->mOwner == i.mOwner) {
+                last->mText += i.mText;
+                last->mRect.right = std::max(last->mRect.right, i.mRect.right);
+                continue;
+            }
+        }
+        whole.mItems.push_back(i);
+    }
+    return whole;
+}
+
+} // namespace
+
+void PlayDriver::CheckTexts(const ScreenDrawLog& drawn, const std::string& step) {
+    const ScreenDrawLog log = WithLabelsWhole(drawn);
     int32_t texts = 0;
     for (const ScreenDrawItem& i : log.mItems)
         texts += i.mKind == 't';
