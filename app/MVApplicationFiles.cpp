@@ -25,7 +25,6 @@
 
 namespace {
 
-
 ScenarioCore* FilesScenarioCore() {
     return gCampaign ? static_cast<ScenarioCore*>(gCampaign) : static_cast<ScenarioCore*>(gBattle);
 }

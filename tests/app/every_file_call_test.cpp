@@ -270,7 +270,8 @@ TEST_F(EveryFileCallTest, EachFlowSaysSoKeepsTheFilesThereAndGoesOn) {
              return gBattle != nullptr;
          },
          kConfirmVersionTooNew,
-         nothingHalfLoaded, true},
+         nothingHalfLoaded,
+         true},
         {"saved game, loaded from the list",
          {{"Savegames/Spiel.mvg", kFileModeCompressedRead}},
          [&] { ToList(false); },
@@ -279,7 +280,8 @@ TEST_F(EveryFileCallTest, EachFlowSaysSoKeepsTheFilesThereAndGoesOn) {
              return gBattle != nullptr;
          },
          kConfirmVersionTooNew,
-         nothingHalfLoaded, true},
+         nothingHalfLoaded,
+         true},
         {"operation, loaded from the list",
          {{"Szenarien/mortain.mvh", kFileModeCompressedRead}},
          [&] {
@@ -292,7 +294,8 @@ TEST_F(EveryFileCallTest, EachFlowSaysSoKeepsTheFilesThereAndGoesOn) {
              return gCampaign != nullptr;
          },
          kConfirmVersionTooNew,
-         nothingHalfLoaded, true},
+         nothingHalfLoaded,
+         true},
         {"operation, saved",
          {{"Savegames/Operation.mvh", kFileModeCompressedRead}},
          [&] {

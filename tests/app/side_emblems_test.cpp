@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int32_t kAxisFlag = 420;   // big flag of the Germans
+constexpr int32_t kAxisFlag = 420; // big flag of the Germans
 
 // The picture the info panel drew at (x, y) of itself, or 0.
 int32_t PanelPictureAt(const ScreenDrawLog& log, int32_t x, int32_t y) {
@@ -77,9 +77,9 @@ TEST(SideEmblems, TheBriefingShowsTheSideMarkUnlessOnlyTheGeneralBriefingIsRead)
         bool both;
         bool mark;
     } cases[] = {
-        {true, kAxis, true, true},    // general, then the side's
-        {false, kAxis, true, false},  // general only: no side text follows
-        {true, kAxis, false, true},   // the side's alone
+        {true, kAxis, true, true},       // general, then the side's
+        {false, kAxis, true, false},     // general only: no side text follows
+        {true, kAxis, false, true},      // the side's alone
         {true, kSideNone, false, false}, // the general briefing asked for
     };
     for (const auto& c : cases) {
