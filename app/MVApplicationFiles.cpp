@@ -2,7 +2,6 @@
 // the auto-save and the save dialog.
 
 #include <algorithm>
-#include <cstring>
 
 #include "app/AppViews.h"
 #include "app/Editor.h"
