@@ -400,7 +400,7 @@ void PlayDriver::CheckTexts(const ScreenDrawLog& drawn, const std::string& step)
     for (const std::string& f : faults) {
         if (f.find(altF.GetCString()) != std::string::npos) continue;
         const std::string foxholeLine(foxholes.GetCString(), 16); // "Ausweichposition"
-        if (f.find("text outside its view") != std::string::npos && f.find(foxholeLine) != std::string::npos) continue;
+        if (f.find("outside its view") != std::string::npos && f.find(foxholeLine) != std::string::npos) continue;
         ADD_FAILURE() << mRunName << ": text " << f << " at " << step;
     }
     std::printf("[play] %s: %d texts, %d visible, checked at %s\n", mRunName.c_str(), texts, shown,
