@@ -1,10 +1,11 @@
 #include "app/Editor.h"
 
+#include <algorithm>
+
 #include "app/MVApplication.h"
 #include "battle/Battle.h"
 #include "battle/Campaign.h"
 #include "engine/GKernel.h"
-#include "engine/GView.h"
 
 Editor* gEditor = nullptr;
 
@@ -26,9 +27,20 @@ void Editor::ExitPreview() {
     if (MVApplication* app = TheApp()) app->mSide = 2;
 }
 
+void MapEditView::NudgeElevations(bool up) {
+    if (mEditMode != 1) return;
+    for (auto& row : mElevations)
+        for (int8_t& cell : row)
+            cell = static_cast<int8_t>(up ? std::min(cell + 1, 18) : std::max(cell - 1, -1));
+    Refresh();
+}
+
 void Editor::DoKey(char key, bool shift) {
     if (!mEditView || (key != '=' && key != '+' && key != '-')) return;
-    if (shift) return; // the elevation grid belongs to the editor's map view, which is never made
+    if (shift) {
+        mEditView->NudgeElevations(key != '-');
+        return;
+    }
     mBrushSize += key == '-' ? -1 : 1;
     if (mBrushSize > 18) mBrushSize = 18;
     if (mBrushSize < -1) mBrushSize = -1;

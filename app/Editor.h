@@ -1,12 +1,23 @@
 #pragma once
 // What is left of the scenario editor. No editor is ever made in this
-// program (gEditor stays null), so these run only where one exists. The
-// editor's map view with its 400 x 400 elevation grid is never made either:
-// Shift with "=", "+" or "-" has nothing to nudge.
+// program (gEditor stays null), so these run only where one exists.
 
 #include <cstdint>
 
-class GView;
+#include "engine/GView.h"
+
+// The editor's map view: its grid of elevations, one signed byte per cell,
+// -1..18.
+class MapEditView : public GView {
+public:
+    static constexpr int32_t kGridSize = 400;
+    // In edit mode 1 only: every cell one up (at most 18) or down (at least
+    // -1), then a refresh.
+    void NudgeElevations(bool up);
+
+    int32_t mEditMode = 0;
+    int8_t mElevations[kGridSize][kGridSize] = {};
+};
 
 class Editor {
 public:
@@ -21,7 +32,7 @@ public:
     bool mTakesKeys = false;
     bool mPreview = false;
     int32_t mBrushSize = 1; // -1 to 18
-    GView* mEditView = nullptr;
+    MapEditView* mEditView = nullptr;
 };
 
 extern Editor* gEditor;

@@ -177,13 +177,9 @@ void InfoPanel::MakeChildren() {
 
 namespace {
 
-// A nation's flag, or where it has none of its own, its side's: the Axis
-// nations show the German one, the Allied nations the American one, so that
-// no side goes without an emblem.
+// A nation's flag; only the Germans and the Americans have one.
 GGraphic* FlagOf(GGraphic* const (&flags)[10], int32_t nation) {
-    if (nation < 0 || nation >= 10) return nullptr;
-    if (flags[nation]) return flags[nation];
-    return flags[nation < kNationAmerican ? kNationGerman : kNationAmerican];
+    return nation >= 0 && nation < 10 ? flags[nation] : nullptr;
 }
 
 } // namespace
@@ -289,10 +285,8 @@ void InfoPanel::PaintFill() {
 }
 
 void InfoPanel::DrawGeneral() {
-    // The background lies under the buttons, backdrops and pictures.
-    PaintFill();
+    GView::Draw();
     InfoBlit(this, mGeneralBackground, 0, 0);
-    DrawSubviews();
     Battle* battle = gBattle;
     if (!battle) return;
     const ViewerFacts v = CurrentViewer();

@@ -135,7 +135,7 @@ bool InfoPanel::DrawStatus(Unit* u, bool K, int32_t vis, bool fixed) {
     ShownGun(u, &gun, &wclass);
     if (veh && veh->mBailOutCountdown >= 0) {
         if (MenInBeing(u) > 0) InfoBlitCentered(this, Single(1055), x, y, true, false);
-    } else if (veh && (veh->mWeaponKnockedOut || veh->mGunKnockedOut) &&
+    } else if (veh && veh->mWeaponKnockedOut &&
                (u->HasHeavyWeapon(kKnowTruth) || veh->GetVehicleDataRecord(kKnowIdentified).mGunCount > 0)) {
         InfoBlitCentered(this, Single(1048), x, y, true, false);
     } else if (u->mLoadTime > 0.0f && u->HasHeavyWeapon(kKnowTruth) &&
@@ -372,8 +372,6 @@ void InfoPanel::DrawPlaceAndOrder(Unit* u, bool K, int32_t vis) {
             u->GetTerrainString(&sReadoutText, x, y, vis >= 2 && u->mZ == 1.0f, &code);
             if (code >= 0 && code < 32) InfoBlit(this, mTerrainPictures[code], 266, 22);
         }
-        if (sReadoutText.GetLength() > 0)
-            InfoPaint(this, TerrainNamePlate(StringWidthInPixels(&sReadoutText, kFontSmall)), 38, 40, 36);
         if (plaque != 0) InfoBlitCentered(this, Single(plaque), 313, plaqueY, true, plaqueDown);
         InfoShadow(this, &sReadoutText, 313, 56, 0, kFontSmall, kReadoutWhite, kReadoutWhite, kReadoutWhite,
                    true);

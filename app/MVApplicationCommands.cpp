@@ -183,15 +183,7 @@ void MVApplication::DoFlowCommand(int32_t command) {
         if (!Alive(mScenarioList)) break;
         bool quickBattle = false;
         GFile* file = mScenarioList->OpenScenario(&quickBattle);
-        if (!file) {
-            // A listed file whose header reads but whose rest does not
-            // (cut short, damaged behind it) is refused as a damaged file.
-            if (!quickBattle && mScenarioList->FileSelected()) {
-                if (gKernel) gKernel->Beep();
-                Confirm(kConfirmVersionTooNew);
-            }
-            break;
-        }
+        if (!file) break;
         mListLoad = true;
         HighLevelLoadGame(file);
         if (gBattle) gBattle->mOpenedFromList = true;
@@ -423,11 +415,7 @@ void MVApplication::OpenMailFile() {
     GFile* file =
         gKernel->OpenFileDialog(MailFolder(), nullptr, nullptr, nullptr, nullptr, kFileModeMailRead, &failed);
     if (!file) {
-        // A chosen file that could not be read: refused like a damaged one.
-        if (failed) {
-            gKernel->Beep();
-            Confirm(kConfirmVersionTooNew);
-        }
+        if (failed) gKernel->Beep();
         return;
     }
     const bool loaded = LoadMailFile(file);
@@ -447,14 +435,10 @@ void MVApplication::ContinueAfterBattle() {
     if (!gCampaign || gCampaign->Over()) {
         int32_t players = mPlayers;
         int32_t connection = mConnectionType;
-        // The file holds a one-player game, but it goes to the slot of the
-        // mode it was played in.
-        GString31 slot;
-        AutoSaveName(AutoSaveSlot(players, connection), &slot);
         mPlayers = 1;
         mConnectionType = 0;
         SettleGameMode();
-        AutoSaveAs(slot, false);
+        AutoSave(false);
         mPlayers = players;
         mConnectionType = connection;
         SettleGameMode();

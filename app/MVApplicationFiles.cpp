@@ -2,7 +2,6 @@
 // the auto-save and the save dialog.
 
 #include <algorithm>
-#include <cstring>
 
 #include "app/AppViews.h"
 #include "app/Editor.h"
@@ -24,8 +23,6 @@
 #include "units/Names_VX.h"
 
 namespace {
-
-constexpr int32_t kGameSavedString = 6423; // "Spiel gespeichert:"
 
 ScenarioCore* FilesScenarioCore() {
     return gCampaign ? static_cast<ScenarioCore*>(gCampaign) : static_cast<ScenarioCore*>(gBattle);
@@ -254,13 +251,15 @@ bool MVApplication::ReadsAsGame(GFile* file) {
 void MVApplication::HighLevelLoadGame(GFile* file) {
     bool loaded = LoadGame(file, nullptr);
     delete file;
-    // A refused file's box says why; the screen the file was chosen on (the
-    // list) stays under it, to choose another.
-    if (!loaded && UnansweredReport() >= 0) return;
     ScenarioCore* core = loaded ? FilesScenarioCore() : nullptr;
     if (!core) {
-        // The cleared screen took the menu frame with it, so the menu is
-        // built whole again.
+        // Back to the main menu. The cleared screen takes the menu frame and
+        // the refused file's box with it, so the menu is built whole again
+        // and raises the box again over itself.
+        if (UnansweredReport() >= 0) {
+            mReportDue = mPendingKind;
+            mReportDueFile = mPendingFileName;
+        }
         if (gKernel) gKernel->ClearScreen(true);
         ClearFrontEnd();
         Intro(true);
@@ -286,40 +285,9 @@ void MVApplication::OpenLoadedGame() {
     ChooseSides();
 }
 
-namespace {
-
-// What the mode's auto-save adds to string 390.
-const char* const kAutoSaveModeSuffix[kAutoSaveSlots] = {"", " Hotseat", " E-Mail", " TCP-IP"};
-
-} // namespace
-
-int32_t AutoSaveSlot(int32_t players, int32_t connection) {
-    if (players != 2) return 0;
-    return connection >= 0 && connection <= 2 ? 1 + connection : 1;
-}
-
-void AutoSaveName(int32_t slot, GString* name) {
-    name->IStringRez(kAutoSaveNameId);
-    if (slot > 0 && slot < kAutoSaveSlots) name->ConcatText(kAutoSaveModeSuffix[slot]);
-}
-
-int32_t AutoSaveSlotOfName(const GString& name) {
-    for (int32_t slot = 0; slot < kAutoSaveSlots; ++slot) {
-        GString31 slotName;
-        AutoSaveName(slot, &slotName);
-        if (std::strcmp(slotName.GetCString(), name.GetCString()) == 0) return slot;
-    }
-    return -1;
-}
-
 void MVApplication::AutoSave(bool reload) {
     GString31 name;
-    AutoSaveName(AutoSaveSlot(mPlayers, mConnectionType), &name);
-    AutoSaveAs(name, reload);
-}
-
-void MVApplication::AutoSaveAs(const GString& slotName, bool reload) {
-    GString31 name(slotName);
+    name.IStringRez(kAutoSaveNameId);
     GFile* file = SaveFile(TypeCode(), &name, SavegameFolder(), kFileModeCompressedWrite);
     if (file) SaveGame(file);
     if (!file || !file->Commit()) {
@@ -451,16 +419,7 @@ void MVApplication::DoSaveCommand(int32_t command) {
             }
             saved = file->Commit();
             if (saved) file->GetName(&mLastSaveName);
-            const bool written = saved;
             delete file;
-            // The player sees that the game was kept.
-            if (written && !mSaveForMail && gBattle && gBattle->mMap) {
-                GString255 line;
-                line.IStringRez(kGameSavedString);
-                line.AddChar(' ');
-                line.Concat(&mLastSaveName);
-                gBattle->mMap->SetMessage(&line);
-            }
         }
         if (!saved) {
             // Nothing is lost: the old file stands, the battle stays, and the

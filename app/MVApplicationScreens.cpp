@@ -4,6 +4,7 @@
 #include "app/AppViews.h"
 #include "app/ButtonFlybyView.h"
 #include "app/EditorRadioButton.h"
+#include "app/FittedLabel.h"
 #include "app/FlybyButton.h"
 #include "app/MVApplication.h"
 #include "app/ScenarioScroller.h"
@@ -52,8 +53,9 @@ GPopup* MakePopup(GView* parent, int32_t x, int32_t y, const int32_t* ids, int32
 void ScreensLabel(GView* parent, int32_t stringId, int32_t right, int32_t y, int32_t width = 0) {
     GString255 text;
     text.IStringRez(stringId);
+    // A label with a box of its own width keeps to one line in it.
+    GTextView* label = width > 0 ? new FittedLabel : new GTextView;
     if (width <= 0) width = StringWidthInPixels(&text, kFontNormal) + 4;
-    auto* label = new GTextView;
     label->ITextView(parent, right - width, y, width, &text);
     label->SetJustify(1);
     label->SetColor(255, 255, 255);
@@ -123,7 +125,8 @@ void MVApplication::ShowTextFile(Affiliation side, bool both, bool keepScreen, i
         lines.emplace_back("");
     }
     BreakBriefing(core->mBriefing[index], core->mBriefingLength[index], &lines);
-    if (both && generalUsed && side != 2 && core->mBriefing[s]) {
+    const bool sideFollows = both && generalUsed && side != 2 && core->mBriefing[s];
+    if (sideFollows) {
         while (lines.size() % ScenarioTextView::kLinesPerPage != 0)
             lines.emplace_back("");
         BreakBriefing(core->mBriefing[s], core->mBriefingLength[s], &lines);
@@ -141,7 +144,8 @@ void MVApplication::ShowTextFile(Affiliation side, bool both, bool keepScreen, i
     page->IView(mScreenView, -1, -1, 640, 480);
     auto* panel = new GBlitView;
     panel->IBlitView2D(page, 500, 0, 11150);
-    if (!(index == 2 && !both)) {
+    // The side's mark, unless the general briefing is all there is to read.
+    if (!(index == 2 && !sideFollows)) {
         auto* mark = new GBlitView;
         mark->IBlitView2D(panel, 5, 5, 11152);
     }

@@ -317,9 +317,14 @@ void Map::EditorCraterClick(float x, float y) {
     // side here, spotted or not, is not his to remove, nor to dig over (a
     // foxhole made here would replace it): the click does nothing, as it
     // does on ground where no foxhole may be dug.
-    Crater* here = nullptr;
-    if (mFoxholes) here = foxholeMode ? CraterCovering(mFoxholes, x, y) : mFoxholes->FindCrater(x, y);
+    Crater* here = mFoxholes ? mFoxholes->FindCrater(x, y) : nullptr;
     if (foxholeMode && here && here->mSide != side) return;
+    // One the player does not see (FindCrater passes over it) is not his
+    // either.
+    if (foxholeMode && !here && mFoxholes) {
+        Crater* unseen = CraterCovering(mFoxholes, x, y);
+        if (unseen && unseen->mSide != side) return;
+    }
     if (Crater* c = here) {
         if (!foxholeMode || c->IsFoxhole()) {
             mFoxholes->Delete(c, true);
@@ -408,6 +413,11 @@ void Map::RespondToOrder(int32_t order, bool toPickedWaypoint) {
         s->Stop(true);
         break;
     case 35:
+        // The toggle order 36 flips: the unit's own, or its last waypoint's.
+        if (s->mNrWaypoints == 0)
+            s->mHiding = false;
+        else
+            s->mWaypoints[s->mNrWaypoints - 1].mHide = 0;
         s->mCycleSetting = s->mCycleSetting >= 5 ? 0 : s->mCycleSetting + 1;
         s->ResetAnimation();
         OrdersRefreshPanel();
@@ -524,55 +534,17 @@ bool Map::AssignMoveOrders(bool final) {
 void Map::AssignTargetOrders() {
     Unit* s = OrdersSelectedUnit();
     if (!s) return;
-    Unit* target = mTrackedUnit;
-    const float x = target ? target->mX : mPickX;
-    const float y = target ? target->mY : mPickY;
-    s->ReceiveTargetOrders(target, mPickX, mPickY, mAreaFireMode, 0);
-    // Out of reach or on ground it cannot see, the unit keeps no such
-    // target; a locked or observed target, or a mortar's unseen one, becomes
-    // fire on its place.
-    const bool taken = (target && s->mTarget == target) ||
-                       (s->mAreaTarget && s->mAreaTargetX == x && s->mAreaTargetY == y);
-    if (!taken) Beep();
+    s->ReceiveTargetOrders(mTrackedUnit, mPickX, mPickY, mAreaFireMode, 0);
     mAreaFireMode = false;
     OrdersRefreshPanel();
 }
-
-namespace {
-
-constexpr int32_t kSetupRefusedOutsideZone = 6420;
-constexpr int32_t kSetupRefusedImpassable = 6421;
-constexpr int32_t kSetupRefusedOccupied = 6422;
-constexpr uint32_t kSetupRefusalMs = 2000;
-
-// Why a unit may not be set down there, for the line over the map: outside
-// its zone (or off the map), on ground it cannot stand on, or where the
-// place is full.
-int32_t SetupRefusalText(Unit* s, float x, float y, Unit* carrier) {
-    if (s->mUnitType == kUnitInfantry && carrier)
-        return kSetupRefusedOutsideZone;
-    Map* map = gBattle ? gBattle->mMap : nullptr;
-    if (!map || !map->OnMap(x, y) || !s->InSetupZone(x, y)) return kSetupRefusedOutsideZone;
-    if (!s->CanOccupyLocation(x, y, true)) return kSetupRefusedImpassable;
-    return kSetupRefusedOccupied;
-}
-
-} // namespace
 
 bool Map::SetupUnit(bool onTransport, bool intoCarrier) {
     Unit* s = OrdersSelectedUnit();
     if (!s) return false;
     if (!onTransport || !mTrackedUnit || mTrackedUnit->mUnitType != kUnitVehicle) mTrackedUnit = nullptr;
-    const float x = mPickX, y = mPickY;
-    Unit* carrier = mTrackedUnit;
     const bool r =
         s->ChangeSetup(mPickX, mPickY, onTransport, dynamic_cast<Vehicle*>(mTrackedUnit), intoCarrier);
-    // A refused place beeps (in ChangeSetup) and says why for a while.
-    if (!r && onTransport && !intoCarrier && mView && std::isfinite(x) && std::isfinite(y)) {
-        GString255 why;
-        why.IStringRez(SetupRefusalText(s, x, y, carrier));
-        mView->SetMessage(&why, kSetupRefusalMs);
-    }
     // A half-squad set down beside the half it may rejoin joins it at once;
     // the join may delete s, so it is not touched after this.
     if (r && gBattle && s->mUnitType == kUnitInfantry && s->mSibling && s->mSiblingMayRejoin)

@@ -22,9 +22,11 @@ bool Finite3(const float* p) {
     return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
 }
 
-// Where a unit sounds from; false when it has no place to give.
+// Where a unit sounds from: its place as the player sees it, contact or
+// none; false only for a place that is no number.
 bool UnitPoint(Unit* unit, float* x, float* y, float* z) {
-    if (!unit || !unit->GetApparentLocation(x, y, z)) return false;
+    if (!unit) return false;
+    unit->GetApparentLocation(x, y, z);
     return std::isfinite(*x) && std::isfinite(*y) && std::isfinite(*z);
 }
 

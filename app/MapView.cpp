@@ -162,7 +162,7 @@ void MapView::DrawStatusLines() {
     const bool snow = gBattle && gBattle->mGroundCondition >= 6 && gBattle->mGroundCondition <= 8;
     GString255 line;
     if (mMessageShown) {
-        if (ClockTime() - mMessageTime > mMessageMs) mMessageShown = false;
+        if (ClockTime() - mMessageTime > kMessageMs) mMessageShown = false;
         line.Concat(&mMessage);
     } else if ((state == kStateMoveOrder || state == kStateMoveOrder29) && MapViewSelectedUnit() &&
                !gBattle->mMultiSelection &&
@@ -284,31 +284,6 @@ void MapView::DrawTurnClockLines(MVApplication* app, int32_t cx, uint8_t pr, uin
 }
 
 // Crater and foxhole placing, the first tips, or the foxhole offer.
-// A status line wider than the view (the foxhole line is on an 800-pixel
-// screen) goes on at the next line, 15 pixels down, broken between words.
-void MapView::DrawWrappedLine(GString255* text, int32_t cx, int32_t y) {
-    const auto font = static_cast<GOLTAFont>(0);
-    const int32_t room = GetWidth() - 20;
-    const std::string all = text->GetCString();
-    size_t from = 0;
-    while (from < all.size()) {
-        size_t end = all.size();
-        GString255 line;
-        line.IStringText(all.substr(from).c_str());
-        while (StringWidthInPixels(&line, font) > room) {
-            const size_t blank = all.rfind(' ', end - 1);
-            if (blank == std::string::npos || blank <= from) break;
-            end = blank;
-            line.IStringText(all.substr(from, end - from).c_str());
-        }
-        ShadowString(&line, cx, y, 0, font, 255, 255, 220, 0, 0, 0, true);
-        from = end;
-        while (from < all.size() && all[from] == ' ')
-            ++from;
-        y += 15;
-    }
-}
-
 void MapView::DrawPlacingLine(int32_t cx) {
     MVApplication* app = TheApp();
     const int32_t s = mMap->PlacingStatus();
@@ -319,7 +294,7 @@ void MapView::DrawPlacingLine(int32_t cx) {
             text.ConcatNum(mMap->mFoxholesLeft);
             text.ConcatRez(2005);
         }
-        DrawWrappedLine(&text, cx, 30);
+        ShadowString(&text, cx, 30, 0, static_cast<GOLTAFont>(0), 255, 255, 220, 0, 0, 0, true);
     } else if (sUserHasNotSeenMenuYet && gBattle && gBattle->mSetupPhase &&
                !(app && app->mConnectionType == 2)) {
         ShadowStringRez(1303, cx, 30, 0, static_cast<GOLTAFont>(0), 255, 255, 220, 0, 0, 0, true);
@@ -329,10 +304,9 @@ void MapView::DrawPlacingLine(int32_t cx) {
     }
 }
 
-void MapView::SetMessage(GString* text, uint32_t ms) {
+void MapView::SetMessage(GString* text) {
     mMessageShown = true;
     mMessageTime = ClockTime();
-    mMessageMs = ms != 0 ? ms : kMessageMs;
     mMessage.IStringText("");
     if (text) mMessage.Concat(text);
 }

@@ -21,8 +21,8 @@ public:
     void DoMouseHold(int32_t x, int32_t y) override;
     void DoIdle() override;
 
-    // The line at the top of the view for ms (0: the usual time).
-    void SetMessage(GString* text, uint32_t ms = 0);
+    // The line at the top of the view, for 1.5 s.
+    void SetMessage(GString* text);
     void MapShowWarningLabel(int32_t x, int32_t y, GString* text1, int32_t kind1, GString* text2,
                              int32_t kind2);
     bool ComputePickPoint();
@@ -33,7 +33,6 @@ public:
 
     Map* mMap = nullptr;
     uint32_t mMessageTime = 0;
-    uint32_t mMessageMs = 0;
     bool mMessageShown = false;
     GString63 mMessage;
     // The picked waypoint when the button went down, for the release.
@@ -41,7 +40,6 @@ public:
 private:
     void DrawStatusLines();
     void DrawPlacingLine(int32_t cx);
-    void DrawWrappedLine(GString255* text, int32_t cx, int32_t y);
     void DrawTurnClockLines(MVApplication* app, int32_t cx, uint8_t pr, uint8_t pg, uint8_t pb);
     void ClickOnUnit(Unit* picked, bool doubleClick, bool shift, bool ordersAllowed, int32_t x, int32_t y);
 };

@@ -632,19 +632,22 @@ GameFileResult ReadBody(GFile* file, GameFileState* state, Loading* loading,
         if (state->fileVersion < kGameFileVersion || build.ConvertToNumber() != ours.ConvertToNumber())
             return kGameFileWrongBuild;
     }
-    // The block is as long as its length byte says, so a later format can
-    // add bytes to it; only the two known ones are read.
+    // A block of length 0 holds nothing. Any other holds the two known bytes
+    // and 253 more, whatever its length byte says (this game writes 255);
+    // a later format adds its bytes behind the 255th.
     int32_t blockLength = static_cast<uint8_t>(file->ReadChar());
     state->autoSaveReloading = false;
     state->loadedConnectionType = 0;
-    if (blockLength == 0) state->connectionType = 0;
-    if (blockLength >= 1) state->autoSaveReloading = file->ReadChar() != 0;
-    if (blockLength >= 2) state->loadedConnectionType = file->ReadChar();
-    // Bytes 3 and 4: an operation's battle counter (older files hold zeros).
     int32_t battleCounter = 0;
-    if (blockLength >= 4) battleCounter = static_cast<uint16_t>(file->ReadShort());
-    if (blockLength > 4) file->Skip(blockLength - 4);
-    else if (blockLength == 3) file->Skip(1);
+    if (blockLength == 0) state->connectionType = 0;
+    else {
+        state->autoSaveReloading = file->ReadChar() != 0;
+        state->loadedConnectionType = file->ReadChar();
+        // Bytes 3 and 4: an operation's battle counter (older files hold zeros).
+        battleCounter = static_cast<uint16_t>(file->ReadShort());
+        file->Skip(kBlockReserved);
+        if (blockLength > kBlockLength) file->Skip(blockLength - kBlockLength);
+    }
     if (file->HasFailed()) return kGameFileDamaged;
 
     if (file->ReadChar() != 0) {
@@ -759,13 +762,11 @@ void WriteGameFile(GFile* file, GameFileState* state, Battle* battle, Campaign* 
         if (packets && battle->mMap) battle->mMap->SaveOldMutables();
         battle->Write(file);
     }
-    // Past its set-up a battle's passwords count as given, as a read of the
-    // file takes them: the file says so, and a game read and saved again
-    // writes the same bytes.
-    const bool given = battle && (!battle->mSetupPhase || battle->mTurn >= 2);
-    file->WriteChar(state->passwordSet[1] || given ? 1 : 0);
+    // Each side's own password flag; a read past the set-up takes both as
+    // given whatever the file holds.
+    file->WriteChar(state->passwordSet[1] ? 1 : 0);
     if (campaign) campaign->Write(file);
-    file->WriteChar(state->passwordSet[0] || given ? 1 : 0);
+    file->WriteChar(state->passwordSet[0] ? 1 : 0);
     file->WriteChar(packets ? 1 : 0);
     if (packets) battle->WriteActionPackets(file);
     // Between turns the packets hold at most the sounds made since the turn

@@ -298,8 +298,9 @@ void Map::BogusLoft(bool up) {
     }
     mCameraLevel[s] = next;
     if (gDrawHooks.resetCameraPrefs) gDrawHooks.resetCameraPrefs();
+    // At a low frame rate the step is immediate; a step still under way
+    // runs out in its own frames, as a jump leaves it.
     if (DrawFramesPerSecond() < 5.0f) {
-        mLevelTransition = 0.0f;
         DirtyClip();
         Refresh();
     } else {

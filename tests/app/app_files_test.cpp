@@ -277,10 +277,10 @@ TEST_F(FilesTest, FuzzSeedsLoad) {
     EXPECT_EQ(seeds, 5);
 }
 
-// Each game mode keeps its own auto-save, also the end of a battle (saved as
-// a one-player game); the list shows every save in the order of its name,
-// auto-saves among the player's own.
-TEST_F(FilesTest, EachModeAutoSavesToItsOwnSlotListedByNameAmongTheNamedSaves) {
+// Every game mode auto-saves to the one file of string 390, also the end of
+// a battle (saved as a one-player game); the list shows every save in the
+// order of its name, the auto-save among the player's own.
+TEST_F(FilesTest, EveryModeAutoSavesToTheOneFileListedByNameAmongTheNamedSaves) {
     MVApplication app;
     gBattle = MakeTestBattle("Modi").release();
     app.mScenarioFileName.IStringText("Modi");
@@ -289,42 +289,34 @@ TEST_F(FilesTest, EachModeAutoSavesToItsOwnSlotListedByNameAmongTheNamedSaves) {
         ASSERT_NE(named, nullptr);
         app.SaveGame(named.get());
     }
-    app.mPlayers = 1;
-    app.AutoSave(false);
-    EXPECT_TRUE(mFolder.Exists("Savegames/Auto Speicherung.mvg"));
-    // Two players: hotseat, e-mail and TCP/IP, each in its slot, during the
-    // battle and at its end.
-    const char* slots[3] = {"Savegames/Auto Speicherung Hotseat.mvg", "Savegames/Auto Speicherung E-Mail.mvg",
-                            "Savegames/Auto Speicherung TCP-IP.mvg"};
-    for (int32_t connection = 0; connection < 3; ++connection) {
-        SCOPED_TRACE(slots[connection]);
+    const char* autoSave = "Savegames/Auto Speicherung.mvg";
+    for (int32_t mode = 0; mode < 4; ++mode) { // one player, then hotseat, e-mail and TCP/IP
+        SCOPED_TRACE(mode);
         if (!gBattle) gBattle = MakeTestBattle("Modi").release(); // the end of a battle takes it
-        app.mPlayers = 2;
-        app.mConnectionType = connection;
+        app.mPlayers = mode == 0 ? 1 : 2;
+        app.mConnectionType = mode == 0 ? 0 : mode - 1;
+        std::filesystem::remove(mFolder.Path(autoSave));
         app.AutoSave(false);
-        for (int32_t other = 0; other < 3; ++other)
-            EXPECT_EQ(mFolder.Exists(slots[other]), other == connection || other == 0) << slots[other];
-        std::filesystem::remove(mFolder.Path(slots[connection]));
+        EXPECT_TRUE(mFolder.Exists(autoSave));
+        std::filesystem::remove(mFolder.Path(autoSave));
         gBattle->mTurn = gBattle->mLastTurn + 1; // over: command 120 saves it
         app.DoCommand(120);
-        EXPECT_TRUE(mFolder.Exists(slots[connection]));
-        EXPECT_EQ(app.mPlayers, 2);
-        EXPECT_EQ(app.mConnectionType, connection);
-        if (connection > 0) std::filesystem::remove(mFolder.Path(slots[connection]));
+        EXPECT_TRUE(mFolder.Exists(autoSave));
+        EXPECT_EQ(app.mPlayers, mode == 0 ? 1 : 2);
+        EXPECT_EQ(app.mConnectionType, mode == 0 ? 0 : mode - 1);
     }
     app.mConnectionType = 0;
 
     ScenarioScroller list;
     list.IScenarioScroller(nullptr, 0);
-    ASSERT_EQ(list.FileCount(0), 3);
-    const char* rows[3] = {"Auto Speicherung Hotseat", "Auto Speicherung", "mein Spiel"}; // by file name
-    for (int32_t i = 0; i < 3; ++i) {
+    ASSERT_EQ(list.FileCount(0), 2);
+    const char* rows[2] = {"Auto Speicherung", "mein Spiel"}; // by file name
+    for (int32_t i = 0; i < 2; ++i) {
         GString255 name;
         list.Stub(0, i)->GetFileName(true, &name);
         EXPECT_STREQ(name.GetCString(), rows[i]);
         EXPECT_TRUE(list.Snapshot(0, i)->fromGame);
     }
-    EXPECT_EQ(list.mSelected[0], 1); // the first save
     delete gBattle;
     gBattle = nullptr;
 }

@@ -11,6 +11,7 @@
 #include "app/ButtonFlybyView.h"
 #include "app/ConfirmButton2D.h"
 #include "app/FadeInScreen.h"
+#include "app/FittedLabel.h"
 #include "app/ProgressView.h"
 #include "app/ResultView.h"
 #include "app/ScenarioScroller.h"
@@ -442,8 +443,19 @@ TEST_F(FlowTest, SidesScreenLabelsEndTenPixelsLeftOfTheMiddle) {
         LongRect r;
         label->GetBounds(&r);
         EXPECT_EQ(r.right, middle - 10) << row.id;
-        if (row.width > 0) EXPECT_EQ(r.Width(), row.width) << row.id;
-        else EXPECT_EQ(r.Width(), StringWidthInPixels(&text, kFontNormal) + 4) << row.id;
+        if (row.width > 0) {
+            EXPECT_EQ(r.Width(), row.width) << row.id;
+            // In one line inside its box: its first letter inside, its last
+            // ending at the box's right edge.
+            ASSERT_NE(dynamic_cast<FittedLabel*>(label), nullptr) << row.id;
+            const std::vector<int32_t> places = FittedLabel::LetterPlaces(&text, row.width);
+            ASSERT_EQ(places.size(), static_cast<size_t>(text.GetLength())) << row.id;
+            EXPECT_GE(places.front(), 0) << row.id;
+            GString255 last;
+            last.IStringText(text.GetCString() + text.GetLength() - 1);
+            EXPECT_LE(places.back() + StringWidthInPixels(&last, FittedLabel::FontToFit(&text, row.width)),
+                      row.width) << row.id;
+        } else EXPECT_EQ(r.Width(), StringWidthInPixels(&text, kFontNormal) + 4) << row.id;
     }
 }
 
@@ -598,10 +610,9 @@ TEST_F(FlowTest, FrontEndCommandsRoute) {
     EXPECT_NE(mApp->mMenuPicture, nullptr);
 }
 
-// Refused for its contents, the file's box stays over the list it was
-// chosen from until the player answers it; then the list is there to
-// choose another.
-TEST_F(FlowTest, DamagedScenarioIsRefusedInABoxOverTheList) {
+// Refused for its contents, the file sends the player back to the main
+// menu, its box over the menu until the player answers it.
+TEST_F(FlowTest, DamagedScenarioIsRefusedInABoxOverTheMainMenu) {
     MakePictures();
     auto scenario = MakeTestBattle("Kaputt");
     WriteScenario(*mFolder, "kaputt", scenario.get());
@@ -628,13 +639,13 @@ TEST_F(FlowTest, DamagedScenarioIsRefusedInABoxOverTheList) {
     ASSERT_NE(Alive(mApp->mPendingModal), nullptr) << "the box went with the screen";
     EXPECT_TRUE(BoxSays(mApp->mPendingModal, refused.GetCString()));
     EXPECT_TRUE(BoxSays(mApp->mPendingModal, "kaputt"));
-    ASSERT_NE(Alive(mApp->mScenarioList), nullptr);
+    EXPECT_EQ(Alive(mApp->mScenarioList), nullptr);
+    EXPECT_NE(Alive(mApp->mMenuPicture), nullptr);
     ClickView(FindButton(mApp->mPendingModal, kCommandNothing));
     Pass(2);
     EXPECT_EQ(Alive(mApp->mPendingModal), nullptr);
     EXPECT_EQ(mApp->mState, kStateNone);
-    ASSERT_NE(Alive(mApp->mScenarioList), nullptr);
-    EXPECT_EQ(mApp->mScenarioList->FileCount(0), 1);
+    EXPECT_NE(Alive(mApp->mMenuPicture), nullptr);
 }
 
 // The set-up's GO of an e-mail game auto-saves and hands the game over to

@@ -359,9 +359,11 @@ TEST_F(BattleScreenTest, FoxholesArePlacedOnlyInOwnZonesAndCountDown) {
     mMap->EditorCraterClick(30.0f, 30.0f);
     EXPECT_EQ(mMap->mFoxholes->GetCount(), before + 1);
     EXPECT_EQ(mMap->mFoxholesLeft, 0);
+    mMap->mLastCraterWasFoxhole = false;
     mMap->EditorCraterClick(30.0f, 30.0f); // on it again: removed, given back
     EXPECT_EQ(mMap->mFoxholes->GetCount(), before);
     EXPECT_EQ(mMap->mFoxholesLeft, 1);
+    EXPECT_TRUE(mMap->mLastCraterWasFoxhole) << "the search found it and told the map";
     mMap->EditorCraterClick(-5.0f, 30.0f); // off the map
     EXPECT_EQ(mMap->mFoxholes->GetCount(), before);
 }

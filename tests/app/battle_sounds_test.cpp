@@ -8,6 +8,7 @@
 #include "app/MapView.h"
 #include "battle/ActionPacket.h"
 #include "battle/UnitList.h"
+#include "engine/GSoundManager.h"
 #include "info_fixture.h"
 #include "map/Map.h"
 #include "units/Vehicle.h"
@@ -84,4 +85,23 @@ TEST_F(BattleSoundsTest, APlayersHatchOrderIsHeardAtTheTankAtOnce) {
     tank->ChangeButton(true, 0);
     EXPECT_EQ(SoundsNumbered(701), 1);
     EXPECT_EQ(mBattle->mPackets.GetCount(), recorded);
+}
+
+// A vehicle's engine sounds from the place the player sees or hears it at,
+// with contact or without; the listener frame here is the world's.
+TEST_F(BattleSoundsTest, AnEngineSoundsFromTheVehiclesApparentPlaceWithoutContact) {
+    Vehicle* unheard = AddVehicle(kTank, kAmericans, 300, 250);
+    unheard->mContactLevel = kContactNone;
+    MapSoundLoop loop;
+    loop.IMapSoundLoop(135, 0, unheard);
+    ASSERT_NE(gSound, nullptr);
+    gSound->SetListenerTransform([](float*, float*, float*) { return true; });
+    loop.Update();
+    gSound->SetListenerTransform(nullptr);
+    float x, y, z, ax, ay, az;
+    loop.GetListenerPoint(&x, &y, &z);
+    unheard->GetApparentLocation(&ax, &ay, &az);
+    EXPECT_EQ(x, ax);
+    EXPECT_EQ(y, ay);
+    EXPECT_EQ(z, az);
 }

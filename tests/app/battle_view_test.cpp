@@ -771,7 +771,7 @@ TEST_F(BattleViewTest, AHeldTurnKeyTurnsTheSameAngleAtTwentyAndAHundredFrames) {
 
 // ---- Set-up refusals ---------------------------------------------------------
 
-TEST_F(BattleViewTest, ARefusedSetUpPlaceBeepsAndSaysWhyOverTheMap) {
+TEST_F(BattleViewTest, ARefusedSetUpPlaceOnlyBeeps) {
     Begin("hecken", kAxis);
     ASSERT_TRUE(mBattle->mSetupPhase);
     Unit* own = First(true, kUnitInfantry);
@@ -787,12 +787,9 @@ TEST_F(BattleViewTest, ARefusedSetUpPlaceBeepsAndSaysWhyOverTheMap) {
         EXPECT_EQ(gKernel->GetBeepCount(), beeps + 1) << "a refused place beeps";
         EXPECT_EQ(own->mX, x);
         EXPECT_EQ(own->mY, y);
-        EXPECT_TRUE(mMap->mView->mMessageShown);
-        return std::string(mMap->mView->mMessage.GetCString());
+        EXPECT_FALSE(mMap->mView->mMessageShown) << "no line over the map";
     };
-    GString255 outside;
-    outside.IStringRez(6420);
     // The Allies' side of the map lies outside the Axis zone (x 480 to 800).
-    EXPECT_EQ(refusal(60.0f, 300.0f), outside.GetCString());
-    EXPECT_EQ(refusal(-50.0f, 300.0f), outside.GetCString()) << "off the map counts as outside";
+    refusal(60.0f, 300.0f);
+    refusal(-50.0f, 300.0f);
 }

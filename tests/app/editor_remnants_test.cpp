@@ -84,6 +84,32 @@ TEST_P(EditorPreview, ExitTurnsMarkersIntoFlagsAndHandsAnOperationsBattleBack) {
     gCampaign = nullptr;
 }
 
+// Keys "=", "+" and "-": with shift they nudge every elevation of the map
+// view (in its edit mode 1, within -1..18), without it the brush.
+TEST(EditorKeys, ShiftNudgesTheElevationsElseTheBrushSteps) {
+    MapEditView view;
+    view.mEditMode = 1;
+    view.mElevations[0][0] = 18;
+    view.mElevations[399][399] = -1;
+    view.mElevations[7][3] = 4;
+    Editor editor;
+    editor.mEditView = &view;
+    editor.DoKey('+', true);
+    EXPECT_EQ(view.mElevations[0][0], 18);
+    EXPECT_EQ(view.mElevations[399][399], 0);
+    EXPECT_EQ(view.mElevations[7][3], 5);
+    editor.DoKey('-', true);
+    editor.DoKey('-', true);
+    EXPECT_EQ(view.mElevations[399][399], -1);
+    EXPECT_EQ(view.mElevations[7][3], 3);
+    EXPECT_EQ(editor.mBrushSize, 1);
+    view.mEditMode = 0;
+    editor.DoKey('=', true);
+    EXPECT_EQ(view.mElevations[7][3], 3);
+    editor.DoKey('=', false);
+    EXPECT_EQ(editor.mBrushSize, 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(DemoFiles, EditorPreview,
                          testing::Values(EditorCase{"hecken.mvg", false}, EditorCase{"mortain.mvh", true}),
                          [](const testing::TestParamInfo<EditorCase>& i) { return i.param.operation ? "operation" : "battle"; });

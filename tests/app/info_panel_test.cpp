@@ -123,12 +123,11 @@ TEST_F(PanelTest, GeneralPageHidesTheOtherSidesMoraleUnderFogOfWarUntilTheEnd) {
     ASSERT_TRUE(a && b);
     EXPECT_EQ(a->mPicture, 2392 + 12);
     EXPECT_EQ(b->mPicture, 2392 + 11);
-    // Without a mascot the Allies are British, a nation without a flag of
-    // its own: their row shows the Allied one.
+    // Without a mascot the Allies are British, a nation without a flag: their
+    // row shows none.
     ASSERT_NE(log.FindPicture(420), nullptr);
     EXPECT_EQ(log.FindPicture(420)->mX, 3);
-    ASSERT_NE(log.FindPicture(422), nullptr);
-    EXPECT_EQ(log.FindPicture(422)->mX, 88);
+    EXPECT_EQ(log.FindPicture(422), nullptr);
 
     mBattle->mSurrenderState[kAllies] = 2; // the battle is over
     log = Draw();
@@ -243,6 +242,18 @@ TEST_F(PanelTest, AReloadingGunShowsItsPictureAndASetUpItsTime) {
     left.IStringRez(1146);
     ConcatTimeString(&left, 45);
     EXPECT_EQ(t->mText, std::string(left.GetCString(), left.GetLength()));
+}
+
+// The damaged-weapon picture answers the weapon-damaged flag alone: a gun
+// knocked out without it shows none.
+TEST_F(PanelTest, TheDamagedWeaponPictureFollowsTheWeaponDamagedFlagOnly) {
+    Vehicle* v = AddVehicle(kTank, kGermans, 100, 100);
+    v->mAmmo[1] = 30;
+    ASSERT_TRUE(v->HasHeavyWeapon(kKnowTruth));
+    v->mGunKnockedOut = true;
+    EXPECT_FALSE(Has(Pictures(Show(v)), 1048));
+    v->mWeaponKnockedOut = true;
+    EXPECT_TRUE(Has(Pictures(Show(v)), 1048));
 }
 
 // An observer's fire mission reads the time until its rounds land: the aim
@@ -432,47 +443,27 @@ TEST_F(PanelTest, RefreshIsGuardedAndTheDestructorClearsTheBattlesPointer) {
     // A refresh that reaches the panel again from inside does nothing more.
     mPanel->Refresh();
     EXPECT_EQ(mBattle->mInfoPanel, mPanel);
-    // A nation without a flag of its own shows its side's.
-    EXPECT_EQ(mPanel->SmallFlag(1), mPanel->SmallFlag(0));
-    EXPECT_EQ(mPanel->SmallFlag(3), mPanel->SmallFlag(2));
-    EXPECT_EQ(mPanel->BigFlag(9), mPanel->BigFlag(2));
-    EXPECT_NE(mPanel->BigFlag(3), nullptr);
+    // Only nations 0 and 2 have flags.
+    EXPECT_NE(mPanel->SmallFlag(0), nullptr);
+    EXPECT_NE(mPanel->BigFlag(2), nullptr);
+    EXPECT_EQ(mPanel->SmallFlag(1), nullptr);
+    EXPECT_EQ(mPanel->SmallFlag(3), nullptr);
+    EXPECT_EQ(mPanel->BigFlag(9), nullptr);
+    EXPECT_EQ(mPanel->BigFlag(3), nullptr);
     EXPECT_EQ(mPanel->SmallFlag(12), nullptr);
     EXPECT_EQ(mPanel->WeaponPicture(70), nullptr);
     EXPECT_EQ(mPanel->WeaponPicture(-1), nullptr);
 }
 
-TEST_F(PanelTest, EveryTerrainNameStandsOnItsPlateClearOfTheWeaponsColumn) {
-    int32_t widest = 0;
-    for (int32_t id = 5000; id <= 5057; ++id) {
-        GString63 name;
-        name.IStringRez(id);
-        const int32_t w = StringWidthInPixels(&name, kFontSmall);
-        widest = std::max(widest, w);
-        const LongRect plate = TerrainNamePlate(w);
-        const int32_t left = 313 - w / 2;
-        EXPECT_LE(plate.left, left - 3) << id;
-        EXPECT_GE(plate.right, left + w + 3) << id;
-        EXPECT_LE(plate.right, 455) << id; // the weapon pictures start at 455
-        EXPECT_GE(plate.left, 230) << id;  // clear of the delay figure at 217
-        EXPECT_EQ(plate.top, 45);
-        EXPECT_EQ(plate.bottom, 63);
-    }
-    EXPECT_GT(widest, 88); // some names are wider than the picture above them
-    EXPECT_EQ(TerrainNamePlate(0).left, 266);
-    EXPECT_EQ(TerrainNamePlate(88).right, 360);
-
-    // The plate is painted before the name, so the name is written on it.
+// The place's name is text alone, centred at (313, 56): nothing is painted
+// under it.
+TEST_F(PanelTest, ThePlacesNameIsTextAloneWithNothingPaintedUnderIt) {
     Infantry* u = AddInfantry(kSquad, kGermans, 100, 100);
     const InfoDrawLog log = Show(u);
-    const InfoDrawItem* name = log.TextAt(313, 56);
-    ASSERT_NE(name, nullptr);
-    bool plateFirst = false;
-    for (const InfoDrawItem& i : log.mItems) {
-        if (&i == name) break;
-        if (i.mKind == 'r' && i.mY == 45 && i.mH == 18) plateFirst = true;
-    }
-    EXPECT_TRUE(plateFirst);
+    ASSERT_NE(log.TextAt(313, 56), nullptr);
+    for (const InfoDrawItem& i : log.mItems)
+        EXPECT_FALSE(i.mKind == 'r' && i.mY <= 56 && i.mY + i.mH > 56 && i.mX <= 313 && i.mX + i.mW > 313)
+            << "a rectangle at " << i.mX << ", " << i.mY;
 }
 
 namespace {

@@ -16,6 +16,7 @@
 #include "app_fixture.h"
 #include "battle/Campaign.h"
 #include "engine/GBlitView.h"
+#include "engine/GKernel.h"
 #include "engine/GString.h"
 
 namespace {
@@ -63,12 +64,15 @@ TEST_F(OperationListTest, DemoOperationIsListedWithItsBattlesAndADamagedOneIsNev
     list->InformationText(snap, 1, &info);
     EXPECT_EQ(std::string(info.GetCString()).rfind("3  Gefechte, ", 0), 0u) << info.GetCString();
 
-    // The operations' page, its first line: the damaged file.
+    // The operations' page, its first line: the damaged file, which does
+    // not open; command 72 then does nothing.
     ClickView(FindButton(list, 79));
+    const int32_t beeps = gKernel->GetBeepCount();
     ClickView(FindButton(mApp->mMenuPicture, 72));
     EXPECT_EQ(gCampaign, nullptr);
     EXPECT_EQ(gBattle, nullptr);
-    EXPECT_NE(mApp->mPendingModal, nullptr);
+    EXPECT_EQ(mApp->mPendingModal, nullptr);
+    EXPECT_EQ(gKernel->GetBeepCount(), beeps);
 }
 
 TEST_F(OperationListTest, DemoOperationOpensFromTheList) {

@@ -970,10 +970,10 @@ TEST_F(OrdersScreen, FiftyWaypointsAndLegsPastTheMapEdgeDraw) {
     u->CancelMovementOrders();
 }
 
-// A target the unit does not take beeps; one it takes is silent and shows
-// its line: a tank seen 985 m away is beyond riflemen and within a tank
-// gun's reach; fire on ground out of reach is refused.
-TEST_F(OrdersScreen, ARefusedTargetBeepsAndATakenOneShowsItsLine) {
+// A target drag never beeps, taken or not; a target taken shows its line: a
+// tank seen 985 m away is beyond riflemen and within a tank gun's reach;
+// fire on ground out of reach is refused.
+TEST_F(OrdersScreen, ATargetDragIsSilentAndATakenTargetShowsItsLine) {
     Load("panzer");
     Unit* tank = OwnVehicle();
     Unit* riflemen = FindUnit([&](Unit* u) {
@@ -1014,7 +1014,7 @@ TEST_F(OrdersScreen, ARefusedTargetBeepsAndATakenOneShowsItsLine) {
         const int32_t beeps = gKernel->GetBeepCount();
         mApp->SetState(kStatePickTarget);
         mView->DoMouseUp(10, 10, false);
-        EXPECT_EQ(gKernel->GetBeepCount() - beeps, r.taken ? 0 : 1) << r.shooter->mUnitType << " " << r.target;
+        EXPECT_EQ(gKernel->GetBeepCount() - beeps, 0) << r.shooter->mUnitType << " " << r.target;
         if (r.taken) {
             LookAt(r.shooter->mX, r.shooter->mY);
             EXPECT_TRUE(RecordFrame().Has(orderlines::kRowTarget));
@@ -1024,7 +1024,7 @@ TEST_F(OrdersScreen, ARefusedTargetBeepsAndATakenOneShowsItsLine) {
 
 // A locked target (order 44) that the unit keeps as fire on the target's
 // place is taken, silently, though the pointer lay off that place; one the
-// unit refuses beeps, though the fire it had before lies under the pointer.
+// unit refuses is as silent.
 TEST_F(OrdersScreen, ALockedTargetIsJudgedAtTheTargetsPlace) {
     Load("panzer");
     Unit* tank = OwnVehicle();
@@ -1061,7 +1061,7 @@ TEST_F(OrdersScreen, ALockedTargetIsJudgedAtTheTargetsPlace) {
     tank->CancelTarget(true, true);
     tank->ReceiveTargetOrders(nullptr, px, py, false, 0);
     ASSERT_TRUE(tank->mAreaTarget && tank->mAreaTargetX == px && tank->mAreaTargetY == py);
-    EXPECT_EQ(release(riflemen, px, py), 1) << "a refused target did not beep";
+    EXPECT_EQ(release(riflemen, px, py), 0) << "a refused target beeped";
 }
 
 // "Flächenfeuer" (order 44) at a point: a gun vehicle that carries smoke
@@ -1217,4 +1217,26 @@ TEST_F(OrdersScreen, AStandingSquadToldToHideShowsHidingAtOnce) {
     mMap->RespondToOrder(kOrderHide, false);
     EXPECT_EQ(static_cast<Infantry*>(u)->mMoveSpeed, 0);
     EXPECT_TRUE(u->IsHiding(true));
+}
+
+// Order 35 clears the toggle order 36 flips, the unit's own when it stands,
+// else its last waypoint's, as it steps the cycling setting.
+TEST_F(OrdersScreen, Order35ClearsTheHideToggle) {
+    Load("hecken");
+    Unit* u = OwnInfantry();
+    ASSERT_NE(u, nullptr);
+    mBattle->SetSelectedUnit(u);
+    u->CancelMovementOrders();
+    u->mHiding = true;
+    u->mCycleSetting = 5;
+    mMap->RespondToOrder(35, false);
+    EXPECT_FALSE(u->HideOrderToggled());
+    EXPECT_EQ(u->mCycleSetting, 0);
+    u->ReceiveMoveOrders(u->mX + 30.0f, u->mY, 20, nullptr, true, false, true, true);
+    ASSERT_GT(u->mNrWaypoints, 0);
+    u->ReceiveMoveOrders(0.0f, 0.0f, kOrderHide, nullptr, false, false, false, true);
+    ASSERT_TRUE(u->HideOrderToggled());
+    mMap->RespondToOrder(35, false);
+    EXPECT_FALSE(u->HideOrderToggled());
+    u->CancelMovementOrders();
 }

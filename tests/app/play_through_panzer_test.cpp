@@ -594,7 +594,7 @@ void SaveAndLoad(PlayDriver& d) {
     d.Type("Panzerprobe");
     d.Key(kKeyReturn);
     d.Run(200);
-    EXPECT_TRUE(FindTextHolding(RecordFrame(), "Panzerprobe")) << "the map does not say the game was saved";
+    EXPECT_FALSE(FindTextHolding(RecordFrame(), "Panzerprobe")) << "a line over the map says the game was saved";
     d.Shot("panzer-saved");
     d.Key('a', true);
     ASSERT_TRUE(d.RunUntil([&] { return app->InteractionState() == kStateConfirm; }, 2000, "the leave box"));

@@ -437,14 +437,31 @@ TEST_F(GameFileTest, BlockLengthSaysHowMuchTheBlockHolds) {
     EXPECT_EQ(state.loadedConnectionType, 0);
     EXPECT_EQ(state.connectionType, 0);
 
-    // A shorter block is read to its end and no further.
-    std::vector<uint8_t> shorter(bytes.begin(), bytes.begin() + static_cast<long>(block));
-    shorter.insert(shorter.end(), {200, 1, 2});
-    shorter.insert(shorter.end(), 198, 0);
-    shorter.insert(shorter.end(), bytes.end() - 4, bytes.end());
-    Loaded cut;
-    ASSERT_EQ(ReadBytes(shorter, &state, &cut.contents), kGameFileLoaded);
+    // Any other length byte reads the two chars and skips 253 bytes: the
+    // battle behind the block is read whole.
+    auto battle = MakeBattle();
+    std::vector<uint8_t> shorter = Write(kFileModePlainWrite, written, battle.get());
+    std::vector<uint8_t> head = {0xFF, 1, 2};
+    head.insert(head.end(), 253, 0);
+    head.push_back(1); // the battle follows
+    auto at = std::search(shorter.begin(), shorter.end(), head.begin(), head.end());
+    ASSERT_NE(at, shorter.end());
+    *at = 200;
+    Loaded same;
+    ASSERT_EQ(ReadBytes(shorter, &state, &same.contents), kGameFileLoaded);
+    EXPECT_TRUE(state.autoSaveReloading);
     EXPECT_EQ(state.loadedConnectionType, 2);
+    EXPECT_NE(same.contents.battle, nullptr);
+}
+
+TEST_F(GameFileTest, PasswordFlagsAreWrittenAsEachSideHasThem) {
+    auto battle = MakeBattle();
+    battle->mSetupPhase = false;
+    battle->mTurn = 3;
+    GameFileState unset = PlayingState();
+    GameFileState set = unset;
+    set.passwordSet[0] = set.passwordSet[1] = true;
+    EXPECT_NE(Write(kFileModePlainWrite, unset, battle.get()), Write(kFileModePlainWrite, set, battle.get()));
 }
 
 TEST_F(GameFileTest, MailFileOfAnotherBuildIsRefused) {

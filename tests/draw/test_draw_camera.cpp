@@ -91,6 +91,15 @@ TEST(DrawCamera, AJumpDuringALevelStepLetsTheStepRunOut) {
         ++frames;
     }
     EXPECT_EQ(frames, 9);
+
+    // So does an immediate step at a low frame rate.
+    m->BogusLoft(true);
+    m->PositionCamera();
+    const float left = m->mLevelTransition;
+    ASSERT_GT(left, 0.0f);
+    f.settings.mFramesPerSecond = 3.0f;
+    m->BogusLoft(true);
+    EXPECT_EQ(m->mLevelTransition, left);
 }
 
 TEST(DrawCamera, KeyPadFiveMovesBackLikeTwoAndUnlistedKeysDoNothing) {
