@@ -108,6 +108,21 @@ size_t ScenarioPartSize(Battle* battle) {
 
 } // namespace
 
+// The nominal last turn is written as held, beyond the last turn too; the
+// reader cuts it to the last turn.
+TEST(BattleFile, TheNominalLastTurnIsWrittenAsHeldAndCutOnReading) {
+    Battle held, cut;
+    BuildBattle(&held);
+    BuildBattle(&cut);
+    held.mNominalLastTurn = 25;
+    cut.mNominalLastTurn = 20;
+    const std::vector<uint8_t> bytes = SavedBattleBytes(&held);
+    EXPECT_NE(bytes, SavedBattleBytes(&cut));
+    Battle loaded;
+    ASSERT_TRUE(LoadBattleBytes(&loaded, bytes));
+    EXPECT_EQ(loaded.mNominalLastTurn, 20);
+}
+
 TEST(BattleFile, WrittenBattleReadsBackAndWritesTheSameBytes) {
     Battle original;
     BuildBattle(&original);

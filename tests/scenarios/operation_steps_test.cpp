@@ -560,18 +560,18 @@ TEST(DemoOperation, TheRunnerPlaysItFromItsFirstBattleToItsGrade) {
     EXPECT_EQ(battles[1].turns.size(), static_cast<size_t>(kOperationBattleTurns));
     EXPECT_EQ(battles[2].turns.size(), static_cast<size_t>(kOperationBattleTurns));
     EXPECT_EQ(battles[0].frontLine, 40); // the night kept the front
-    EXPECT_EQ(battles[1].frontLine, 53);
-    EXPECT_EQ(battles[2].frontLine, 54);
+    EXPECT_EQ(battles[1].frontLine, 54);
+    EXPECT_EQ(battles[2].frontLine, 63);
     // The Allies hold the village and the bridge before a shot is fired. In
-    // the morning the Axis takes the village, not the bridge, and loses the
-    // battle on the tanks it loses; at midday nobody holds a flag, and the
-    // Allies win the day and the operation on the tanks they knock out.
+    // the morning the Axis takes the village, not the bridge, and wins the
+    // battle; at midday it takes both flags and wins the day and the
+    // operation.
     EXPECT_EQ(battles[0].grade, 4);
-    EXPECT_EQ(battles[1].grade, 1);
+    EXPECT_EQ(battles[1].grade, -4);
     EXPECT_EQ(battles[1].flagsHeld[kAxis], 1);
     EXPECT_EQ(battles[1].flagsHeld[kAllies], 0);
-    EXPECT_EQ(battles[2].grade, 2);
-    EXPECT_EQ(battles[2].flagsHeld[kAxis], 0);
+    EXPECT_EQ(battles[2].grade, -4);
+    EXPECT_EQ(battles[2].flagsHeld[kAxis], 2);
     EXPECT_EQ(battles[2].flagsHeld[kAllies], 0);
     EXPECT_TRUE(op->Over());
     // A neutral flag counts for nobody: each side holds the flags the report
@@ -594,11 +594,11 @@ TEST(DemoOperation, TheRunnerPlaysItFromItsFirstBattleToItsGrade) {
         EXPECT_EQ(battles[2].materialInflicted[side], op->mSideLosses[side][1]) << "side " << side;
     }
     EXPECT_EQ(battles[0].stepDigest, "12e0fbeae8d8aad6262e4f5078301874b94241eeced163073bf7256d73003867");
-    EXPECT_EQ(battles[1].stepDigest, "5b35a7eef14e7c5a44522c2f050814617198ab5c0a4eb8e353b362c5aad75f30");
+    EXPECT_EQ(battles[1].stepDigest, "08b83d000d21d8846bcecb1419a8f131ea1870f982433b5016e4da56438e8771");
     EXPECT_EQ(battles[1].turns.back().battleDigest,
-              "c6f266ea42303a119b9856bac92b7bcbb47975b36f8e77992dc56eb5bbe037d3");
+              "d8f3fe7ce9eda2ddf84a30b1272fe903cc64e41e4c566639a3b3a1c457953790");
     EXPECT_EQ(battles[2].turns.back().battleDigest,
-              "5d3b7ba5a4c262c6634e830effaa8602c85b6725e9452b56c3a43976f881e419");
+              "0fc24243bf536e2257561a196772a79a0b677a2af2c129d657124e85e4b88201");
 }
 
 // The demo operation played by the runner with the sides given planned
@@ -627,10 +627,10 @@ std::vector<OperationBattle> PlayDemoOperation(bool planAxis, bool planAllies, i
 
 // An Axis that wins both day battles (the flags and the heavier losses)
 // wins the operation; the Allies, who lose them, lose it. Planned on both
-// sides, the Axis is the stronger with seed 5.
+// sides, the Axis is the stronger with seed 1.
 TEST(DemoOperation, TheAxisWinningItsBattlesWinsTheOperation) {
     ASSERT_TRUE(DecryptData());
-    const std::vector<OperationBattle> battles = PlayDemoOperation(true, true, 0, 5);
+    const std::vector<OperationBattle> battles = PlayDemoOperation(true, true, 0, 1);
     ASSERT_EQ(battles.size(), 3u);
     if (kWholeBattleTurns > 0) return; // the outcome of whole battles only
     EXPECT_EQ(battles[0].grade, 4); // the night passes: the Allies hold the village and the bridge
@@ -655,9 +655,9 @@ TEST(DemoOperation, EitherSideWinsAtSomeSeedsWithTheComputerOnBoth) {
         int32_t axisFlags[2];    // briefed flags the Axis holds after the morning, at midday
         const char* why;
     } cases[] = {
-        {1, 2, {0, 2}, "at midday the Axis takes the village and the bridge, but has lost more than it put out"},
-        {6, 3, {2, 0}, "the Axis takes the village and the bridge in the morning; at midday the Americans take the bridge back"},
-        {7, -4, {2, 2}, "the Axis takes the village and the bridge in the morning and holds both"},
+        {6, 1, {0, 2}, "at midday the Axis takes the village and the bridge, but the Allies win on what they knock out"},
+        {3, 3, {1, 0}, "the Axis takes the village in the morning; at midday the Americans hold the bridge and it holds nothing"},
+        {8, -4, {2, 2}, "the Axis takes the village and the bridge in the morning and holds both"},
     };
     for (const Case& c : cases) {
         const std::vector<OperationBattle> battles = PlayDemoOperation(true, true, 0, c.seed);
