@@ -223,42 +223,9 @@ void MVApplication::ShowResult(bool noOperationStep, bool nightEnd) {
 
 // ------------------------------------------------------- camera and keys
 
-namespace {
-
-// The map's camera moves and turns take a rate per second and step one
-// frame's worth of it per call. Calls come once per click or key press, and
-// on every pass while a button or key is held, so each call is scaled to
-// the time it stands for: while held, the time since the last call of the
-// same kind; a single tap, one frame but at least 1/30 s. The distance then
-// does not depend on how fast the machine draws.
-struct CameraHold {
-    int32_t what = -1;
-    uint32_t last = 0;
-};
-CameraHold sCameraHold;
-constexpr uint32_t kHoldGapMs = 150; // a call this soon after the last continues a hold
-constexpr float kTapSeconds = 1.0f / 30.0f;
-
-float FrameRate() {
-    const float fps = gKernel ? gKernel->mFramesPerSecond : 30.0f;
-    return std::isfinite(fps) && fps >= 1.0f ? fps : 30.0f;
-}
-
-float CameraStepFactor(int32_t what) {
-    const float fps = FrameRate();
-    const uint32_t now = DrawClockNow(); // the frame clock
-    float seconds = std::max(kTapSeconds, 1.0f / fps);
-    if (sCameraHold.what == what && now - sCameraHold.last <= kHoldGapMs)
-        seconds = static_cast<float>(now - sCameraHold.last) / 1000.0f;
-    sCameraHold = {what, now};
-    return fps * seconds;
-}
-
-} // namespace
-
 void MVApplication::KeyHeld(char key) {
-    // The camera keys go on while held, at their rates per second; other
-    // keys wait for the keyboard's own repeat.
+    // The camera keys go on while held, a step per pass; other keys wait
+    // for the keyboard's own repeat.
     const int32_t code = static_cast<unsigned char>(key);
     const bool arrow = code >= 1 && code <= 4;
     const bool camera = arrow || key == ',' || key == '.' || key == '<' || key == '>';
@@ -272,25 +239,26 @@ void MVApplication::KeyHeld(char key) {
 void MVApplication::CameraCommand(int32_t command) {
     Map* map = ShownMap();
     if (!map) return;
-    const float f = command >= 1 && command <= 6 ? CameraStepFactor(command) : 1.0f;
+    // Each call steps one frame's worth of the rate: the map divides by
+    // the frame rate.
     switch (command) {
     case 1:
-        map->BogusRotate(1.5f * f);
+        map->BogusRotate(1.5f);
         break;
     case 2:
-        map->BogusRotate(-1.5f * f);
+        map->BogusRotate(-1.5f);
         break;
     case 3:
-        map->BogusMove(3, 1.5f * f);
+        map->BogusMove(3, 1.5f);
         break;
     case 4:
-        map->BogusMove(4, 1.5f * f);
+        map->BogusMove(4, 1.5f);
         break;
     case 5:
-        map->BogusMove(1, 1.5f * f);
+        map->BogusMove(1, 1.5f);
         break;
     case 6:
-        map->BogusMove(2, 1.5f * f);
+        map->BogusMove(2, 1.5f);
         break;
     case 7:
         map->BogusLoft(false);
@@ -304,11 +272,11 @@ void MVApplication::CameraCommand(int32_t command) {
 }
 
 void MVApplication::MoveCamera(int32_t direction, float step) {
-    if (Map* map = ShownMap()) map->BogusMove(static_cast<char>(direction), step * CameraStepFactor(100 + direction));
+    if (Map* map = ShownMap()) map->BogusMove(static_cast<char>(direction), step);
 }
 
 void MVApplication::TurnCamera(float rate) {
-    if (Map* map = ShownMap()) map->BogusRotate(rate * CameraStepFactor(rate < 0.0f ? 200 : 201));
+    if (Map* map = ShownMap()) map->BogusRotate(rate);
 }
 
 void MVApplication::TurnCameraTo(float degrees) {

@@ -360,9 +360,8 @@ void Battle::Write(GFile* file) {
         WriteTableBytes(file, gAirplaneData, kTableBytesAirplane);
     }
     file->WriteChar(mVariableLength ? 1 : 0);
-    // Reading holds the nominal last turn to the last turn; writing it so
-    // keeps a saved game's bytes from one load to the next.
-    file->WriteLong(mNominalLastTurn > mLastTurn ? mLastTurn : mNominalLastTurn);
+    // Written as held; only reading cuts it to the last turn.
+    file->WriteLong(mNominalLastTurn);
     file->WriteChar(static_cast<int8_t>(mForceReadinessOption));
     file->WriteChar(mFlag2B2 ? 1 : 0);
     file->WriteChar(mResultShown ? 1 : 0);

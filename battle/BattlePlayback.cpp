@@ -190,9 +190,10 @@ void Battle::Playback() {
     }
     if (!mSilent) host->PlaybackPanelChanged(mPlayState, mPlayNow / 40);
     VerifySelectedUnit();
-    // The frames draw the unit panel with the rest of the screen; it is
-    // drawn afresh here only when no frame came for a quarter second.
-    if (mSelectedUnit && host->ClockTime() - host->LastScreenUpdateTime() > kPanelStaleMs) RefreshInfoPanel();
+    // The test is on the kernel's time stamp of the last screen update
+    // itself, not on its age: past the program's first quarter second the
+    // panel is drawn afresh in every pass.
+    if (mSelectedUnit && host->LastScreenUpdateTime() > kPanelStaleMs) RefreshInfoPanel();
 }
 
 void Battle::SetPlaypoint(int32_t slice) {
@@ -494,8 +495,9 @@ void Battle::StripSuperfluousSounds() {
             span = KindSpan(k);
         }
         // The list is thinned before it is sorted, so a unit's next engine
-        // sound may lie earlier: such spans count nowhere.
-        if (span <= 0 || w < 0 || w >= kWindows) continue;
+        // sound may lie earlier: its span is below 0 and counts only in the
+        // window before its own.
+        if (span == 0 || w < 0 || w >= kWindows) continue;
         for (int32_t j = 0; j < span && w + j < kWindows; ++j)
             ++counts[w + j][k];
         if (w > 0) ++counts[w - 1][k];

@@ -127,8 +127,7 @@ void Battle::DeafenFromXY(int32_t amount, float x, float y) {
     const float loudness = static_cast<float>(static_cast<int32_t>(static_cast<float>(amount) * 1.2f));
     for (int32_t i = 0; i < mUnits->GetCount(); ++i) {
         Unit* u = mUnits->GetUnit(i);
-        if (!u || u->mOffMapState != 0 || (u->mUnitType != kUnitInfantry && u->mUnitType != kUnitVehicle))
-            continue;
+        if (!u || !u->mActive || (u->mUnitType != kUnitInfantry && u->mUnitType != kUnitVehicle)) continue;
         float d = u->DistanceToLocation(x, y);
         float factor = d <= kDeafFullRange ? 1.0f : kDeafFullRange / d;
         float v = loudness * factor;

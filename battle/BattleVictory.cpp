@@ -231,7 +231,7 @@ void Battle::CountVPs(bool byView, bool normalise, float* axisShare, float* alli
         for (int32_t s = 0; s < 2; ++s)
             for (int32_t j = 0; j < 5; ++j)
                 breakdown[s * 5 + j] = parts[s][j];
-    if (byView) Host()->ReportVP(share[kAxis], share[kAllies]);
+    Host()->ReportVP(share[kAxis], share[kAllies]);
     RefreshInfoPanel();
 }
 
@@ -283,9 +283,10 @@ void Battle::MaybeForceEnding() {
         if (mSurrenderState[s] == 0 && Low(this, s)) mSurrenderState[s] = kOffersTruce;
     if (mTurn < 15) return;
     BattleHost* host = Host();
-    if (gCampaign) {
-        if (mQuietTurns[0] >= 4 && mQuietTurns[1] >= 4) mTurn = mLastTurn + 1;
-    } else if (host->HumanPlayers() == 1) {
+    // Both rules hold side by side: an operation fought by one player also
+    // lets a quiet human side out once it offers a cease-fire.
+    if (gCampaign && mQuietTurns[0] >= 4 && mQuietTurns[1] >= 4) mTurn = mLastTurn + 1;
+    if (host->HumanPlayers() == 1) {
         const Affiliation human = host->ViewingSide();
         if (mSurrenderState[human] == kOffersTruce && mQuietTurns[human] >= 2) {
             mTurn = mLastTurn + 1;

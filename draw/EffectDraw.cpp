@@ -72,8 +72,9 @@ void DrawExplosion(Map* map, const EffectTiming& t, bool raised, const EffectPar
     if (!map || t.duration <= 0) return;
     const float f = Age(t, slice);
     if (f < 0.0f) return;
+    const float baseZ = t.z + (raised ? 1.5f : 0.0f);
     d3::Push();
-    d3::Translate(t.x, t.y, t.z + (raised ? 1.5f : 0.0f));
+    d3::Translate(t.x, t.y, baseZ);
     if (f <= 1.0f) {
         const float s = static_cast<float>(slice - t.start) * kEffectSecondsPerSlice;
         d3::SetCull(false);
@@ -105,7 +106,7 @@ void DrawExplosion(Map* map, const EffectTiming& t, bool raised, const EffectPar
             float a = std::atan2(dy, dx) * kEffectDegreesPerRadian;
             if (a < 0.0f) a += 360.0f;
             const float ground = std::sqrt(dx * dx + dy * dy);
-            const float e = std::atan2(map->mCameraHeight - (t.z + pz), ground) * kEffectDegreesPerRadian;
+            const float e = std::atan2(map->mCameraHeight - (baseZ + pz), ground) * kEffectDegreesPerRadian;
             d3::RotateZ(a - 90.0f);
             d3::RotateX(e);
             d3::RotateY(spinStart + 0.5f * spinRate * u);

@@ -7,9 +7,7 @@
 #include "battle/ShellGraphic.h"
 #include "battle/SparkGraphic.h"
 #include "draw/EffectDraw.h"
-#include "engine/G3DBridge.h"
 #include "map/Map.h"
-#include "renderer/G3DObject.h"
 #include "units/Unit.h"
 
 static_assert(sizeof(ExplosionGraphic::Shard) == sizeof(EffectParticle));
@@ -79,13 +77,6 @@ void DrawEffect(Ephemeral* effect, int32_t slice) {
     if (auto* s = dynamic_cast<ShellGraphic*>(effect)) {
         DrawShellGraphic(map, *s, slice);
     } else if (auto* x = dynamic_cast<ExplosionGraphic*>(effect)) {
-        // A collapsing building's cloud: a box 11 m on each side about its
-        // foot, the cloud left out only once that box leaves the view.
-        if (x->mRubble && g3D) {
-            G3DObject box;
-            box.SetModelCoords(x->mX, x->mY, x->mZ - 5.5f, 11.0f, 11.0f, 11.0f);
-            if (!box.ShouldBeDrawn(nullptr)) return;
-        }
         EffectTiming t = TimingOf(*x);
         const int32_t shards = CopyParticles(x->mShards, x->mShardCount, ExplosionGraphic::kMaxShards);
         int32_t puffs = x->mPuffCount < 0 ? 0 : x->mPuffCount;

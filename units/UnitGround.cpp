@@ -69,9 +69,9 @@ float Claim(const Unit& u, float claim, const bool* pair) {
 }
 
 // The unit's value as bought. A vehicle is valued on a fresh copy whose
-// set-up draws numbers of its own; the battle's generator is put back, so
-// that reading the value changes nothing and a turn stays a function of the
-// battle and its seed.
+// set-up draws numbers of its own; the battle's generator is put back after
+// it. The rules leave the exit value to the units, and this one reads it
+// without drawing (the same count's captured men still draw for theirs).
 float ValueAsBought(Unit& u) {
     const uint32_t state = GetRandomState();
     const float value = u.GetVPValue(true, kKnowTruth);

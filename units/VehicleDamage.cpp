@@ -408,7 +408,6 @@ void Vehicle::ApplyDamage(VehicleHitLocation loc) {
         }
     } else if (!mWeaponKnockedOut) {
         mWeaponKnockedOut = true; // the main gun holds its fire for good
-        mUseMainGun = false;
         mTurretRate = 0.0f;
         CancelTarget(false, false);
         gArmorHitReport.mHitGunDamaged = true;

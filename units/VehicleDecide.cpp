@@ -107,14 +107,11 @@ TargetingIntent Vehicle::DecideTargetingIntent(MovementIntent m) {
     if (!HasTurret() && target->IsArmoredVehicle(kKnowTruth, false) &&
         target->GetVPValue(false, kKnowEnemy) > 50.0f)
         return kTargetIntentEngage;
-    // Weighed as if halted: the speed and the moving flag held clear.
+    // Weighed at speed 0; the moving flag stays as it is.
     const float speed = mPlaybackSpeed;
-    const bool moving = mIsMoving;
     mPlaybackSpeed = 0.0f;
-    mIsMoving = false;
     const float h = AIGetAbilityToHarmAsNumber(target, a, false, true, false, kKnowTruth, kKnowEnemy, false);
     mPlaybackSpeed = speed;
-    mIsMoving = moving;
     return h >= 0.15f ? kTargetIntentEngage : kTargetIntentShoot;
 }
 
@@ -235,7 +232,6 @@ void Vehicle::PrepareForAction() {
 
 void Vehicle::ComputeAction() {
     const VehicleData& data = Data();
-    const bool free = CanMovePhysically();
     bool endPause = false;
     bool engaged = false;
 
@@ -287,7 +283,7 @@ void Vehicle::ComputeAction() {
     if (mCrewShockTime == 0.0f) {
         engaged = AIMaySwitchToNewTarget(false);
         target = mTarget;
-        if (mSliceCount % 40 == 0 && free && IsArmoredVehicle(kKnowTruth, false) && target &&
+        if (mSliceCount % 40 == 0 && CanMovePhysically() && IsArmoredVehicle(kKnowTruth, false) && target &&
             target->HasAntiArmorWeapon(false) &&
             PointedWithin(ActualHeadFacing(), 5.0f, target->mX, target->mY) &&
             !PointedWithin(mHeading, 22.5f, target->mX, target->mY)) {
@@ -462,7 +458,10 @@ void Vehicle::ComputeAction() {
     if (mCrewShockTime == 0.0f) {
         if (mAimPause == 0.0f) {
             if (action < kActionHaltEngage || mWeaponKnockedOut || !havePoint) {
-                if (mWeaponKnockedOut || (free && (InMotion() || mTurnRate != 0.0f))) mTurretToFront = true;
+                // Free as it stands now: a vehicle that bogged in this
+                // slice's move keeps its turret where it is.
+                if (mWeaponKnockedOut || (CanMovePhysically() && (InMotion() || mTurnRate != 0.0f)))
+                    mTurretToFront = true;
                 if (mTurretToFront) {
                     ResetTurretRotation();
                 } else if (mTurretRate != 0.0f) {
@@ -526,7 +525,7 @@ dust:
         const int32_t now = AbsoluteSlice();
         const float dx = mX - mDustX, dy = mY - mDustY;
         if (d != 0.0f && (now + 320 > mDustSlice || dx * dx + dy * dy > 15.0f * 15.0f)) {
-            if (data.mWeight < 20) d *= 0.4f + 0.03f * data.mWeight;
+            if (data.mHullFigure < 20.0f) d *= 0.4f + 0.03f * data.mHullFigure;
             gBattle->MakeSmokePacket(mX, mY, -4.0f, d);
             mDustX = mX;
             mDustY = mY;

@@ -249,13 +249,9 @@ void Vehicle::FearReaction() {
             bool flee = false;
             const bool pressed = t >= thr || mFearFlagB;
             if (pressed) {
-                // Weighed as if halted: the moving flag is held clear with
-                // the speed, or the moving-fire penalty would still count
-                // against the halted gun.
+                // Weighed at speed 0; the moving flag stays as it is.
                 const float speed = mPlaybackSpeed;
-                const bool moving = mIsMoving;
                 mPlaybackSpeed = 0.0f;
-                mIsMoving = false;
                 float h1 = AIGetAbilityToHarmAsNumber(w, ChooseAmmo(w, false), false, true, false, kKnowTruth,
                                                       kKnowEnemy, false);
                 if (w != mTarget && !w->HasOrdnance(false, false)) h1 = 0.0f;
@@ -265,7 +261,6 @@ void Vehicle::FearReaction() {
                     h2 = AIGetAbilityToHarmAsNumber(target, ChooseAmmo(target, false), false, true, false,
                                                     kKnowTruth, kKnowEnemy, false);
                 mPlaybackSpeed = speed;
-                mIsMoving = moving;
                 strength = std::max(h1, h2);
                 flee = mFearFlagB || !(t < static_cast<float>(1.8 + 0.8 * RandomFraction()) * strength);
             } else {

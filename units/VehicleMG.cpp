@@ -41,33 +41,6 @@ int32_t GunCrewLeft(const Vehicle* v) {
     return v->Data().mCrew - v->mCasualties;
 }
 
-// The main gun's state that a machine-gun burst fired through the unit's
-// shot rules would otherwise take over: put back when the burst is done
-// (declared before the burst's TargetSwap, so put back after it).
-class GunState {
-public:
-    explicit GunState(Unit& u)
-        : mUnit(u), mShots(u.mShotsAtTarget), mLevel(u.mAcquisition), mAim(u.mAimTime), mPause(u.mAimPause),
-          mLoad(u.mLoadTime) {}
-    ~GunState() {
-        mUnit.mShotsAtTarget = mShots;
-        mUnit.mAcquisition = mLevel;
-        mUnit.mAimTime = mAim;
-        mUnit.mAimPause = mPause;
-        mUnit.mLoadTime = mLoad;
-    }
-    GunState(const GunState&) = delete;
-    GunState& operator=(const GunState&) = delete;
-
-private:
-    Unit& mUnit;
-    int16_t mShots;
-    int16_t mLevel;
-    float mAim;
-    float mPause;
-    float mLoad;
-};
-
 } // namespace
 
 // One candidate of the search: every test that fails drops it; the
@@ -190,10 +163,9 @@ void Vehicle::FireMachineGuns() {
                 }
                 gPacket = true;
                 {
-                    // The burst keeps its own time in mMGWait; whatever the
-                    // shots set on the unit, the main gun's ranging, shot
-                    // count, aim and reload stay as they were.
-                    const GunState gun(*this);
+                    // The shots run through the unit's fire rules: ranging,
+                    // aim pause, aim clock and load time take what they set.
+                    // Only the target and its area flag come back.
                     TargetSwap swap(*this, t);
                     if (!t) mAreaTarget = true;
                     for (int32_t i = n - 1; i >= 0; --i)

@@ -84,12 +84,11 @@ void Vehicle::Move() {
         cut = CutCorner();
         w = &mWaypoints[0];
         RotateBodyToward(w->mX, w->mY, w->mOrder == kPaceReverse);
-        // The mine check is armed for this one call: the look-ahead and the
-        // manoeuvres below probe places through MoveSpeed too.
+        // The mine check stays armed for the rest of this call: the blocked
+        // handling and the manoeuvre probe places through MoveSpeed too.
         sMineCheck = gBattle && mSliceCount % 40 == 0 && !gBattle->InNewMineField(mX, mY, true);
         float floor = mZ;
         float speed = MoveSpeed(&floor);
-        sMineCheck = false;
         if (!std::isfinite(speed)) speed = 0.0f;
 
         if (mNrWaypoints > 0 && speed != 0.0f) {

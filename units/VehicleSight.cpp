@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "battle/Battle.h"
 #include "battle/BattleHost.h"
@@ -98,7 +99,10 @@ void Vehicle::SpotterMods(Unit* target, float* sight, float* hearing) {
             const float full = MoveSpeed(nullptr);
             sMoveSpeedForm = saved;
             sShortFormSpotter = this;
-            const float r = full > 0.0f ? std::fabs(mPlaybackSpeed) / full : 1.0f;
+            // Moving where it could not drive at all: the limit, a crew that
+            // sees nothing (the clamp below also keeps 0 x infinity away).
+            const float r =
+                full > 0.0f ? std::fabs(mPlaybackSpeed) / full : std::numeric_limits<float>::infinity();
             const int32_t left = d.mCrew - mCasualties;
             const float k = left <= 1 ? 0.9f : left == 2 ? 0.8f : left == 3 ? 0.7f : 0.6f;
             *sight *= std::max(1.0f - r * k, 0.0f);

@@ -96,7 +96,8 @@ namespace {
 
 // The armour quality's steel of a later war: lower variance from 4403 on.
 void SetLateArmourVariance(Vehicle* v) {
-    const int32_t date = gBattle ? gBattle->mDate : 0;
+    // The scenario is the battle, else the operation between its battles.
+    const int32_t date = gBattle ? gBattle->mDate : gCampaign ? gCampaign->mDate : 0;
     if (date < 4403) return;
     const ArmorQuality q = v->Data().mArmorQuality;
     if (q == 4) v->mArmorFactor[0] = 0.9475f;
@@ -206,9 +207,6 @@ float Vehicle::GetVPValue(bool asNew, DataKnowledge k) {
         float g = GetWeaponVPValue(d.mMainWeapon, perMinute, d.mMaxRounds, v->GetAmmoProfile(), mSide != 0,
                                    v->GetNation(), true, turret);
         if (d.mFlags & 0x400000) g *= 1.2f;
-        // A flame gun as the main weapon counts its fuel as the flame guns do.
-        if (d.mMainWeapon != kWeaponNone && gWeaponData[d.mMainWeapon].mClass == kWClassFlame && d.mFlameFuel < 80)
-            g *= d.mFlameFuel * 0.0125f;
         value += g;
     }
 

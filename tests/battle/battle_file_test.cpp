@@ -108,6 +108,21 @@ size_t ScenarioPartSize(Battle* battle) {
 
 } // namespace
 
+// The nominal last turn is written as held, beyond the last turn too; the
+// reader cuts it to the last turn.
+TEST(BattleFile, TheNominalLastTurnIsWrittenAsHeldAndCutOnReading) {
+    Battle held, further;
+    BuildBattle(&held);
+    BuildBattle(&further);
+    held.mNominalLastTurn = 25; // the last turn is 20
+    further.mNominalLastTurn = 26;
+    const std::vector<uint8_t> bytes = SavedBattleBytes(&held);
+    EXPECT_NE(bytes, SavedBattleBytes(&further));
+    Battle loaded;
+    ASSERT_TRUE(LoadBattleBytes(&loaded, bytes));
+    EXPECT_EQ(loaded.mNominalLastTurn, 20);
+}
+
 TEST(BattleFile, WrittenBattleReadsBackAndWritesTheSameBytes) {
     Battle original;
     BuildBattle(&original);

@@ -65,6 +65,7 @@ void BuildNegativeBattle(Battle* battle) {
     battle->mMap->IBlankMap(6, 5, 1.0f, 10);
     battle->mDate = 4406;
     battle->mLastTurn = 20;
+    battle->mNominalLastTurn = 20; // beyond the last turn it is cut on reading
     battle->mSetupPhase = false;
     battle->mSideVPFactor[0] = -0.37f;
     battle->mSideVPFactor[1] = 0.995f;

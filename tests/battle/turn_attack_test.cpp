@@ -444,3 +444,19 @@ TEST(TurnAttack, ASmokeRoundLeavesNoCreditForKillsBehind) {
     t.battle.mPendingAttacks.EmptyOut(true);
     t.battle.mNewAttacks.EmptyOut(true);
 }
+
+// A loud event deafens the infantry and vehicles present on the map: a unit
+// not yet arrived (or dead) is deafened by no noise, whatever its off-map
+// state says.
+TEST(TurnAttack, LoudEventsDeafenOnlyUnitsPresentOnTheMap) {
+    TurnBattle t;
+    ScriptUnit* present = t.Add(kUnitInfantry, kAxis, 50, 50);
+    ScriptUnit* absent = t.Add(kUnitVehicle, kAllies, 50, 50);
+    absent->mActive = false;
+    ScriptUnit* away = t.Add(kUnitInfantry, kAllies, 50, 50);
+    away->mOffMapState = 3; // present, though its move put it off the map
+    t.battle.DeafenFromXY(1000, 50.0f, 50.0f);
+    EXPECT_EQ(present->mDeafness, 1200);
+    EXPECT_EQ(absent->mDeafness, 0);
+    EXPECT_GT(away->mDeafness, 0);
+}

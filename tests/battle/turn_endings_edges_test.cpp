@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "battle/Campaign.h"
 #include "battle/Reinforcement.h"
 #include "battle/SmokeShell.h"
 #include "battle/UnitList.h"
@@ -115,6 +116,8 @@ TEST(VictoryPoints, EachSidesLossesCountWithTheOtherSidesFactorForTheOtherSide) 
     EXPECT_FLOAT_EQ(alliesShare, 300.0f / 380.0f);
     EXPECT_EQ(parts[1], 80);
     EXPECT_EQ(parts[5 + 1], 300);
+    // Every count, the true one too, shows its shares on the info panel.
+    EXPECT_FLOAT_EQ(t.host.mReportedVP[kAllies], 300.0f / 380.0f);
     // Normalised: shares summing below 1 are divided by their sum.
     t.battle.CountVPs(false, true, &axisShare, &alliesShare, nullptr);
     EXPECT_FLOAT_EQ(axisShare, 80.0f / 380.0f);
@@ -212,6 +215,42 @@ TEST(ForcedEnding, LowMoraleBelowTwoHundredFortyFiveThousandthsAndQuietFromTurnF
     EXPECT_FALSE(run(0.2449f, 0.9f, 14, 2, &state));
     EXPECT_FALSE(run(0.2449f, 0.9f, 15, 1, &state));
     EXPECT_FALSE(run(0.245f, 0.9f, 15, 2, &state)); // quiet but not offering
+}
+
+// From turn 15 an operation ends when both sides have been quiet four turns,
+// and, fought by one player, also when the human side offers and has been
+// quiet two: the two rules stand side by side.
+TEST(ForcedEnding, AnOperationTakesBothQuietTurnRules) {
+    struct Row {
+        int32_t humans, axisQuiet, alliesQuiet;
+        float axisMorale;
+        bool ends;
+    };
+    const Row rows[] = {
+        {2, 4, 4, 0.9f, true},    // both sides quiet four turns
+        {2, 4, 3, 0.9f, false},   //
+        {1, 2, 0, 0.2449f, true}, // the human side offers and is quiet
+        {1, 2, 0, 0.245f, false}, // quiet but not offering
+        {2, 2, 0, 0.2449f, false} // two players: only the operation's rule
+    };
+    for (const Row& r : rows) {
+        TurnBattle t;
+        t.host.mHumans = r.humans;
+        Campaign op;
+        Campaign* old = gCampaign;
+        gCampaign = &op;
+        AddValued(t, kAxis, 1, 1);
+        AddValued(t, kAllies, 1, 1);
+        t.battle.mLastTurn = 30;
+        t.battle.mTurn = 15;
+        t.battle.mGlobalMorale[kAxis] = r.axisMorale;
+        t.battle.mGlobalMorale[kAllies] = 0.9f;
+        t.battle.mQuietTurns[kAxis] = r.axisQuiet;
+        t.battle.mQuietTurns[kAllies] = r.alliesQuiet;
+        t.battle.MaybeForceEnding();
+        gCampaign = old;
+        EXPECT_EQ(t.battle.mTurn == 31, r.ends) << r.humans << " " << r.axisQuiet << " " << r.axisMorale;
+    }
 }
 
 // A side gives up when its morale is at most a quarter of the enemy's and

@@ -26,6 +26,10 @@ public:
     void PreloadSounds(int32_t count, const int32_t*, const bool*) override { mPreloaded = count; }
     void ShowCursor(bool show) override { mCursorShown = show; }
     void RefreshInfoPanel() override { ++mPanelRefreshes; }
+    void ReportVP(float axisShare, float alliesShare) override {
+        mReportedVP[kAxis] = axisShare;
+        mReportedVP[kAllies] = alliesShare;
+    }
     uint32_t LastScreenUpdateTime() override { return mLastScreenUpdate; }
     // The computer's planning opens its box: whether the pointer showed then.
     GView* MakeAIBox(int16_t*) override {
@@ -36,6 +40,7 @@ public:
     uint32_t mClock = 100000;
     uint32_t mLastScreenUpdate = 0;
     int32_t mPanelRefreshes = 0;
+    float mReportedVP[2] = {-1.0f, -1.0f};
     Affiliation mViewingSide = kAxis;
     int32_t mHumans = 1;
     int32_t mTransferPhase = 0;

@@ -81,21 +81,21 @@ TEST(TurnPlayback, ClockGivesFortySlicesASecond) {
     EXPECT_EQ(t.battle.PlaybackTimeSlice(), 79);
 }
 
-// The unit panel is drawn afresh by playback only when the screen has not
-// been updated for more than 250 ms; otherwise the frames redraw it anyway.
-TEST(TurnPlayback, PanelRefreshedOnlyAfterAQuarterSecondWithoutAScreenUpdate) {
+// The unit panel is drawn afresh by playback when the kernel's time stamp
+// of the last screen update exceeds 250 ms, whatever the clock says.
+TEST(TurnPlayback, PanelRefreshedWhenTheLastUpdatesStampExceedsAQuarterSecond) {
     TurnBattle t;
     ScriptUnit* u = t.Add(kUnitInfantry, kAxis, 20, 20);
     t.battle.mSelectedUnit = u;
     t.battle.mPlayState = 15;
     t.battle.BeginPlayback();
-    for (uint32_t age : {250u, 251u}) {
+    for (uint32_t stamp : {250u, 251u}) {
         t.host.mClock += 100;
-        t.host.mLastScreenUpdate = t.host.mClock - age;
+        t.host.mLastScreenUpdate = stamp;
         const int32_t before = t.host.mPanelRefreshes;
         t.battle.Playback();
         ASSERT_EQ(t.battle.mSelectedUnit, u);
-        EXPECT_EQ(t.host.mPanelRefreshes - before, age > 250 ? 1 : 0) << age;
+        EXPECT_EQ(t.host.mPanelRefreshes - before, stamp > 250 ? 1 : 0) << stamp;
     }
 }
 
@@ -323,27 +323,29 @@ TEST(TurnPlayback, ThinningCutsBelowTheKindThatFillsTheChannels) {
     EXPECT_GE(t.battle.mPackets.Locate(nullptr, lone), 0);
 }
 
-TEST(TurnPlayback, EngineSoundSpanBackwardsCountsNowhere) {
-    TurnBattle t;
-    ScriptUnit* tank = t.Add(kUnitVehicle, kAxis, 10, 10);
-    // Window 20 is one channel short of full: an engine sound of kind 14
-    // counting there would fill it.
-    Crowd(t, 401, 10);
-    // Unsorted: the unit's later engine sound in the list is earlier in time.
-    ActionPacket* motor = t.Packet(kPacketSound, 400);
-    motor->mSource = tank;
-    motor->mPriority = 14;
-    motor->mSoundFlags = 0x07;
-    ActionPacket* before = t.Packet(kPacketSound, 100);
-    before->mSource = tank;
-    before->mPriority = 14;
-    before->mSoundFlags = 0x07;
-    ActionPacket* shot = t.Packet(kPacketSound, 401);
-    shot->mPriority = 4;
-    shot->mSoundFlags = 0x03;
-    t.battle.StripSuperfluousSounds();
-    // Had the engine sound's span counted, window 20 would be full.
-    EXPECT_GE(t.battle.mPackets.Locate(nullptr, shot), 0);
+// A span that runs backwards (the unit's next engine sound lies earlier in
+// the unsorted list) counts in the window before its own only.
+TEST(TurnPlayback, EngineSoundSpanBackwardsCountsOnlyInTheWindowBefore) {
+    for (const int32_t window : {19, 20}) {
+        TurnBattle t;
+        ScriptUnit* tank = t.Add(kUnitVehicle, kAxis, 10, 10);
+        // The window is one channel short of full: an engine sound of kind
+        // 14 counting there would fill it.
+        Crowd(t, window * 20 + 1, 10);
+        ActionPacket* motor = t.Packet(kPacketSound, 400); // window 20
+        motor->mSource = tank;
+        motor->mPriority = 14;
+        motor->mSoundFlags = 0x07;
+        ActionPacket* before = t.Packet(kPacketSound, 100);
+        before->mSource = tank;
+        before->mPriority = 14;
+        before->mSoundFlags = 0x07;
+        ActionPacket* shot = t.Packet(kPacketSound, window * 20 + 1);
+        shot->mPriority = 4;
+        shot->mSoundFlags = 0x03;
+        t.battle.StripSuperfluousSounds();
+        EXPECT_EQ(t.battle.mPackets.Locate(nullptr, shot) >= 0, window == 20) << window;
+    }
 }
 
 namespace {

@@ -1,6 +1,6 @@
 // The replay's clouds and fires as the battle hands them over: smoke rounds,
 // pots and dust read from the map's smoke shells, the dust of a collapsing
-// building culled by its box, a flame near the camera drawn clipped, and the
+// building drawn whole, a flame near the camera drawn clipped, and the
 // progress window moved on while the map's pictures are made.
 #include <gtest/gtest.h>
 
@@ -122,7 +122,9 @@ TEST(ReplaySmoke, DamagedShellsDrawNothingAndFailNothing) {
     EXPECT_TRUE(std::isfinite(flat->mDriftX));
 }
 
-TEST(ReplayRubble, ACollapsingBuildingsCloudIsLeftOutOnlyWhenItsBoxLeavesTheView) {
+// Every effect is drawn: a collapsing building's cloud too, whatever the
+// camera looks at (its puffs rise far above its foot).
+TEST(ReplayRubble, ACollapsingBuildingsCloudIsDrawnWhereverTheCameraLooks) {
     DrawFixture f(true, 160, 120);
     BattleScope b;
     auto m = FlatMap(40, 40);
@@ -147,7 +149,7 @@ TEST(ReplayRubble, ACollapsingBuildingsCloudIsLeftOutOnlyWhenItsBoxLeavesTheView
     m->DrawMap();
     f.recorder.mCalls.clear();
     DrawEphemeralEffect(&cloud, 20);
-    EXPECT_EQ(PolygonsDrawn(f.recorder), 0);
+    EXPECT_GT(PolygonsDrawn(f.recorder), 0);
     b.battle.mMap = nullptr;
 }
 

@@ -115,6 +115,24 @@ TEST_F(Effects, ExplosionPuffsGrowFadeAndEndAtTwoThirds) {
     EXPECT_EQ(Depth(f.recorder), 0);
 }
 
+// A raised burst's puff faces the camera from where it stands, 1.5 m up:
+// its elevation is that of a puff of a burst 1.5 m higher on the ground.
+TEST_F(Effects, ARaisedBurstsPuffTiltsToTheCameraFromItsRaisedPlace) {
+    EffectPuff puff = {0.0f, {1.0f, 0.0f, 1.0f}, 2.0f, 1.0f, true};
+    map->mCameraHeight = 20.0f;
+    map->mEyeX = 200.0f, map->mEyeY = 190.0f;
+    auto tilt = [&](bool raised, float z) {
+        f.recorder.mCalls.clear();
+        t.z = z;
+        DrawExplosion(map.get(), t, raised, nullptr, 0, 0.0f, &puff, 1, nullptr, 110);
+        for (const DrawCall* c : CallsOf(f.recorder, DrawOp::kRotate))
+            if (c->mArgs[0] == 0.0f) return c->mArgs[1];
+        ADD_FAILURE() << "no tilt";
+        return 0.0f;
+    };
+    EXPECT_FLOAT_EQ(tilt(true, 3.0f), tilt(false, 4.5f));
+}
+
 TEST_F(Effects, ShardsAboveTheirFloorOnly) {
     EffectParticle shards[2] = {{{0.0f, 0.0f, 5.0f}, {0, 0}, {0, 0}, 0.1f, 3},
                                 {{0.0f, 0.0f, 0.0f}, {0, 0}, {0, 0}, 0.1f, 3}};

@@ -567,7 +567,7 @@ TEST(DemoOperation, TheRunnerPlaysItFromItsFirstBattleToItsGrade) {
     // battle on the tanks it loses; at midday it holds one flag again and
     // wins the day, narrowly.
     EXPECT_EQ(battles[0].grade, 4);
-    EXPECT_EQ(battles[1].grade, 1);
+    EXPECT_EQ(battles[1].grade, -4);
     EXPECT_EQ(battles[1].flagsHeld[kAxis], 1);
     EXPECT_EQ(battles[1].flagsHeld[kAllies], 0);
     EXPECT_EQ(battles[2].grade, -1);

@@ -131,6 +131,27 @@ void Expect(const Unit& u, const Companions& want) {
     EXPECT_EQ(got.smoke, want.smoke);
 }
 
+// A machine-gun burst's shots are aimed shots of the unit: each starts the
+// aim clock again with its pause and sets the load timer. At the held target
+// they count and range in on it; at another unit the held target's count and
+// level come back.
+void ExpectBurst(const Unit& u, const Companions& held, bool atHeld) {
+    const Companions got = Of(u);
+    EXPECT_EQ(got.target, held.target);
+    EXPECT_EQ(got.area, held.area);
+    EXPECT_EQ(got.dead, held.dead);
+    if (atHeld) {
+        EXPECT_GT(got.shots, held.shots);
+        EXPECT_GT(got.level, held.level);
+    } else {
+        EXPECT_EQ(got.shots, held.shots);
+        EXPECT_EQ(got.level, held.level);
+    }
+    EXPECT_NE(got.aim, kAimLeft) << "the aim clock should start again";
+    EXPECT_EQ(u.mAimPause, 2.5f);
+    EXPECT_GT(got.load, 0.0f);
+}
+
 } // namespace
 
 TEST(TargetChange, EveryWayATargetChangesCarriesWhatBelongsToIt) {
@@ -270,7 +291,7 @@ TEST(TargetChange, EveryWayATargetChangesCarriesWhatBelongsToIt) {
              w.Enemy(120, 51);
              w.tank->FireMachineGuns();
              ASSERT_NE(w.tank->mMGWait[2], 1.0f) << "the free gun found nothing";
-             Expect(*w.tank, held);
+             ExpectBurst(*w.tank, held, false);
          }},
         {"the machine guns' burst at the held target",
          [] {
@@ -279,7 +300,7 @@ TEST(TargetChange, EveryWayATargetChangesCarriesWhatBelongsToIt) {
              w.tank->mMGTargetOwnsTarget = false;
              w.tank->FireMachineGuns();
              ASSERT_NE(w.tank->mMGWait[1], 1.0f) << "the coaxial guns found nothing";
-             Expect(*w.tank, held);
+             ExpectBurst(*w.tank, held, true);
          }},
         {"a stop of area fire with no rounds left for it",
          [] {
@@ -346,7 +367,13 @@ TEST(TargetChange, EveryWayATargetChangesCarriesWhatBelongsToIt) {
              Hold(w.tank, nullptr);
              Walker* e = w.Enemy(150, 50);
              w.tank->FireMachineGuns();
-             Expect(*w.tank, Fresh(e, false, 0, kAimLeft));
+             // Taken fresh; the aim clock is the one the burst's shots set.
+             const Companions got = Of(*w.tank);
+             EXPECT_EQ(got.target, e);
+             EXPECT_FALSE(got.area);
+             EXPECT_EQ(got.shots, 0);
+             EXPECT_EQ(got.level, 0);
+             EXPECT_NE(got.aim, kAimLeft);
          }},
     };
     for (const Change& c : changes) {

@@ -188,9 +188,11 @@ TEST_F(VehicleDamage, PartsKnockedOutOnceAndCrewlessRecords) {
     tank->ApplyDamage(kHitRunningGear); // nothing new: no more suppression
     EXPECT_FLOAT_EQ(tank->mSuppression, s);
     tank->mPacketDirty = false;
+    tank->mUseMainGun = true;
     tank->ApplyDamage(kHitGun);
     EXPECT_TRUE(tank->mPacketDirty);
     EXPECT_TRUE(tank->mWeaponKnockedOut);
+    EXPECT_TRUE(tank->mUseMainGun); // the player's gun choice waits for the next order
     EXPECT_TRUE(gArmorHitReport.mHitGunDamaged);
     // External hits on knocked-out parts do nothing.
     const float s2 = tank->mSuppression;

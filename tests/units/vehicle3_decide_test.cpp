@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
+#include "battle/ActionPacket.h"
 #include "engine/GOLTA.h"
 #include "units/vehicle_fixtures.h"
 
@@ -17,6 +19,26 @@ class AntiTankGun : public Walker {
 public:
     AntiTankGun() : Walker(kUnitInfantry) { mWalks = false; }
     bool HasAntiArmorWeapon(bool) override { return true; }
+};
+
+// A tank that notes its moving flag whenever its weapon is asked about at
+// speed 0 while it is under way.
+class FlagWatchingTank : public Vehicle {
+public:
+    MGPenetration GetWeaponInfo(WeaponType* type, WeaponClass* wclass, DataKnowledge k) override {
+        if (mPlaybackSpeed == 0.0f) mAskedHalted.push_back(mIsMoving);
+        return Vehicle::GetWeaponInfo(type, wclass, k);
+    }
+    std::vector<bool> mAskedHalted;
+};
+
+// A tank that bogs down in its own move.
+class BoggingTank : public Vehicle {
+public:
+    void Move() override {
+        Vehicle::Move();
+        mBogged = true;
+    }
 };
 
 uint32_t StateAfterDraws(uint32_t seed, int32_t draws) {
@@ -253,6 +275,72 @@ TEST(VehicleDecide, MovingVehicleRaisesDustAtMostEveryFifteenMetres) {
     tank->mSliceCount = 24;
     tank->ComputeAction();
     EXPECT_EQ(b.mBattle.mPackets.GetCount(), after);
+}
+
+// Dust is scaled by the hull's size value below 20 (0.4 + 0.03 x size), not
+// by the weight: a 30-ton tank of size 1 raises 0.43 of the dust.
+TEST(VehicleDecide, DustScalesWithTheSizeValueBelowTwenty) {
+    for (const float size : {1.0f, 20.0f}) {
+        VehicleBattle b;
+        b.mBattle.mGroundCondition = 0;
+        b.mTables.vehicles[kTestTank].mHullFigure = size;
+        Vehicle* tank = b.AddVehicle(kTestTank, kAllies, 100, 100);
+        tank->mActive = true;
+        const float d = b.mBattle.Dusty(b.map().GetTerrain(100, 100, false), 0);
+        if (d == 0.0f) GTEST_SKIP() << "this ground raises no dust";
+        VehicleBattle::Order(tank, 190, 100, kPaceDefaultMove);
+        tank->mPlaybackSpeed = 0.5f;
+        tank->mSliceCount = 16;
+        tank->mDustX = -100;
+        const int32_t before = b.mBattle.mPackets.GetCount();
+        tank->ComputeAction();
+        float density = -1.0f;
+        for (int32_t i = before; i < b.mBattle.mPackets.GetCount(); ++i) {
+            auto* p = static_cast<ActionPacket*>(b.mBattle.mPackets.GetObjectA(i));
+            if (p->mType == kPacketSmokeOn) density = p->mDensity;
+        }
+        const float scale = size < 20.0f ? 0.4f + 0.03f * size : 1.0f;
+        EXPECT_FLOAT_EQ(density, std::fmin(d * scale, 1.0f)) << size;
+    }
+}
+
+// The halted estimates hold only the speed at 0: a tank that aimed on the
+// move keeps its moving flag, and its penalty, in them.
+TEST(VehicleDecide, EngageEstimateHoldsTheSpeedAtZeroButNotTheMovingFlag) {
+    VehicleBattle b;
+    auto* tank = new FlagWatchingTank;
+    tank->IVehicle(kTestTank, kForceDefaultAllies, kExperienceRegular, 100, 100, 0.0f);
+    b.mBattle.mUnits->Add(tank);
+    tank->mActive = true;
+    tank->mAmmo[kAmmoAP] = 10;
+    auto* gun = new AntiTankGun;
+    gun->mSide = 1;
+    gun->mX = 160;
+    gun->mY = 100;
+    b.mBattle.mUnits->Add(gun);
+    tank->mTarget = gun;
+    tank->mPlaybackSpeed = 0.5f;
+    tank->mIsMoving = true;
+    tank->DecideTargetingIntent(kMoveIntentHaltToShoot);
+    ASSERT_FALSE(tank->mAskedHalted.empty());
+    for (const bool moving : tank->mAskedHalted)
+        EXPECT_TRUE(moving);
+}
+
+// Whether the vehicle is free is asked when the turret is laid: one that
+// bogged in this slice's move does not send its turret to the front.
+TEST(VehicleDecide, AVehicleThatBogsInItsMoveKeepsItsTurretWhereItIs) {
+    VehicleBattle b;
+    auto* tank = new BoggingTank;
+    tank->IVehicle(kTestTank, kForceDefaultAllies, kExperienceRegular, 100, 100, 0.0f);
+    b.mBattle.mUnits->Add(tank);
+    tank->mActive = true;
+    VehicleBattle::Order(tank, 190, 100, kPaceDefaultMove);
+    tank->mPlaybackSpeed = 0.5f;
+    tank->mTurretBearing = 40.0f;
+    tank->ComputeAction();
+    ASSERT_TRUE(tank->mBogged);
+    EXPECT_FALSE(tank->mTurretToFront);
 }
 
 TEST(VehicleDecide, CloseDefenceMortarClockWrapsEveryFourHundredSlices) {

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
+#include "battle/Campaign.h"
 #include "engine/GOLTA.h"
 #include "units/UnitFactory.h"
 #include "units/vehicle_fixtures.h"
@@ -213,4 +215,50 @@ TEST(VehicleValue, AnArmouredVehicleHoldsItsPlaceByItsGunOnlyWhileTheGunWorks) {
     EXPECT_FLOAT_EQ(tank->PositionStrength(), tank->GetVPValue(false, kKnowTruth) * 0.05f + 20.0f);
     tank->mWeaponKnockedOut = true;
     EXPECT_FLOAT_EQ(tank->PositionStrength(), 10.0f);
+}
+
+namespace {
+// A tank that notes its front armour factor while it is valued.
+class ArmourWatchingTank : public Vehicle {
+public:
+    MGPenetration GetWeaponInfo(WeaponType* type, WeaponClass* wclass, DataKnowledge k) override {
+        mValuedFactor = std::min(mValuedFactor, mArmorFactor[0]);
+        return Vehicle::GetWeaponInfo(type, wclass, k);
+    }
+    float mValuedFactor = 99.0f; // the lowest seen
+};
+} // namespace
+
+// The main weapon's share has no fuel term, a flame gun's too (only the
+// flamethrowers in the machine-gun slots weigh their fuel); the late-war
+// armour reads the scenario's date, the operation's between its battles.
+TEST(VehicleValue, AFlameGunsShareIgnoresFuelAndLateArmourReadsTheOperationsDate) {
+    VehicleBattle b;
+    b.mTables.weapons[1].mClass = kWClassFlame;
+    Vehicle* tank = b.AddVehicle(kTestTank, kAllies, 100, 100);
+    b.mTables.vehicles[kTestTank].mFlameFuel = 80;
+    const float full = tank->GetVPValue(false, kKnowTruth);
+    b.mTables.vehicles[kTestTank].mFlameFuel = 40;
+    EXPECT_FLOAT_EQ(tank->GetVPValue(false, kKnowTruth), full);
+
+    b.mTables.weapons[1].mClass = kWClassGun;
+    b.mTables.vehicles[kTestTank].mArmorQuality = 4;
+    auto* watched = new ArmourWatchingTank;
+    watched->IVehicle(kTestTank, kForceDefaultAllies, kExperienceRegular, 100, 100, 0.0f);
+    b.mBattle.mUnits->Add(watched);
+    watched->mArmorFactor[0] = 1.1f;
+    Battle* battle = gBattle;
+    Campaign* old = gCampaign;
+    Campaign op;
+    gCampaign = &op;
+    gBattle = nullptr; // between the operation's battles
+    for (const int32_t date : {4302, 4405}) {
+        op.mDate = date;
+        watched->mValuedFactor = 99.0f;
+        watched->GetVPValue(false, kKnowTruth);
+        EXPECT_EQ(watched->mValuedFactor, date < 4403 ? 1.1f : 0.9475f) << date;
+        EXPECT_EQ(watched->mArmorFactor[0], 1.1f);
+    }
+    gBattle = battle;
+    gCampaign = old;
 }

@@ -386,6 +386,23 @@ TEST(VehicleSight, BinocularsHatchesAndCloseInfantry) {
     EXPECT_TRUE(tank->HullDownToLocation(200, 200));
 }
 
+// Under way, the crew sees 1 - r x k of its sight, r the speed over what
+// the vehicle could drive: where it could drive not at all, r has no bound
+// and the crew sees nothing.
+TEST(VehicleSight, ACrewMovingWhereItCouldNotDriveSeesNothing) {
+    VehicleBattle b;
+    Vehicle* tank = b.AddVehicle(kTestTank, kAxis, 50, 50, 0);
+    StandInUnit inf(kUnitInfantry);
+    inf.mX = 150;
+    inf.mY = 50;
+    inf.mActive = true;
+    tank->mPlaybackSpeed = 0.3f;
+    b.mTables.vehicles[kTestTank].mTopSpeed = 0;
+    float sight = 1.0f, hearing = 1.0f;
+    tank->SpotterMods(&inf, &sight, &hearing);
+    EXPECT_EQ(sight, 0.0f);
+}
+
 // A gun with limits 20 degrees to the left (L1) and 10 to the right (L2):
 // a step of the traverse rate is taken only when the new bearing stays
 // within -10..20.

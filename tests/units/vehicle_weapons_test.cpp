@@ -235,6 +235,37 @@ TEST(VehicleDrive, BlockedByAnIdleLightFriendShovesItAside) {
     EXPECT_EQ(lorry->mX, 52.0f); // not moved by the blocked vehicle itself
 }
 
+namespace {
+// A lorry that notes whether the mine look-ahead was armed when asked where
+// it could stand.
+class MineWatchingLorry : public Vehicle {
+public:
+    bool CanOccupyLocation(float x, float y, bool useGrid) override {
+        mAskedArmed.push_back(sMineCheck);
+        return Vehicle::CanOccupyLocation(x, y, useGrid);
+    }
+    std::vector<bool> mAskedArmed;
+};
+} // namespace
+
+// The mine look-ahead armed for a move holds through that move's blocked
+// handling, and is cleared when the move is done.
+TEST(VehicleDrive, TheMineLookAheadHoldsThroughTheBlockedHandling) {
+    VehicleBattle b;
+    Vehicle* tank = b.AddVehicle(kTestTank, kAxis, 50, 50, 0);
+    auto* lorry = new MineWatchingLorry;
+    lorry->IVehicle(kTestLorry, kForceDefaultAxis, kExperienceRegular, 52, 50, 0.0f);
+    lorry->mSide = 1;
+    b.mBattle.mUnits->Add(lorry);
+    VehicleBattle::Order(tank, 100, 50, kPaceDefaultMove);
+    tank->mSliceCount = 40;
+    tank->Move();
+    ASSERT_EQ(lorry->mNrWaypoints, 1) << "the blocked handling did not move the lorry";
+    ASSERT_FALSE(lorry->mAskedArmed.empty());
+    EXPECT_TRUE(lorry->mAskedArmed.back());
+    EXPECT_FALSE(Vehicle::sMineCheck);
+}
+
 TEST(VehicleState, WeaponsCrewAndLoadTimes) {
     VehicleTables tables;
     std::unique_ptr<Vehicle> tank(MakeTestVehicle(kTestTank, kAxis, 50, 50));
