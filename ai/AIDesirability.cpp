@@ -134,7 +134,9 @@ float Unit::AIGetTimeToBear(Unit* candidate) {
     float a = _AngleOff(direction, mX, mY, candidate->mX, candidate->mY, true) - 0.4f;
     if (a < 0.0f) a = 0.0f;
     const float turn = a / rate;
-    return std::max(turn, mAimTime + mLoadTime);
+    // The artillery delay is 99 while the weapon is jammed, else nothing.
+    const float delay = mAimTime == 99.0f ? 99.0f : 0.0f;
+    return std::max(turn, delay + mLoadTime);
 }
 
 void Unit::AIComputeAppropriateness(Unit* candidate, AmmoClass c, GFuzzySet* ammoLevel, GFuzzySet* out) {

@@ -262,7 +262,7 @@ void AIPlaceOneTypeOfInanimate(GList* items, GDynamicArray* lofGrid) {
             &z);
         AIAdvanceProgress();
         auto* best = static_cast<TileStub*>(candidates.GetObjectA(0));
-        // An item that may stand in any zone of its side takes any square.
+        // An item that may stand in any zone of its side takes only a square of those zones.
         if (z >= 1 && z <= 6 && best->mZone != z) continue;
         if (z == 0 && !AIZoneFits(0, best->mZone, gAISide)) continue;
         if (gAIFreeSetup) {

@@ -10,16 +10,11 @@
 #include "ai/AIPlanning.h"
 #include "ai/FlagsNode.h"
 #include "battle/Battle.h"
-#include "map/Map.h"
 #include "units/Unit.h"
-#include "units/Vehicle.h"
 
 namespace {
 
 constexpr float kNoDistance = 9e20f;
-// Metres a rider without a combat move steps off: beyond the reach within
-// which the computer stops units that would end up bunched.
-constexpr float kRiderStep = 80.0f;
 
 AIGroup* LevelGroupAt(GList* list, int32_t i) {
     return static_cast<AIGroup*>(list->GetObjectA(i));
@@ -39,40 +34,7 @@ int32_t IndexOf(GList* list, GObject* member) {
 
 // Units that can no longer fight or move go to the fall-back group; dead
 // and surrendered ones leave their group.
-// A carrier about to fall back puts its riders down: each makes its combat
-// move, and a rider that found no square for one steps off 80 m toward its
-// own edge, or inland when that step would take it off the map (a carrier
-// that has just come on at its edge). A rider that cannot get out rides on.
-void PutRidersDown(Battle* battle, Vehicle* v) {
-    v->AIDumpPassengers();
-    const Direction edge = battle->HomeMapEdge(v->GetAffiliation());
-    float dx = 0.0f, dy = 0.0f;
-    switch (edge) {
-    case 0:
-        dx = -kRiderStep;
-        break;
-    case 2:
-        dx = kRiderStep;
-        break;
-    case 1:
-        dy = kRiderStep;
-        break;
-    default:
-        dy = -kRiderStep;
-        break;
-    }
-    const Map* map = battle->mMap;
-    if (map && !map->OnMap(v->mX + dx, v->mY + dy)) {
-        dx = -dx;
-        dy = -dy;
-    }
-    for (Unit* p : v->mPassengers) {
-        if (!p || p->mNrWaypoints > 0) continue;
-        p->AIMakePathTo(v->mX + dx, v->mY + dy, false, false, nullptr);
-    }
-}
-
-void GatherFallBack(Battle* battle, GList* groups) {
+void GatherFallBack(GList* groups) {
     AIGroup* fallBack = nullptr;
     for (int32_t g = 0; g < groups->GetCount() && !fallBack; ++g)
         if (LevelGroupAt(groups, g)->mOrder == kAIOrderFallBack) fallBack = LevelGroupAt(groups, g);
@@ -94,9 +56,6 @@ void GatherFallBack(Battle* battle, GList* groups) {
                 ++i;
                 continue;
             }
-            // A carrier's riders get out first and stay with their group;
-            // one that cannot get out rides on.
-            if (Vehicle* v = aimove::AsVehicle(u)) PutRidersDown(battle, v);
             group->DeleteIndex(i, false);
             fallBack->Add(u);
             u->CancelMovementOrders();
@@ -200,7 +159,7 @@ void Battle::AIGroupLevel() {
     if (!groups) return;
     groups->DeleteSome([](GObject* m, void*) { return static_cast<AIGroup*>(m)->GetCount() == 0; }, nullptr,
                        true);
-    GatherFallBack(this, groups);
+    GatherFallBack(groups);
     GList* graph = mObjectiveGraph;
     for (int32_t i = 0; graph && i < graph->GetCount(); ++i)
         static_cast<FlagsNode*>(graph->GetObjectA(i))->Color();

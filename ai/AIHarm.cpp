@@ -140,7 +140,8 @@ float ArmouredTarget(Estimate& e, Vehicle* tv) {
     const WeaponType at = AntiArmourWeapon(e.s);
     if (e.broad && aifacts::IsInfantry(e.s) && AntiArmourRounds(e.s) > 0 && ValidWeapon(at) &&
         e.d < gWeaponData[at].mMaxRange + 40.0f) {
-        pen = e.s->IsAxis() ? 500.0f : 95.0f; // the side byte set: the Axis
+        // The computer's side byte is the affiliation: non-zero for the Allies.
+        pen = e.s->GetAffiliation() != kAxis ? 500.0f : 95.0f;
         hit = 0.35f;
         antiArmourMark = true;
     } else if (e.wclass == 0) {

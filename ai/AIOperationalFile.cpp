@@ -125,6 +125,10 @@ void AIResolveGroupUnits(ScenarioCore* core, GList* list) {
             const auto id = static_cast<int32_t>(reinterpret_cast<intptr_t>(group->GetObjectA(i)));
             group->ReplaceIndex(i, core->GetUnitPointer(id), false);
         }
+        // A member naming no unit would be followed as a unit. A unit named
+        // again would outlive its leaving the battle: a group lets go of a
+        // leaving unit once, and a unit in two groups can come to be twice in
+        // one (the fall-back group, a group joining another).
         for (int32_t i = 0; i < group->GetCount();) {
             auto* unit = static_cast<Unit*>(group->GetObjectA(i));
             if (!unit || !seen.insert(unit).second)

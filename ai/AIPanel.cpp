@@ -40,8 +40,8 @@ void AIPanel::IAIPanel(GView* parent, int16_t fillColour) {
 }
 
 void AIPanel::SetProgressIncrement(int32_t steps) {
-    // Callers pass at least 6; a bad count leaves the bar as it is.
-    if (steps > 0) mIncrement = 1.0f / static_cast<float>(steps);
+    // Callers pass at least 6.
+    mIncrement = 1.0f / static_cast<float>(steps);
 }
 
 void AIPanel::IncrementProgress() {

@@ -73,7 +73,7 @@ void Unit::AIComputeThreat(GFuzzySet* out, Unit* scorer, bool inArc, bool ammoIs
         const WeaponType at = AntiArmourWeapon(this);
         if (sNearest && ValidWeapon(at) && sNearestDistance < 1.2f * gWeaponData[at].mMaxRange) {
             sNearest->AIGetVPValue(&v, false, kKnowEnemy);
-            h.SetFull(IsAxis() ? 3 : 2); // the side byte set: the Axis
+            h.SetFull(GetAffiliation() != kAxis ? 3 : 2); // the affiliation byte: non-zero for the Allies
             h.CombineThroughFAM(airules::ThreatRule, &v, out);
             return;
         }
@@ -92,16 +92,10 @@ void Unit::AIComputeThreat(GFuzzySet* out, Unit* scorer, bool inArc, bool ammoIs
     if (!CanMovePhysically() && !AbleToFaceUnit(victim)) {
         h.SetFull(0);
     } else {
-        // Judged as if it stood: the moving flag is held clear with the
-        // speed, or the hit chance would still take the moving-fire penalty
-        // and the ranging of a unit on the move.
         const float speed = mPlaybackSpeed;
-        const bool moving = mIsMoving;
         mPlaybackSpeed = 0.0f;
-        mIsMoving = false;
         AIGetAbilityToHarm(&h, victim, ChooseAmmo(victim, false), true, true, true, 1.0f, true);
         mPlaybackSpeed = speed;
-        mIsMoving = moving;
         if (!ammoIsSmoke) {
             const float d = Distance(mX, mY, GetZ(), scorer->mX, scorer->mY, scorer->GetZ());
             GFuzzySet near;

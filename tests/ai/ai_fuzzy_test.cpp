@@ -112,9 +112,16 @@ TEST_F(AIFuzzy, TimeToBearTurnsAtTheRotationRate) {
     Squad* slow = Rifles(kAxis, 1000, 1000);
     slow->ai.rotation = 0.1f;
     EXPECT_NEAR(slow->AIGetTimeToBear(it), 89.6f / 40.0f, 1e-5f);
-    slow->mAimTime = 5.0f;
-    slow->mLoadTime = 1.0f;
-    EXPECT_NEAR(slow->AIGetTimeToBear(it), 6.0f, 1e-5f);
+    // Past the turn, the wait is the artillery delay (99 only while the
+    // weapon is jammed; the aim still running is no delay) and the reload.
+    const struct {
+        float aim, load, bear;
+    } waits[] = {{5.0f, 1.0f, 89.6f / 40.0f}, {5.0f, 3.0f, 3.0f}, {99.0f, 1.0f, 100.0f}};
+    for (const auto& w : waits) {
+        slow->mAimTime = w.aim;
+        slow->mLoadTime = w.load;
+        EXPECT_NEAR(slow->AIGetTimeToBear(it), w.bear, 1e-5f) << w.aim << " " << w.load;
+    }
 }
 
 TEST_F(AIFuzzy, AHullGunWithNoTraverseMustPointAtItsTarget) {

@@ -970,75 +970,27 @@ public:
 
 } // namespace
 
-// A carrier that falls back puts its riders down first: a rider that finds
-// no square for its combat move steps off 80 m toward its own edge, which
-// the edges' owners decide; one that found a square keeps its move.
-TEST(AIGroupForming, RidersOfACarrierFallingBackStepOffTowardTheirOwnEdge) {
-    const struct {
-        Direction edge;
-        float dx, dy;
-    } cases[] = {{kDirWest, -80, 0}, {kDirNorth, 0, 80}, {kDirEast, 80, 0}, {kDirSouth, 0, -80}};
-    for (const auto& c : cases) {
-        PlanBattle b(40, 40);
-        for (Direction e = 0; e < 4; ++e)
-            b.mBattle.mEdgeOwner[e] = e == c.edge ? kAxis : (e == (c.edge + 2) % 4 ? kAllies : 2);
-        auto* carrier = b.Add<TestVehicle>(kAxis, 400, 400);
-        carrier->mImmobile = true;
-        auto* rider = b.Add(kAxis, 400, 400);
-        rider->mTransport = carrier;
-        carrier->mPassengers[0] = rider;
-        PlanGroupOf(b, kAxis, {carrier}, kAIOrderNone);
-        b.mBattle.AIGroupLevel();
-        ASSERT_GT(rider->mNrWaypoints, 0) << c.edge;
-        const Waypoint& last = rider->mWaypoints[rider->mNrWaypoints - 1];
-        EXPECT_NEAR(last.mX, 400 + c.dx, 10.0f) << c.edge;
-        EXPECT_NEAR(last.mY, 400 + c.dy, 10.0f) << c.edge;
-        carrier->mPassengers[0] = nullptr;
-        rider->mTransport = nullptr;
-    }
+// A carrier that falls back takes its riders with it: it joins the code-2
+// group with its movement cancelled, and a rider, whether or not a combat
+// move would find it a square, stays aboard with no move of its own.
+TEST(AIGroupForming, RidersOfACarrierFallingBackRideOnWithIt) {
     PlanBattle b(40, 40);
-    b.mBattle.mEdgeOwner[kDirNorth] = kAxis;
-    b.mBattle.mEdgeOwner[kDirSouth] = kAllies;
+    b.mBattle.mEdgeOwner[kDirWest] = kAxis;
+    b.mBattle.mEdgeOwner[kDirEast] = kAllies;
     auto* carrier = b.Add<TestVehicle>(kAxis, 400, 400);
     carrier->mImmobile = true;
-    auto* rider = b.Add<CombatRider>(kAxis, 400, 400);
-    rider->mTransport = carrier;
-    carrier->mPassengers[0] = rider;
+    Unit* riders[] = {b.Add(kAxis, 400, 400), b.Add<CombatRider>(kAxis, 400, 400)};
+    for (int32_t i = 0; i < 2; ++i) {
+        riders[i]->mTransport = carrier;
+        carrier->mPassengers[i] = riders[i];
+    }
     PlanGroupOf(b, kAxis, {carrier}, kAIOrderNone);
     b.mBattle.AIGroupLevel();
-    ASSERT_GT(rider->mNrWaypoints, 0);
-    EXPECT_NEAR(rider->mWaypoints[rider->mNrWaypoints - 1].mX, 430.0f, 10.0f);
-    EXPECT_NEAR(rider->mWaypoints[rider->mNrWaypoints - 1].mY, 400.0f, 10.0f);
-    carrier->mPassengers[0] = nullptr;
-    rider->mTransport = nullptr;
-}
-
-// A carrier within the step of its own edge (reinforcements arrive there)
-// puts its riders down inland: 80 m toward the edge would be off the map,
-// and a rider walking there leaves the battle. On a 800 m map a carrier 40 m
-// from the west edge sends them to x 120, one 30 m from the north to y 690;
-// 100 m from the edge the step toward it stays on the map.
-TEST(AIGroupForming, RidersPutDownNearTheirOwnEdgeStepInland) {
-    const struct {
-        Direction edge;
-        float x, y, toX, toY;
-    } cases[] = {{kDirWest, 40, 400, 120, 400}, {kDirNorth, 400, 770, 400, 690}, {kDirWest, 100, 400, 20, 400}};
-    for (const auto& c : cases) {
-        PlanBattle b(40, 40);
-        for (Direction e = 0; e < 4; ++e)
-            b.mBattle.mEdgeOwner[e] = e == c.edge ? kAxis : (e == (c.edge + 2) % 4 ? kAllies : 2);
-        auto* carrier = b.Add<TestVehicle>(kAxis, c.x, c.y);
-        carrier->mImmobile = true;
-        auto* rider = b.Add(kAxis, c.x, c.y);
-        rider->mTransport = carrier;
-        carrier->mPassengers[0] = rider;
-        PlanGroupOf(b, kAxis, {carrier}, kAIOrderNone);
-        b.mBattle.AIGroupLevel();
-        ASSERT_GT(rider->mNrWaypoints, 0) << c.x << " " << c.y;
-        const Waypoint& last = rider->mWaypoints[rider->mNrWaypoints - 1];
-        EXPECT_NEAR(last.mX, c.toX, 10.0f) << c.x << " " << c.y;
-        EXPECT_NEAR(last.mY, c.toY, 10.0f) << c.x << " " << c.y;
-        carrier->mPassengers[0] = nullptr;
-        rider->mTransport = nullptr;
+    for (int32_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(riders[i]->mNrWaypoints, 0) << i;
+        EXPECT_EQ(riders[i]->mTransport, carrier) << i;
+        EXPECT_EQ(carrier->mPassengers[i], riders[i]) << i;
+        carrier->mPassengers[i] = nullptr;
+        riders[i]->mTransport = nullptr;
     }
 }

@@ -523,9 +523,9 @@ TEST_F(AIArmourSlots, FireFromAboveCountsOneRoundInNinetySeconds) {
     EXPECT_GT(harm(30.0f), minute);
 }
 
-// An anti-armour team's rounds count as piercing 500 mm for the Axis (its
-// side byte set) and 95 mm for the Allies in the broad estimate: against a
-// 200 mm plate the Axis team harms the tank in full, the Allied team not at all.
+// An anti-armour team's rounds count as piercing 500 mm for the Allies (the
+// affiliation byte non-zero) and 95 mm for the Axis in the broad estimate:
+// against a 200 mm plate the Allied team harms the tank, the Axis team not at all.
 TEST_F(AIHarmNumber, AntiArmourTeamsPierceBySide) {
     for (ArmorPlate& p : mVehicles[0].mArmorPlates)
         p = {200, 0};
@@ -539,6 +539,6 @@ TEST_F(AIHarmNumber, AntiArmourTeamsPierceBySide) {
         return team->AIGetAbilityToHarmAsNumber(t, kAmmoHE, true, false, false, kKnowTruth, kKnowEnemy, false);
     };
     const float allied = harm(kAllies), axis = harm(kAxis);
-    EXPECT_GT(axis, 0.0f);
-    EXPECT_EQ(allied, 0.0f);
+    EXPECT_GT(allied, 0.0f);
+    EXPECT_EQ(axis, 0.0f);
 }

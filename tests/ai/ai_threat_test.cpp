@@ -192,21 +192,21 @@ TEST_F(AIThreat, TemperingWithSmokeGivesNothingForLowUrgency) {
 }
 
 TEST_F(AIThreat, AntiArmourInfantryNearEnemyArmourThreatensByItsSide) {
-    Tank* armour = Armour(kAllies, 1000, 1000);
+    Tank* armour = Armour(kAxis, 1000, 1000);
     armour->ai.vp = 500.0f; // high value: label 2
-    auto* team = Place<Infantry>(kAxis, 1100, 1000);
+    auto* team = Place<Infantry>(kAllies, 1100, 1000);
     team->mContactLevel = kContactFull;
     team->mAntitankShots = 2;
     team->mAntitankWeapon = 58;
     mWeapons[58].mMaxRange = 100.0f; // reaches 120 m
-    Squad* scorer = Rifles(kAllies, 1000, 1300);
+    Squad* scorer = Rifles(kAxis, 1000, 1300);
     GFuzzySet t;
     team->AIComputeThreat(&t, scorer, false, false, false);
     EXPECT_EQ(t.GetCount(), 1);
-    EXPECT_FLOAT_EQ(M(t, 3), 1.0f); // an Axis team (side byte set) against high-value armour
-    team->mSide = 0;                // an Allied team: threat 2 whatever the value
-    armour->mSide = 1;
-    scorer->mSide = 1;
+    EXPECT_FLOAT_EQ(M(t, 3), 1.0f); // an Allied team (affiliation 1) against high-value armour
+    team->mSide = 1;                // an Axis team: threat 2 whatever the value
+    armour->mSide = 0;
+    scorer->mSide = 0;
     team->AIComputeThreat(&t, scorer, false, false, false);
     EXPECT_FLOAT_EQ(M(t, 2), 1.0f);
     // Limiting attention, only the scorer counts as armour: a squad is none,
@@ -402,9 +402,9 @@ TEST_F(AIThreat, TemperingTablesEntryByEntry) {
 // itself as that armour; out of reach, a team not aiming at it threatens
 // nothing.
 TEST_F(AIThreat, AntiArmourInfantryReachesOnlyWithinATimesOneAndAFifth) {
-    Tank* armour = Armour(kAllies, 1000, 1000);
+    Tank* armour = Armour(kAxis, 1000, 1000);
     armour->ai.vp = 500.0f;
-    auto* team = Place<Infantry>(kAxis, 1119.9f, 1000);
+    auto* team = Place<Infantry>(kAllies, 1119.9f, 1000);
     team->mContactLevel = kContactFull;
     team->mAntitankShots = 2;
     team->mAntitankWeapon = 58;
@@ -420,29 +420,35 @@ TEST_F(AIThreat, AntiArmourInfantryReachesOnlyWithinATimesOneAndAFifth) {
     // Without limited attention the nearest armour counts: a low-value one
     // 50 m away gives 2, the high-value one beyond it would give 3.
     team->mX = 1119.9f;
-    Tank* cheap = Armour(kAllies, 1170, 1000);
+    Tank* cheap = Armour(kAxis, 1170, 1000);
     cheap->ai.vp = 3.0f;
-    Squad* scorer = Rifles(kAllies, 1000, 1300);
+    Squad* scorer = Rifles(kAxis, 1000, 1300);
     team->AIComputeThreat(&t, scorer, false, false, false);
     EXPECT_EQ(t.GetCount(), 1);
     EXPECT_FLOAT_EQ(M(t, 2), 1.0f);
 }
 
-// An enemy tank's threat is its harm as if it stood: its own moving-fire
-// penalty does not make a tank on the move less of a threat.
-TEST_F(AIThreat, AMovingTanksThreatIsJudgedAsIfItStood) {
+// An enemy tank's threat is its harm with its speed alone held at 0: a tank
+// on the move keeps its moving flag, and with it the moving-fire penalty, so
+// it weighs as it would halted with the flag still set, less than one at rest.
+TEST_F(AIThreat, AMovingTanksThreatIsJudgedWithItsSpeedAloneHeldAtNought) {
     Tank* me = Armour(kAxis, 1000, 1000);
     Tank* it = Armour(kAllies, 1600, 1000);
     it->mHeading = 180.0f;
     it->mTarget = me;
-    GFuzzySet standing, moving;
+    GFuzzySet standing, flagged, moving;
     it->AIComputeThreat(&standing, me, true, false, false);
     ASSERT_LT(M(standing, 0), 1.0f);
-    const float laid = it->GetHitChance(kAmmoAP, 4, me, kKnowTruth, 0);
+    it->mIsMoving = true;
+    it->AIComputeThreat(&flagged, me, true, false, false);
     it->mPlaybackSpeed = 1.0f;
-    ASSERT_LT(it->GetHitChance(kAmmoAP, 4, me, kKnowTruth, 0), laid);
     it->AIComputeThreat(&moving, me, true, false, false);
     EXPECT_FLOAT_EQ(it->mPlaybackSpeed, 1.0f);
-    for (int8_t k = 0; k < 4; ++k)
-        EXPECT_FLOAT_EQ(M(moving, k), M(standing, k)) << "label " << static_cast<int>(k);
+    EXPECT_TRUE(it->mIsMoving);
+    bool lower = false;
+    for (int8_t k = 0; k < 4; ++k) {
+        EXPECT_FLOAT_EQ(M(moving, k), M(flagged, k)) << "label " << static_cast<int>(k);
+        lower = lower || M(moving, k) != M(standing, k);
+    }
+    EXPECT_TRUE(lower);
 }

@@ -519,15 +519,15 @@ TEST(OperationSteps, TheRunnerPlaysTheOperationFileToItsEnd) {
     }
     // Pinned: the file after each step and each battle's last turn.
     EXPECT_EQ(battles[0].stepDigest, "093708caad5e62cac77e29f60a221cec2be66d5b040f6036fb73563a647560cb");
-    EXPECT_EQ(battles[1].stepDigest, "f8cf343a52819cc7956bb3032a67a013bd1fc2b948c39c636aed5ff693c352cf");
+    EXPECT_EQ(battles[1].stepDigest, "886fd17913349a701d420da9661c661e77185649b1cd00f1102d9be67fbc2ecc");
     EXPECT_EQ(battles[0].turns.back().battleDigest,
               "e4ea5af96d9b09c95420fecda443e414c4cfd01ae6429971110ed9465fc15280");
     EXPECT_EQ(battles[1].turns.back().battleDigest,
-              "58cc37db0b54d4c9b4742d902fe3bb154d7f5fb0f75ce703b5951eb39d33614a");
+              "b5e6cb650548b83166276ee06887de6a6a17c6eb7ce22a55d955e113ae76951a");
     // The front moved forward twice and the night kept it.
     EXPECT_EQ(battles[0].frontLine, 24);
-    EXPECT_EQ(battles[1].frontLine, 32);
-    EXPECT_EQ(battles[2].frontLine, 32);
+    EXPECT_EQ(battles[1].frontLine, 30);
+    EXPECT_EQ(battles[2].frontLine, 30);
 }
 
 // The shipped demo operation, as dm_run plays it: a night that passes, the
@@ -561,14 +561,14 @@ TEST(DemoOperation, TheRunnerPlaysItFromItsFirstBattleToItsGrade) {
     EXPECT_EQ(battles[2].turns.size(), static_cast<size_t>(kOperationBattleTurns));
     EXPECT_EQ(battles[0].frontLine, 40); // the night kept the front
     EXPECT_EQ(battles[1].frontLine, 53);
-    EXPECT_EQ(battles[2].frontLine, 57);
+    EXPECT_EQ(battles[2].frontLine, 58);
     // The Allies hold the village and the bridge before a shot is fired. In
-    // the morning the Axis takes the village, not the bridge, and loses the
-    // battle on the tanks it loses; at midday it holds one flag again and
-    // wins the day, narrowly.
+    // the morning the Axis takes both and wins the battle; at midday it holds
+    // one of them, the Americans none, and the Axis wins the day and the
+    // operation.
     EXPECT_EQ(battles[0].grade, 4);
     EXPECT_EQ(battles[1].grade, -4);
-    EXPECT_EQ(battles[1].flagsHeld[kAxis], 1);
+    EXPECT_EQ(battles[1].flagsHeld[kAxis], 2);
     EXPECT_EQ(battles[1].flagsHeld[kAllies], 0);
     EXPECT_EQ(battles[2].grade, -1);
     EXPECT_EQ(battles[2].flagsHeld[kAxis], 1);
@@ -594,11 +594,11 @@ TEST(DemoOperation, TheRunnerPlaysItFromItsFirstBattleToItsGrade) {
         EXPECT_EQ(battles[2].materialInflicted[side], op->mSideLosses[side][1]) << "side " << side;
     }
     EXPECT_EQ(battles[0].stepDigest, "12e0fbeae8d8aad6262e4f5078301874b94241eeced163073bf7256d73003867");
-    EXPECT_EQ(battles[1].stepDigest, "f73d4e0df2a26684246a5efa29d37842551d721822168c14485ace1c17f13236");
+    EXPECT_EQ(battles[1].stepDigest, "3898cecd7c387535b65a47129af7847b4be24cb4f223effee7e28f341b037241");
     EXPECT_EQ(battles[1].turns.back().battleDigest,
-              "350a20632b2a5983560cdb5220c7bf8afd1b74492e6800846f9fb48d91552c2a");
+              "b6c9a29f6feabf196e3674c37ed101bc5437dde0ec757815740170e4923bce8c");
     EXPECT_EQ(battles[2].turns.back().battleDigest,
-              "0443e5a5a86b6cb721da59fedf67400cfa7058828540653a33572d5de781e587");
+              "1ed13486d7d719d402864f529cc80bb6ac8300b9df7a4a2ae7f5df1893161ee9");
 }
 
 // The demo operation played by the runner with the sides given planned
@@ -627,10 +627,10 @@ std::vector<OperationBattle> PlayDemoOperation(bool planAxis, bool planAllies, i
 
 // An Axis that wins both day battles (the flags and the heavier losses)
 // wins the operation; the Allies, who lose them, lose it. Planned on both
-// sides, the Axis is the stronger with seed 2.
+// sides, the Axis is the stronger with seed 4.
 TEST(DemoOperation, TheAxisWinningItsBattlesWinsTheOperation) {
     ASSERT_TRUE(DecryptData());
-    const std::vector<OperationBattle> battles = PlayDemoOperation(true, true, 0, 2);
+    const std::vector<OperationBattle> battles = PlayDemoOperation(true, true, 0, 4);
     ASSERT_EQ(battles.size(), 3u);
     if (kWholeBattleTurns > 0) return; // the outcome of whole battles only
     EXPECT_EQ(battles[0].grade, 4); // the night passes: the Allies hold the village and the bridge
@@ -644,9 +644,8 @@ TEST(DemoOperation, TheAxisWinningItsBattlesWinsTheOperation) {
 
 // The computer on both sides, at a few seeds: who wins the operation (its
 // last grade) and the flags the Axis holds at each day battle's end. Either
-// side wins some: the Axis where it ends holding both flags; the Allies
-// where they take the flags back at midday, or on the men they cost an
-// Axis that holds one.
+// side wins some, as the flags stand when midday ends: the Allies where
+// they hold one again, the Axis where it holds a flag and they none.
 TEST(DemoOperation, EitherSideWinsAtSomeSeedsWithTheComputerOnBoth) {
     ASSERT_TRUE(DecryptData());
     struct Case {
@@ -655,9 +654,9 @@ TEST(DemoOperation, EitherSideWinsAtSomeSeedsWithTheComputerOnBoth) {
         int32_t axisFlags[2];    // briefed flags the Axis holds after the morning, at midday
         const char* why;
     } cases[] = {
-        {1, -2, {0, 2}, "the Axis takes nothing in the morning, the village and the bridge at midday"},
-        {4, 4, {2, 0}, "the Axis takes the village and the bridge in the morning; at midday the Americans take both back"},
-        {6, 1, {1, 1}, "the Axis holds one flag each day but loses more than it puts out"},
+        {1, 4, {2, 0}, "the Axis takes the village and the bridge in the morning; at midday the Americans take a flag back"},
+        {6, 2, {0, 0}, "the Axis holds no flag at either day's end; the Americans hold one at midday"},
+        {7, -2, {1, 1}, "the Axis holds one flag after each day battle, the Americans none at midday"},
     };
     for (const Case& c : cases) {
         const std::vector<OperationBattle> battles = PlayDemoOperation(true, true, 0, c.seed);

@@ -1,8 +1,8 @@
 // The computer opponent in the demo battles as the headless runner plays
 // them: its batteries fire, the defender of an exit battle has an objective,
-// riders of carriers that fall back get out, its support teams are ordered
+// riders of carriers that fall back ride with them, its support teams are ordered
 // to fire, its standing copy seeks targets at rest, a dead target is kept
-// only while it is the one taken, a moving tank threatens as one at rest,
+// only while it is the one taken, a moving tank threatens as one halted,
 // a target taken again keeps its ranging, a machine-gun trial is answered
 // for the machine gun, and the runner's computer side,
 // bonus and set-up follow its options.
@@ -116,38 +116,40 @@ TEST(ComputerOpponent, TheDefenderOfAnExitBattleHoldsTheWayOut) {
 }
 
 // Grossangriff with the Axis planned: the lorries of the German reinforcement
-// join the fall-back group on arrival (unarmed), and their riders get out
-// first: two turns later none rides and each is with a fighting group.
-TEST(ComputerOpponent, RidersOfUnarmedCarriersGetOutBeforeTheyFallBack) {
+// join the fall-back group on arrival (unarmed) and take their riders back
+// with them: the turn a lorry falls back, the riders it carried still ride it.
+TEST(ComputerOpponent, RidersOfUnarmedCarriersRideBackWithThem) {
     ASSERT_TRUE(DecryptData());
     BattleRunner runner;
     runner.PlanSides(true, false);
     std::string error;
     ASSERT_TRUE(runner.Load(Built("grossangriff"), &error)) << error;
     Battle* b = runner.GetBattle();
-    std::vector<Unit*> riders;
-    for (int32_t turn = 0; riders.empty() && turn < 12 && !runner.Over(); ++turn) {
-        ASSERT_TRUE(PlayTurns(&runner, 1));
+    auto fallingBack = [b](Unit* u) {
+        GList* groups = b->mAIGroups[kAxis];
+        for (int32_t g = 0; groups && g < groups->GetCount(); ++g) {
+            auto* group = static_cast<AIGroup*>(groups->GetObjectA(g));
+            if (group->mOrder == kAIOrderFallBack && group->IsMember(u)) return true;
+        }
+        return false;
+    };
+    int32_t checked = 0;
+    for (int32_t turn = 0; checked == 0 && turn < 12 && !runner.Over(); ++turn) {
+        std::vector<std::pair<Unit*, Unit*>> aboard; // rider, carrier, before the turn
         for (int32_t i = 0; i < b->mUnits->GetCount(); ++i) {
             Unit* u = b->mUnits->GetUnit(i);
             if (u->mActive && u->IsAxis() && u->mUnitType == kUnitInfantry && u->IsPassenger(false) &&
-                u->mOffMapState == 0)
-                riders.push_back(u);
+                u->mOffMapState == 0 && u->mTransport && !fallingBack(u->mTransport))
+                aboard.emplace_back(u, u->mTransport);
+        }
+        ASSERT_TRUE(PlayTurns(&runner, 1));
+        for (const auto& [rider, carrier] : aboard) {
+            if (!carrier->mActive || !rider->mActive || !fallingBack(carrier)) continue;
+            EXPECT_EQ(rider->mTransport, carrier) << rider->mIndex;
+            ++checked;
         }
     }
-    ASSERT_FALSE(riders.empty()) << "no riders arrived";
-    ASSERT_TRUE(PlayTurns(&runner, 2));
-    GList* groups = b->mAIGroups[kAxis];
-    for (Unit* u : riders) {
-        if (!u->mActive || u->mSurrendered) continue;
-        EXPECT_FALSE(u->IsPassenger(false)) << u->mIndex;
-        for (int32_t g = 0; g < groups->GetCount(); ++g) {
-            auto* group = static_cast<AIGroup*>(groups->GetObjectA(g));
-            if (group->IsMember(u)) {
-                EXPECT_NE(group->mOrder, kAIOrderFallBack) << u->mIndex;
-            }
-        }
-    }
+    EXPECT_GT(checked, 0) << "no carrier fell back with riders aboard";
 }
 
 namespace {
@@ -438,14 +440,15 @@ TEST(ComputerOpponent, ADeadTargetIsKeptOnlyWhileItIsTheOneTaken) {
         }
         return kept > 0 && left > 0;
     };
-    // Seed 4: one of the Axis's guns sees a wreck and an Allied unit a dead
+    // Seed 3: one of the Axis's guns sees a wreck and an Allied unit a dead
     // enemy within reach in the same turn.
-    ASSERT_TRUE(PlayPanzerUntil(&runner, orderAtTheDead, 4)) << "kept " << kept << ", left " << left;
+    ASSERT_TRUE(PlayPanzerUntil(&runner, orderAtTheDead, 3)) << "kept " << kept << ", left " << left;
 }
 
-// Panzer: an enemy tank's threat is judged as if it stood: a tank that its
-// drive left moving threatens each enemy as much as the same tank at rest.
-TEST(ComputerOpponent, AMovingTanksThreatIsThatOfTheSameTankAtRest) {
+// Panzer: an enemy tank's threat is judged with its speed alone at 0: a tank
+// its drive left moving threatens each enemy as the same tank with its speed
+// at 0 and its moving flag still set, and less, for some, than at rest.
+TEST(ComputerOpponent, AMovingTanksThreatIsThatOfTheSameTankWithItsSpeedAtNought) {
     ASSERT_TRUE(DecryptData());
     BattleRunner runner;
     int32_t compared = 0, telling = 0;
@@ -465,27 +468,23 @@ TEST(ComputerOpponent, AMovingTanksThreatIsThatOfTheSameTankAtRest) {
                 continue;
             for (Unit* s : Units(b)) {
                 if (!s->mActive || s->mSide == t->mSide || s->mUnitType != kUnitVehicle) continue;
-                Vehicle* const v = static_cast<Vehicle*>(s);
-                auto hitChance = [t, v] {
-                    return t->GetHitChance(t->ChooseAmmo(v, false), 0, v, kKnowTruth, 0);
-                };
                 const float speed = t->mPlaybackSpeed;
                 const bool flag = t->mIsMoving;
                 const std::vector<float> moving = threat(t, s);
-                const float p = hitChance();
                 t->mPlaybackSpeed = 0.0f;
+                const std::vector<float> halted = threat(t, s);
                 t->mIsMoving = false;
                 const std::vector<float> atRest = threat(t, s);
-                telling += hitChance() != p;
                 t->mPlaybackSpeed = speed;
                 t->mIsMoving = flag;
-                EXPECT_EQ(moving, atRest);
+                EXPECT_EQ(moving, halted);
+                telling += moving != atRest;
                 ++compared;
             }
         }
         return telling > 0;
     };
-    ASSERT_TRUE(PlayPanzerUntil(&runner, compare)) << "no moving tank whose hit chance its motion lowers";
+    ASSERT_TRUE(PlayPanzerUntil(&runner, compare)) << "no moving tank that threatens less than at rest";
 }
 
 // Panzer: a unit whose target of the last turn is taken from it and ordered
