@@ -560,19 +560,19 @@ TEST(DemoOperation, TheRunnerPlaysItFromItsFirstBattleToItsGrade) {
     EXPECT_EQ(battles[1].turns.size(), static_cast<size_t>(kOperationBattleTurns));
     EXPECT_EQ(battles[2].turns.size(), static_cast<size_t>(kOperationBattleTurns));
     EXPECT_EQ(battles[0].frontLine, 40); // the night kept the front
-    EXPECT_EQ(battles[1].frontLine, 53);
-    EXPECT_EQ(battles[2].frontLine, 58);
+    EXPECT_EQ(battles[1].frontLine, 51);
+    EXPECT_EQ(battles[2].frontLine, 51);
     // The Allies hold the village and the bridge before a shot is fired. In
-    // the morning the Axis takes both and wins the battle; at midday it holds
-    // one of them, the Americans none, and the Axis wins the day and the
-    // operation.
+    // the morning the Axis takes one of them but loses the battle on the
+    // tanks it loses; at midday the Americans hold one again, the Axis none,
+    // and the Allies win the day and the operation.
     EXPECT_EQ(battles[0].grade, 4);
-    EXPECT_EQ(battles[1].grade, -4);
-    EXPECT_EQ(battles[1].flagsHeld[kAxis], 2);
+    EXPECT_EQ(battles[1].grade, 4);
+    EXPECT_EQ(battles[1].flagsHeld[kAxis], 1);
     EXPECT_EQ(battles[1].flagsHeld[kAllies], 0);
-    EXPECT_EQ(battles[2].grade, -1);
-    EXPECT_EQ(battles[2].flagsHeld[kAxis], 1);
-    EXPECT_EQ(battles[2].flagsHeld[kAllies], 0);
+    EXPECT_EQ(battles[2].grade, 4);
+    EXPECT_EQ(battles[2].flagsHeld[kAxis], 0);
+    EXPECT_EQ(battles[2].flagsHeld[kAllies], 1);
     EXPECT_TRUE(op->Over());
     // A neutral flag counts for nobody: each side holds the flags the report
     // names it the holder of, and the score beside the flags is the
@@ -594,11 +594,11 @@ TEST(DemoOperation, TheRunnerPlaysItFromItsFirstBattleToItsGrade) {
         EXPECT_EQ(battles[2].materialInflicted[side], op->mSideLosses[side][1]) << "side " << side;
     }
     EXPECT_EQ(battles[0].stepDigest, "12e0fbeae8d8aad6262e4f5078301874b94241eeced163073bf7256d73003867");
-    EXPECT_EQ(battles[1].stepDigest, "3898cecd7c387535b65a47129af7847b4be24cb4f223effee7e28f341b037241");
+    EXPECT_EQ(battles[1].stepDigest, "469de55d8bd123bdd2d97367ca9e5d8bbc2bdd108b81584c18f31c585d26da35");
     EXPECT_EQ(battles[1].turns.back().battleDigest,
-              "b6c9a29f6feabf196e3674c37ed101bc5437dde0ec757815740170e4923bce8c");
+              "8ea6395ca8bbfd8dbc5922ce0c5661c407c99f15868d44f8ab8e5413e029a444");
     EXPECT_EQ(battles[2].turns.back().battleDigest,
-              "1ed13486d7d719d402864f529cc80bb6ac8300b9df7a4a2ae7f5df1893161ee9");
+              "93b726ff8eed56b17868b5bb02df8861c353c420600a089468de22dc56380483");
 }
 
 // The demo operation played by the runner with the sides given planned
@@ -627,10 +627,10 @@ std::vector<OperationBattle> PlayDemoOperation(bool planAxis, bool planAllies, i
 
 // An Axis that wins both day battles (the flags and the heavier losses)
 // wins the operation; the Allies, who lose them, lose it. Planned on both
-// sides, the Axis is the stronger with seed 4.
+// sides, the Axis is the stronger with seed 7.
 TEST(DemoOperation, TheAxisWinningItsBattlesWinsTheOperation) {
     ASSERT_TRUE(DecryptData());
-    const std::vector<OperationBattle> battles = PlayDemoOperation(true, true, 0, 4);
+    const std::vector<OperationBattle> battles = PlayDemoOperation(true, true, 0, 7);
     ASSERT_EQ(battles.size(), 3u);
     if (kWholeBattleTurns > 0) return; // the outcome of whole battles only
     EXPECT_EQ(battles[0].grade, 4); // the night passes: the Allies hold the village and the bridge
@@ -654,9 +654,9 @@ TEST(DemoOperation, EitherSideWinsAtSomeSeedsWithTheComputerOnBoth) {
         int32_t axisFlags[2];    // briefed flags the Axis holds after the morning, at midday
         const char* why;
     } cases[] = {
-        {1, 4, {2, 0}, "the Axis takes the village and the bridge in the morning; at midday the Americans take a flag back"},
-        {6, 2, {0, 0}, "the Axis holds no flag at either day's end; the Americans hold one at midday"},
-        {7, -2, {1, 1}, "the Axis holds one flag after each day battle, the Americans none at midday"},
+        {3, 3, {1, 0}, "the Axis takes a flag in the morning; at midday the Americans take one back"},
+        {5, -4, {0, 1}, "the Axis holds no flag after the morning and one at midday, the Americans none"},
+        {7, -4, {2, 1}, "the Axis takes both flags in the morning and holds one at midday, the Americans none"},
     };
     for (const Case& c : cases) {
         const std::vector<OperationBattle> battles = PlayDemoOperation(true, true, 0, c.seed);

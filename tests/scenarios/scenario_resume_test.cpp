@@ -286,6 +286,7 @@ WholeGame PlayToTheEnd(const EveryTurnRow& row, const std::string& path) {
     app.mScenarioFileName = runner.FileState().scenarioName;
     int32_t last = runner.GetBattle() ? runner.GetBattle()->mLastTurn : 0;
     if (kWholeBattleTurns > 0 && last >= kWholeBattleTurns) last = kWholeBattleTurns - 1;
+    bool settled = false;
     while (!runner.Over() && static_cast<int32_t>(game.turns.size()) <= last) {
         RunnerTurn turn;
         if (!runner.RunTurn(&turn, &error)) {
@@ -294,21 +295,25 @@ WholeGame PlayToTheEnd(const EveryTurnRow& row, const std::string& path) {
         }
         game.turns.push_back(std::to_string(turn.turn) + " " + turn.packetDigest + " " + turn.battleDigest);
         if (row.way == Carried::kUnsaved || runner.Over()) continue;
+        // A game read back past its set-up takes both sides' passwords as
+        // given, so the first file read back writes those two flags set; from
+        // then on a game read back writes the bytes it was read from.
         std::vector<uint8_t> written[2];
-        if (row.way == Carried::kProgramSave) {
-            if (!ProgramSaveAndLoad(&app, &runner, path, written)) {
-                ADD_FAILURE() << "the program's save or load failed after turn " << turn.turn;
-                break;
-            }
-        } else {
-            for (int32_t k = 0; k < 2; ++k) {
-                if (!runner.Save(path, &error) || !runner.Resume(path, &error)) {
-                    ADD_FAILURE() << error;
-                    return game;
+        bool carried = true;
+        for (int32_t round = settled ? 1 : 0; round < 2 && carried; ++round) {
+            if (row.way == Carried::kProgramSave) {
+                carried = ProgramSaveAndLoad(&app, &runner, path, written);
+                if (!carried) ADD_FAILURE() << "the program's save or load failed after turn " << turn.turn;
+            } else {
+                for (int32_t k = 0; k < 2 && carried; ++k) {
+                    carried = runner.Save(path, &error) && runner.Resume(path, &error);
+                    if (!carried) ADD_FAILURE() << error;
+                    written[k] = FileBytes(path);
                 }
-                written[k] = FileBytes(path);
             }
         }
+        if (!carried) break;
+        settled = true;
         if (written[0].empty() || written[0] != written[1]) game.rewrittenOtherwise.push_back(turn.turn);
     }
     if (gBattle == runner.GetBattle()) gBattle = nullptr;

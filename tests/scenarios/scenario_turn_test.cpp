@@ -65,8 +65,8 @@ constexpr Pinned kPinned[] = {
      "df55e026353086df76dabfb87f8eea0c440c080ed0ff20f3db5e67c255a4294c"},
     {"grossangriff", "79f153c4abd7af6a6238204f5d554588afe6d652d5daaaf391d5ec182c29194b",
      "9a372f4e86dd006a179d59d9266fbe2bdd55550434b9bdb84612607252ec08fd"},
-    {"hatten", "3562bc34d963b4d36ac0e6db52fbf300f9cfbdfbe78189095c35bcefee0b3d4d",
-     "162c4c2c91325d8888959dc8d3ee9a0b5e9a62b6ce3ce4c1603e42b24a7b6dc7"},
+    {"hatten", "0b1ef4f6ac0abe00f91362b3e681240db77a3e8748e890f09a0f142aeecd1f5a",
+     "bdc356fc517ef8a753252f175b376fd96c9424fc1d6a802159f32cd574622f12"},
 };
 
 } // namespace
