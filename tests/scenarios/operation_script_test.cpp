@@ -54,8 +54,8 @@ bool HoldsABriefedFlag(const OperationBattle& b) {
 
 // The attack a player makes deals with the 57 mm gun before its tanks come
 // up, goes round the village the Americans hold in strength and takes the
-// bridge: over the file's seed and seeds 1-7 it wins the operation at half
-// of them or more, and most of the day battles it wins end with it holding the
+// bridge: over the file's seed and seeds 1-7 it wins the operation at most
+// of them, and most of the day battles it wins end with it holding the
 // village or the bridge. The careless one sends the tanks down the road at the gun,
 // loses two or more of them at half the seeds or more, and the operation at
 // most of them. Under the sanitizers (WholeBattleTurns.h) each script plays
@@ -87,9 +87,9 @@ TEST(DemoOperationScript, APlayersAttackTakesTheFlagsAndWinsAndACarelessOneLoses
         carelessWins += careless.back().grade < 0;
         carelessLosesTanks += careless.back().materialInflicted[kAllies] >= 2 * kTankValue;
     }
-    EXPECT_GE(playerWins, 4);
+    EXPECT_GE(playerWins, 5);
     EXPECT_GE(playerDayWins, 8); // of 16 day battles
-    EXPECT_GE(2 * playerFlagWins, playerDayWins);
+    EXPECT_GT(2 * playerFlagWins, playerDayWins);
     EXPECT_LE(carelessWins, 3);
     EXPECT_GE(carelessLosesTanks, 4);
 }
