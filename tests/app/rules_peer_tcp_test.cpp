@@ -43,7 +43,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-constexpr int kTurns = 2;
+constexpr int kPeerTurns = 2;
 
 // Where each side leaves its battle's records at every exchange, so that a
 // difference is named by its record and field.
@@ -574,7 +574,7 @@ std::vector<uint64_t> PlayGame(const Sides& sides, const PortBoard& board, const
     if (!begin()) return fail("the battle did not begin");
     const int battles = sides.operation ? 2 : 1;
     for (int battle = 0; battle < battles; ++battle) {
-        const int turns = sides.operation ? 1 : kTurns;
+        const int turns = sides.operation ? 1 : kPeerTurns;
         for (int turn = 0; turn <= turns; ++turn) {
             GiveOrders(app.mSide, turn);
             // An operation's night battle asks at the set-up's GO: its
@@ -664,7 +664,7 @@ std::vector<uint64_t> PlayPeer(const Sides& sides, const PortBoard& board, const
     if (!begin()) return fail("the battle did not begin");
     const int battles = sides.operation ? 2 : 1;
     for (int battle = 0; battle < battles; ++battle) {
-        const int turns = sides.operation ? 1 : kTurns;
+        const int turns = sides.operation ? 1 : kPeerTurns;
         for (int turn = 0; turn <= turns; ++turn) {
             GiveOrders(peer.mSvc.mSide, turn);
             // The player fights on through the night, as command 17 has it.
@@ -758,7 +758,7 @@ void PlayAgainstThePeer(const Sides& sides, const char* file) {
     waitpid(child, &status, 0);
     EXPECT_TRUE(why.empty()) << why;
     EXPECT_STREQ(reason, "");
-    const size_t exchanges = sides.operation ? 4 : kTurns + 1;
+    const size_t exchanges = sides.operation ? 4 : kPeerTurns + 1;
     EXPECT_EQ(ours.size(), exchanges) << "exchanges the game logged";
     ASSERT_EQ(theirs.size(), exchanges) << "exchanges the peer went through";
     for (size_t i = 0; i < ours.size() && i < theirs.size(); ++i)
