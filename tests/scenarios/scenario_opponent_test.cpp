@@ -413,7 +413,10 @@ TEST(ComputerOpponent, ADeadTargetIsKeptOnlyWhileItIsTheOneTaken) {
                 if (e->mSide == u->mSide || e->mActive || e->mUnitType == kUnitInanimate ||
                     !u->InRange(Distance3D(u, e), false, 1.0f))
                     continue;
-                const bool wreck = e->CanBeDamaged() && e->IsSpottedNow() && u->CanSee(e, nullptr);
+                // A wreck the unit can turn its weapon to: one it cannot face
+                // is no candidate of the search, which then drops it.
+                const bool wreck = e->CanBeDamaged() && e->IsSpottedNow() && u->CanSee(e, nullptr) &&
+                                   u->AbleToFaceUnit(e);
                 if (u->IsAxis() && wreck) {
                     u->ReceiveTargetOrders(e, 0.0f, 0.0f, false, 0);
                     EXPECT_TRUE(u->mTargetDead);
@@ -440,9 +443,9 @@ TEST(ComputerOpponent, ADeadTargetIsKeptOnlyWhileItIsTheOneTaken) {
         }
         return kept > 0 && left > 0;
     };
-    // Seed 3: one of the Axis's guns sees a wreck and an Allied unit a dead
-    // enemy within reach in the same turn.
-    ASSERT_TRUE(PlayPanzerUntil(&runner, orderAtTheDead, 3)) << "kept " << kept << ", left " << left;
+    // Seed 1: one of the Axis's guns sees a wreck it can turn to and an
+    // Allied unit a dead enemy within reach in the same turn.
+    ASSERT_TRUE(PlayPanzerUntil(&runner, orderAtTheDead, 1)) << "kept " << kept << ", left " << left;
 }
 
 // Panzer: an enemy tank's threat is judged with its speed alone at 0: a tank
