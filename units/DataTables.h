@@ -353,6 +353,7 @@ struct VehicleModelData {
     float mSize[3];
     int32_t mShadingClass; // ground shading of the hull: texture 4020 + 3 x class (+1 wet, +2 snow); 8 none
     int32_t mTextureSet;   // the store's texture set the model wears (units/VehicleSets.h)
+    int32_t mMainTexture;  // the hull's picture; 0: the first part's + 19
 };
 
 constexpr int kOrdnanceTextures = 17;

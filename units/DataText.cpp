@@ -220,7 +220,8 @@ std::vector<Field> FieldsOf(GameTable t) {
                       MEMBER(P, mPivotX), MEMBER(P, mPivotY)),
                 NUM(T, mSize),
                 NUM(T, mShadingClass),
-                NUM(T, mTextureSet)};
+                NUM(T, mTextureSet),
+                NUM(T, mMainTexture)};
     }
     case kTableOrdnanceModel: {
         using T = OrdnanceModelData;

@@ -222,6 +222,7 @@ void CheckVehicleModel(Checker& c, const VehicleModelData& r) {
     c.Range("mShadingClass", r.mShadingClass, 0, 8);
     if (!FindVehicleSet(r.mTextureSet))
         c.Fail("mTextureSet", "Satz " + std::to_string(r.mTextureSet) + " nicht im Bildspeicher");
+    if (r.mMainTexture != 0) c.Range("mMainTexture", r.mMainTexture, kVehicleSetBase, kVehicleSetBase + 9999);
     for (float s : r.mSize)
         c.NonNegative("mSize", s);
     for (const CrewPosition& p : r.mCrewPositions) {

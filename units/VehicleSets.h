@@ -1,14 +1,24 @@
 // The vehicle texture sets the picture store holds, and the army each one is
-// painted for. Slot s (0..16) of set k is picture 40000 + 20 k + s; its snow,
-// late and late-snow looks follow at + 50000, + 100000 and + 150000. A model
-// row of the data tables names the set its vehicles wear (mTextureSet). The
-// own sets keep the number of the model they were painted for; the general
-// sets of the three armies and the plain set of an unidentified contact
-// follow. Header-only: the art generator reads it too.
+// painted for. Part s (slots 1..16) of set k is picture 40000 + 20 k + s; its
+// snow, late and late-snow looks follow at + 50000, + 100000 and + 150000.
+// Slot 0 holds the model's hull texture, which the models draw on their
+// running gear: the number its model row gives (mMainTexture), or, where the
+// row gives 0, the first part's + 19, picture 40000 + 20 k + 20; a hull has
+// a late look (+ 100000) and no snow looks. A model row of the data tables names the set
+// its vehicles wear (mTextureSet). The own sets keep the number of the model
+// they were painted for; the general sets of the three armies and the plain
+// set of an unidentified contact follow. Header-only: the art generator reads
+// it too.
 #pragma once
 #include <cstdint>
 
 constexpr int32_t kVehicleSetBase = 40000;
+
+// A model row's hull picture: its main texture number, or its first part's
+// picture + 19 when that is 0.
+constexpr int32_t VehicleHullPicture(int32_t mainTexture, int32_t firstPart) {
+    return mainTexture != 0 ? mainTexture : firstPart + 19;
+}
 
 enum VehicleArmy : uint8_t { kArmyAxis, kArmyAmerican, kArmyBritish, kArmyUnidentified, kArmies };
 

@@ -42,15 +42,19 @@ struct Made {
     }
 };
 
-GGraphic* MakeTried(Made* made, int32_t n, bool late, bool snow) {
-    if (GGraphic* g = made->Find(n)) return g;
+// Picture n in the first of its looks the store holds. A part number is made
+// once for all four sets; a hull once for each of its first looks (a set
+// seen in the late scheme and one not wear the same hull number apart).
+GGraphic* MakeTried(Made* made, int32_t n, bool late, bool snow, bool hull = false) {
     int32_t tries[4];
     const int32_t k = VehicleTextureTries(n, late, snow, tries);
+    const int32_t key = hull ? tries[0] : n;
+    if (GGraphic* g = made->Find(key)) return g;
     GGraphic* g = nullptr;
     for (int32_t i = 0; i + 1 < k && !g; ++i)
         g = gKernel->MakeGraphicCanFail(kGraphicTexture, tries[i]);
     if (!g) g = gKernel->MakeTexture(tries[k - 1]);
-    made->Add(n, g);
+    made->Add(key, g);
     return g;
 }
 
@@ -63,6 +67,14 @@ int32_t VehicleSetOfModel(int32_t model) {
 
 int32_t VehicleSlotPicture(int32_t model, int32_t slot) {
     return kVehicleSetBase + 20 * VehicleSetOfModel(model) + slot;
+}
+
+int32_t VehicleHullPictureOfModel(int32_t model) {
+    const dm::models::ModelTable* table = VehicleModelTableOf(model);
+    const bool drawsFirstPart = !table || (ModelTableSlots(*table) & 2u) != 0;
+    const int32_t firstPart = drawsFirstPart ? VehicleSlotPicture(model, 1) : 0;
+    const int32_t main = model >= 0 && model < gVehicleModelData.Count() ? gVehicleModelData[model].mMainTexture : 0;
+    return VehicleHullPicture(main, firstPart);
 }
 
 bool VehicleLateScheme(const VehicleData& record, int32_t date) {
@@ -136,11 +148,9 @@ void Vehicle::MakeTextures(bool skipPortraits) {
             const VehicleData& record = gVehicleData[type];
             const int32_t model = GetActualModelX(record.mModel);
             const bool late = VehicleLateScheme(record, date);
-            const dm::models::ModelTable* table = VehicleModelTableOf(model);
-            const uint32_t slots = table ? ModelTableSlots(*table) : 0x1FFFFu;
-            for (int32_t s = 0; s < 17; ++s)
-                if (!mTextureSets[set][s] && (slots & (1u << s)))
-                    mTextureSets[set][s] = MakeTried(&made, VehicleSlotPicture(model, s), late, snow);
+            // The hull (slot 0): the late look first, no snow look.
+            if (!mTextureSets[set][0])
+                mTextureSets[set][0] = MakeTried(&made, VehicleHullPictureOfModel(model), late, false, true);
             if (model >= 0 && model < gVehicleModelData.Count() && !mShadingTextures[set]) {
                 const int32_t shading = VehicleShadingTexture(gVehicleModelData[model].mShadingClass, ground);
                 if (shading > 0) {
@@ -151,6 +161,12 @@ void Vehicle::MakeTextures(bool skipPortraits) {
                     }
                 }
             }
+            // The parts its drawing binds (slots 1..16).
+            const dm::models::ModelTable* table = VehicleModelTableOf(model);
+            const uint32_t slots = table ? ModelTableSlots(*table) : 0x1FFFFu;
+            for (int32_t s = 1; s < 17; ++s)
+                if (!mTextureSets[set][s] && (slots & (1u << s)))
+                    mTextureSets[set][s] = MakeTried(&made, VehicleSlotPicture(model, s), late, snow);
         }
         Bridge3D::SetMipMapLocal(false);
 

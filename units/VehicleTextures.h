@@ -9,8 +9,11 @@
 // The set model `model` wears: the one its row of the model table names; a
 // model number outside the table wears the general Axis set.
 int32_t VehicleSetOfModel(int32_t model);
-// Picture of slot s (0..16) of model m's set: 40000 + 20 x set + s.
+// Picture of part s (1..16) of model m's set: 40000 + 20 x set + s.
 int32_t VehicleSlotPicture(int32_t model, int32_t slot);
+// Picture of model m's hull (slot 0): its row's main texture number, or its
+// first part's picture + 19 (0 + 19 when its drawing binds no first part).
+int32_t VehicleHullPictureOfModel(int32_t model);
 // The late camouflage: a record dated before 4307, or later with the late
 // flag, in a battle after 4306.
 bool VehicleLateScheme(const VehicleData& record, int32_t date);

@@ -183,7 +183,7 @@ TEST_F(UnitGraphicsTest, EveryNationOfABattleGetsItsClothAndAShallowCopyFreesNot
 }
 
 // The paint, in every demo battle and the operation as the game loads them:
-// each of a vehicle's four sets holds every slot its model binds, the hull
+// each of a vehicle's four sets holds every slot its model binds, the body
 // (slot 1) of its own set is nearest its army's paint (the Axis grey or late
 // sand, the American olive, the British green), and the set of an
 // unidentified contact (set 0) is the one plain set on both sides.
@@ -200,7 +200,7 @@ TEST_F(UnitGraphicsTest, EveryVehicleWearsItsArmysPaintAndContactsBelowThreeTheP
                 m[c] += p->rgba[i + c] / double(p->rgba.size() / 4);
         return m;
     };
-    // The army whose general hull picture (slot 1, made as the game makes it, so lit alike) a mean colour
+    // The army whose general body picture (slot 1, made as the game makes it, so lit alike) a mean colour
     // is nearest: 0 Axis (plain or late), 1 American, 2 British, 3 unidentified.
     std::vector<std::pair<std::array<double, 3>, int>> paints;
     auto reference = [&](const float light[3]) {
@@ -259,15 +259,15 @@ TEST_F(UnitGraphicsTest, EveryVehicleWearsItsArmysPaintAndContactsBelowThreeTheP
             }
             const Nation n = v->GetNation();
             const int army = n < kNationAmerican ? 0 : n == kNationAmerican ? 1 : 2;
-            const auto hull = mean(v->mTextureSets[3][1]);
-            EXPECT_EQ(nearest(hull), army) << "type " << v->mSubtype << " nation " << n << ": " << hull[0]
-                                           << " " << hull[1] << " " << hull[2];
+            const auto body = mean(v->mTextureSets[3][1]);
+            EXPECT_EQ(nearest(body), army) << "type " << v->mSubtype << " nation " << n << ": " << body[0]
+                                           << " " << body[1] << " " << body[2];
             EXPECT_EQ(nearest(mean(v->mTextureSets[0][1])), 3)
                 << "type " << v->mSubtype << " seen as " << types[0];
             const auto m = mean(v->mTextureSets[0][1]);
             plain.insert({int(m[0] * 16), int(m[1] * 16), int(m[2] * 16)});
         });
-        EXPECT_LE(plain.size(), 1u) << "one unidentified hull picture for every vehicle of both sides";
+        EXPECT_LE(plain.size(), 1u) << "one unidentified body picture for every vehicle of both sides";
         vehicles += int32_t(!plain.empty());
         app->ReleaseBattleScreen(battle.get());
         gBattle = nullptr;
@@ -275,6 +275,55 @@ TEST_F(UnitGraphicsTest, EveryVehicleWearsItsArmysPaintAndContactsBelowThreeTheP
         mCampaign.reset();
     }
     EXPECT_GE(vehicles, 4);
+}
+
+// The hull (slot 0) wears the picture its model row names, or the first
+// part's + 19, in the late look where the scheme is late and in no snow
+// look, while the parts take their snow looks: in the winter battle (late
+// Axis armour on snow) and in a summer one whose M10s name the M4A3's hull.
+TEST_F(UnitGraphicsTest, TheHullWearsItsRowsPictureLateFirstAndNeverASnowLook) {
+    MakePictures();
+    TestApp* app = Start(800, 600);
+    GPictureStore::Get().SetFolder((std::filesystem::current_path() / "Demo Data/Pictures").string());
+    int32_t named = 0, lateHulls = 0, snowParts = 0;
+    for (const char* name : {"hatten", "bruecke"}) {
+        SCOPED_TRACE(name);
+        auto battle = Load(name);
+        ASSERT_NE(battle, nullptr);
+        battle->mHost = app;
+        gBattle = battle.get();
+        ASSERT_NE(app->MVApplication::BuildBattleScreen(battle.get(), false), nullptr);
+        const bool snow = battle->mGroundCondition >= 6 && battle->mGroundCondition <= 8;
+        ForUnitsAndReinforcements(battle.get(), [&](Unit* u) {
+            if (u->mUnitType != kUnitVehicle) return;
+            auto* v = static_cast<Vehicle*>(u);
+            const VehicleType types[4] = {v->mMistakenTypes[2], v->mMistakenTypes[1], v->mMistakenTypes[0],
+                                          v->mSubtype};
+            for (int32_t set = 0; set < 4; ++set) {
+                const int32_t model = GetActualModelX(gVehicleData[types[set]].mModel);
+                const VehicleModelData& row = gVehicleModelData[model];
+                const int32_t hull =
+                    row.mMainTexture != 0 ? row.mMainTexture : kVehicleSetBase + 20 * row.mTextureSet + 20;
+                const bool late = VehicleLateScheme(gVehicleData[types[set]], battle->mDate);
+                ASSERT_NE(v->mTextureSets[set][0], nullptr);
+                EXPECT_EQ(v->mTextureSets[set][0]->GetID(), late ? hull + 100000 : hull)
+                    << "type " << types[set] << " model " << model;
+                named += set == 3 && row.mMainTexture != 0;
+                lateHulls += late;
+                if (late && snow) {
+                    ASSERT_NE(v->mTextureSets[set][1], nullptr);
+                    EXPECT_EQ(v->mTextureSets[set][1]->GetID(), kVehicleSetBase + 20 * row.mTextureSet + 1 + 150000);
+                    ++snowParts;
+                }
+            }
+        });
+        app->ReleaseBattleScreen(battle.get());
+        gBattle = nullptr;
+        mCampaign.reset();
+    }
+    EXPECT_GT(named, 0);
+    EXPECT_GT(lateHulls, 0);
+    EXPECT_GT(snowParts, 0);
 }
 
 } // namespace

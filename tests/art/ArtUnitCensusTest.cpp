@@ -1,5 +1,5 @@
-// The census of the units' pictures: every vehicle set slot (in its four
-// looks), every ground shading, every portrait and every knowledge picture
+// The census of the units' pictures: every vehicle hull (in its two looks)
+// and part (in its four), every ground shading, every portrait and every knowledge picture
 // that the game data can ask for is in the store. A missing number fails by
 // number.
 #include <gtest/gtest.h>
@@ -31,11 +31,14 @@ protected:
     }
 };
 
-TEST_F(UnitArtCensus, EveryVehicleSetSlotInEveryLookAndEveryShadingIsInTheStore) {
+TEST_F(UnitArtCensus, EveryVehicleHullAndPartInEveryLookAndEveryShadingIsInTheStore) {
     ASSERT_GT(gVehicleModelData.Count(), 0);
     for (int32_t m = 0; m < gVehicleModelData.Count(); ++m) {
         const uint32_t slots = ModelTableSlots(*VehicleModelTableOf(m));
-        for (int32_t s = 0; s < 17; ++s) {
+        const int32_t hull = VehicleHullPictureOfModel(m);
+        for (int32_t look : {0, 100000})
+            EXPECT_TRUE(fs::exists(PicturePath(hull + look))) << "model " << m << " hull: " << hull + look;
+        for (int32_t s = 1; s < 17; ++s) {
             if (!(slots & (1u << s))) continue;
             const int32_t n = VehicleSlotPicture(m, s);
             for (int32_t look : {0, 50000, 100000, 150000})

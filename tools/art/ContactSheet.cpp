@@ -294,7 +294,7 @@ Image MakeContactSheet(const std::map<int32_t, Image>& pictures, const Fonts& fo
     // first towed gun and vehicle set in their base look.
     auto shown = [](int32_t n) {
         if (n >= 29000 && n < 40000) return n < 29006;               // uniforms
-        if (n >= 40000 && n < 50000) return n >= 40560 && n < 40577; // vehicle sets: one model
+        if (n >= 40000 && n < 50000) return n > 40560 && n <= 40580; // vehicle sets: one model
         if (n >= 50000) return false;                                // snow, late and late snow looks
         return true;
     };

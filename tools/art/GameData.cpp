@@ -23,6 +23,54 @@ std::vector<long> GameData::Values(const std::string& table, const std::string& 
     return out;
 }
 
+std::map<long, GameData::Row> GameData::Rows(const std::string& table) const {
+    std::map<long, Row> rows;
+    std::ifstream f(dir + "/tables/" + table + ".txt");
+    std::string line;
+    Row defaults;
+    Row* current = nullptr;
+    std::vector<long> targets;
+    while (std::getline(f, line)) {
+        line = line.substr(0, line.find('#'));
+        const size_t open = line.find('[');
+        if (open != std::string::npos) {
+            std::string body = line.substr(open + 1, line.find(']') - open - 1);
+            targets.clear();
+            current = nullptr;
+            if (body == "default") {
+                current = &defaults;
+                continue;
+            }
+            Row base = defaults;
+            if (const size_t colon = body.find(':'); colon != std::string::npos) {
+                base = rows[std::strtol(body.c_str() + colon + 1, nullptr, 10)];
+                body = body.substr(0, colon);
+            }
+            char* end = nullptr;
+            const long first = std::strtol(body.c_str(), &end, 10);
+            const long last = *end == '-' ? std::strtol(end + 1, nullptr, 10) : first;
+            for (long r = first; r <= last; ++r) {
+                rows[r] = base;
+                targets.push_back(r);
+            }
+            continue;
+        }
+        std::istringstream in(line);
+        std::string k, eq, t;
+        if (!(in >> k >> eq) || eq != "=") continue;
+        std::vector<long> values;
+        while (in >> t) {
+            char* end = nullptr;
+            const long v = std::strtol(t.c_str(), &end, 10);
+            if (end != t.c_str() && !*end) values.push_back(v);
+        }
+        if (current) (*current)[k] = values;
+        for (long r : targets)
+            rows[r][k] = values;
+    }
+    return rows;
+}
+
 bool GameData::Load(const std::string& dataDir) {
     dir = dataDir;
     std::ifstream f(dir + "/overlay_index.txt");

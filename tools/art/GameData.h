@@ -12,6 +12,11 @@ struct GameData {
     // Every integer given to `key` in data/tables/<table>.txt, row after row, in file order.
     std::vector<long> Values(const std::string& table, const std::string& key) const;
 
+    // Each row's integer values by key, as the game reads the table: the [default] section's first,
+    // a row [n : m] starting from row m's, a range [a-b placeholder] giving every row in it.
+    using Row = std::map<std::string, std::vector<long>>;
+    std::map<long, Row> Rows(const std::string& table) const;
+
     // Overlay index table: terrain code -> (index, layers, bands); codes without an overlay are absent.
     struct Overlay {
         int index = -1, layers = 0;

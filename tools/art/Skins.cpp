@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 
 #include "Noise.h"
@@ -90,8 +91,9 @@ Image PlainMetal(Rgb base, uint32_t seed) {
 }
 
 // The running gear: steel links across the width, repeating every 16 rows so the texture runs with the
-// tread: a dark gap between links, a worn bright grouser bar, the guide horns in the middle.
-Image Track(uint32_t seed, bool snow) {
+// tread: a dark gap between links, a worn bright grouser bar, the guide horns in the middle. The
+// hull's late look on the Axis side wears the late scheme's sand over it.
+Image Track(uint32_t seed, bool sand) {
     Image img = NoiseTexture(32, 64, {78, 74, 66}, {100, 95, 86}, 4, seed, 2);
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 32; ++x) {
@@ -105,10 +107,10 @@ Image Track(uint32_t seed, bool snow) {
             else if (x == 0 || x == 31)
                 img.Set(x, y, {52, 50, 46});
         }
-    if (snow)
+    if (sand)
         for (int y = 0; y < 64; ++y)
             for (int x = 0; x < 32; ++x)
-                if ((y % 16) > 8) img.Set(x, y, Mix(img.Get(x, y), {210, 212, 214}, 0.5f));
+                img.Set(x, y, Mix(img.Get(x, y), {176, 150, 96}, 0.3f));
     return NoPureWhite(img);
 }
 
@@ -168,14 +170,9 @@ void MakeSkins(AssetStore& store, const GameData& data) {
     for (const VehicleSetEntry& e : kVehicleSets) {
         const VehiclePaint p = kArmyPaint[e.army];
         const Rgb base{p.r, p.g, p.b};
-        for (int s = 0; s < 17; ++s) {
+        for (int s = 1; s < 17; ++s) {
             const int n = kVehicleSetBase + 20 * e.set + s;
-            if (s == 0) {
-                store.Texture(n, Track(uint32_t(n), false));
-                store.Texture(n + 50000, Track(uint32_t(n), true));
-                store.Texture(n + 100000, Track(uint32_t(n), false));
-                store.Texture(n + 150000, Track(uint32_t(n), true));
-            } else if (e.army == kArmyUnidentified) {
+            if (e.army == kArmyUnidentified) {
                 // One plain tone in every look: nothing tells the army, the season or the scheme.
                 const Image img = PlainMetal(s == 5 ? Shade(base, 0.85f) : base, uint32_t(n));
                 for (int off : {0, 50000, 100000, 150000})
@@ -184,6 +181,23 @@ void MakeSkins(AssetStore& store, const GameData& data) {
                 GunSet(store, n, s, s == 5 ? Shade(base, 0.85f) : base, e.army != kArmyAxis);
             }
         }
+    }
+    // the hulls the model rows name, in the plain and the late look: the running gear, under the late
+    // scheme's sand wash on the Axis side
+    std::map<int, VehicleArmy> hulls;
+    for (const auto& [model, row] : data.Rows("vehicle_models")) {
+        auto value = [&row](const char* key) {
+            auto it = row.find(key);
+            return it == row.end() || it->second.empty() ? 0L : it->second[0];
+        };
+        const VehicleSetEntry* set = FindVehicleSet(int32_t(value("mTextureSet")));
+        if (!set) continue;
+        const int firstPart = kVehicleSetBase + 20 * set->set + 1;
+        hulls.emplace(VehicleHullPicture(int32_t(value("mMainTexture")), firstPart), set->army);
+    }
+    for (const auto& [n, army] : hulls) {
+        store.Texture(n, Track(uint32_t(n), false));
+        store.Texture(n + 100000, Track(uint32_t(n), army == kArmyAxis));
     }
     // shading by drawing class (not class 8): dry, wet (+1), snow (+2)
     for (int cls = 0; cls < 8; ++cls)
