@@ -95,8 +95,7 @@ float Infantry::FullAimTime(bool randomise, bool quick) {
             float e = AdjustFPByExperience(1.0f, false);
             if (e < 1.0f) e *= e;
             bool seen = !mAreaTarget || CanSeeLocation(mAreaTargetX, mAreaTargetY);
-            t = e > 0.0f ? TimeOnTarget(GetNation(), weapon, seen) / e
-                         : TimeOnTarget(GetNation(), weapon, seen);
+            t = TimeOnTarget(GetNation(), weapon, seen) / e;
         }
         if (randomise) t *= RandomTimeFactor();
         return t;
