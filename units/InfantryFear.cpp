@@ -434,7 +434,7 @@ void Infantry::FearReaction() {
         }
     }
     if (!mActive) return;
-    if ((!HasMovementOrders() || GetSpeedClass() <= kSpeedCannotMove) && LargeFireAt(mX, mY)) {
+    if ((!HasMovementOrders() || GetSpeedClass() <= kSpeedPushedGun) && LargeFireAt(mX, mY)) {
         EscapeFromFire();
         return;
     }

@@ -158,6 +158,30 @@ TEST_F(InfantryFear, OnlyTheSquareUnderTheUnitCountsForFlight) {
     EXPECT_GE(u->mNrWaypoints, 1);
 }
 
+// A unit too slow to run (a pushed gun, or one that cannot move at all)
+// flees a large fire under it even while it has move orders; a squad with
+// orders walks on. A gun too slow to run flees by leaving its weapon.
+TEST_F(InfantryFear, AUnitTooSlowToRunFleesAFireEvenWithOrders) {
+    const struct {
+        SpeedClass speed;
+        bool flees;
+    } cases[] = {{kSpeedCannotMove, true}, {kSpeedPushedGun, true}, {kSpeedHeavy, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.speed);
+        mTypes[kGermanGunCrew].mSpeedClass = c.speed;
+        Infantry* u = Place(kGermanGunCrew, kGerman, 110.0f + 40.0f * c.speed, 110.0f);
+        mBattle.map().StartFire(u->mX, u->mY, true, false);
+        ASSERT_GT(mBattle.map().GetFireState(u->mX, u->mY), 4);
+        u->mNrWaypoints = 1;
+        u->mWaypoints[0] = Waypoint{};
+        u->mWaypoints[0].mX = u->mX + 30.0f;
+        u->mWaypoints[0].mY = u->mY;
+        u->mWaypoints[0].mOrder = kPaceMove;
+        u->FearReaction();
+        EXPECT_EQ(u->mGunKnockedOut, c.flees);
+    }
+}
+
 TEST_F(InfantryFear, AnRPGFirerInABuildingIsPinnedAndAFireMayStart) {
     Paint(90.0f, 90.0f, 110.0f, 110.0f, kTerrainLightBuilding);
     Infantry* u = Place(kGermanTankHunters, kGerman, 100.0f, 100.0f);
