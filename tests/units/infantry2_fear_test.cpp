@@ -53,6 +53,22 @@ TEST_F(InfantryFear, WithoutCoverWithinSixtyMetresTheSquadStays) {
     EXPECT_EQ(u->mNrWaypoints, 0);
 }
 
+// Fire from the east bars every cover point beyond the near limit within
+// 60 degrees of the threat's bearing, whichever way the squad faces: it
+// runs for the farther woods to the west, not the nearer ones to the east.
+TEST_F(InfantryFear, ACoverSearchAwayFromFireShunsPointsTowardTheThreat) {
+    Paint(125.0f, 90.0f, 140.0f, 110.0f, kTerrainWoods); // 25 m east
+    Paint(40.0f, 90.0f, 50.0f, 110.0f, kTerrainWoods);   // 50 m west
+    for (float heading : {0.0f, 90.0f, 270.0f}) {
+        Infantry* u = Place(kGermanSquad, kGerman, 100.0f, 100.0f);
+        u->mHeading = heading;
+        u->CoverMove(true, true, 200.0f, 100.0f);
+        ASSERT_GE(u->mNrWaypoints, 1) << heading;
+        EXPECT_LT(u->mWaypoints[u->mNrWaypoints - 1].mX, 60.0f) << heading;
+        u->mActive = false;
+    }
+}
+
 // At band 3 a squad under way keeps going when the pace it walks does not
 // seek cover, whatever pace its waypoint orders; one that has not set off,
 // or walks a pace that seeks cover, runs for the woods 20 m east.
