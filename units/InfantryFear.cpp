@@ -434,6 +434,8 @@ void Infantry::FearReaction() {
         }
     }
     if (!mActive) return;
+    // A unit that cannot walk out (a pushed gun, as for the vehicle above)
+    // flees the fire whatever its orders; its crew leaves the gun.
     if ((!HasMovementOrders() || GetSpeedClass() <= kSpeedPushedGun) && LargeFireAt(mX, mY)) {
         EscapeFromFire();
         return;
