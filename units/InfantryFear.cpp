@@ -434,7 +434,9 @@ void Infantry::FearReaction() {
         }
     }
     if (!mActive) return;
-    if ((!HasMovementOrders() || GetSpeedClass() <= kSpeedCannotMove) && LargeFireAt(mX, mY)) {
+    // A unit that cannot walk out (a pushed gun, as for the vehicle above)
+    // flees the fire whatever its orders; its crew leaves the gun.
+    if ((!HasMovementOrders() || GetSpeedClass() <= kSpeedPushedGun) && LargeFireAt(mX, mY)) {
         EscapeFromFire();
         return;
     }

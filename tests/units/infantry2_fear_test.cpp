@@ -53,6 +53,22 @@ TEST_F(InfantryFear, WithoutCoverWithinSixtyMetresTheSquadStays) {
     EXPECT_EQ(u->mNrWaypoints, 0);
 }
 
+// Fire from the east bars every cover point beyond the near limit within
+// 60 degrees of the threat's bearing, whichever way the squad faces: it
+// runs for the farther woods to the west, not the nearer ones to the east.
+TEST_F(InfantryFear, ACoverSearchAwayFromFireShunsPointsTowardTheThreat) {
+    Paint(125.0f, 90.0f, 140.0f, 110.0f, kTerrainWoods); // 25 m east
+    Paint(40.0f, 90.0f, 50.0f, 110.0f, kTerrainWoods);   // 50 m west
+    for (float heading : {0.0f, 90.0f, 270.0f}) {
+        Infantry* u = Place(kGermanSquad, kGerman, 100.0f, 100.0f);
+        u->mHeading = heading;
+        u->CoverMove(true, true, 200.0f, 100.0f);
+        ASSERT_GE(u->mNrWaypoints, 1) << heading;
+        EXPECT_LT(u->mWaypoints[u->mNrWaypoints - 1].mX, 60.0f) << heading;
+        u->mActive = false;
+    }
+}
+
 // At band 3 a squad under way keeps going when the pace it walks does not
 // seek cover, whatever pace its waypoint orders; one that has not set off,
 // or walks a pace that seeks cover, runs for the woods 20 m east.
@@ -156,6 +172,30 @@ TEST_F(InfantryFear, OnlyTheSquareUnderTheUnitCountsForFlight) {
     u->mX = 25.0f;
     u->FearReaction();
     EXPECT_GE(u->mNrWaypoints, 1);
+}
+
+// A unit too slow to run (a pushed gun, or one that cannot move at all)
+// flees a large fire under it even while it has move orders; a squad with
+// orders walks on. A gun too slow to run flees by leaving its weapon.
+TEST_F(InfantryFear, AUnitTooSlowToRunFleesAFireEvenWithOrders) {
+    const struct {
+        SpeedClass speed;
+        bool flees;
+    } cases[] = {{kSpeedCannotMove, true}, {kSpeedPushedGun, true}, {kSpeedHeavy, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.speed);
+        mTypes[kGermanGunCrew].mSpeedClass = c.speed;
+        Infantry* u = Place(kGermanGunCrew, kGerman, 110.0f + 40.0f * c.speed, 110.0f);
+        mBattle.map().StartFire(u->mX, u->mY, true, false);
+        ASSERT_GT(mBattle.map().GetFireState(u->mX, u->mY), 4);
+        u->mNrWaypoints = 1;
+        u->mWaypoints[0] = Waypoint{};
+        u->mWaypoints[0].mX = u->mX + 30.0f;
+        u->mWaypoints[0].mY = u->mY;
+        u->mWaypoints[0].mOrder = kPaceMove;
+        u->FearReaction();
+        EXPECT_EQ(u->mGunKnockedOut, c.flees);
+    }
 }
 
 TEST_F(InfantryFear, AnRPGFirerInABuildingIsPinnedAndAFireMayStart) {
