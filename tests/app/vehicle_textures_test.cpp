@@ -72,6 +72,17 @@ protected:
                     f(list->GetUnit(i));
             }
     }
+    // The types a vehicle's four sets are made for: the three it may be
+    // taken for (sets 0 to 2), then its own (set 3).
+    static std::array<VehicleType, 4> SetTypes(const Vehicle* v) {
+        return {v->mMistakenTypes[2], v->mMistakenTypes[1], v->mMistakenTypes[0], v->mSubtype};
+    }
+    // The battle on the screen, as the game shows it.
+    static void Show(TestApp* app, Battle* battle) {
+        battle->mHost = app;
+        gBattle = battle;
+        ASSERT_NE(app->MVApplication::BuildBattleScreen(battle, false), nullptr);
+    }
     static int32_t Held(Unit* u) {
         int32_t n = 0;
         u->ForEachGraphicSlot([&](GGraphic*& g) { n += g != nullptr; });
@@ -96,8 +107,7 @@ TEST_F(UnitGraphicsTest, EveryVehicleWearsFourSetsADummyAndPortraitsAndDeletingF
         if (u->mUnitType == kUnitVehicle) {
             auto* v = static_cast<Vehicle*>(u);
             ++vehicles;
-            const VehicleType types[4] = {v->mMistakenTypes[2], v->mMistakenTypes[1], v->mMistakenTypes[0],
-                                          v->mSubtype};
+            const std::array<VehicleType, 4> types = SetTypes(v);
             for (int32_t set = 0; set < 4; ++set) {
                 const int32_t model = GetActualModelX(gVehicleData[types[set]].mModel);
                 const uint32_t slots = ModelTableSlots(*VehicleModelTableOf(model));
@@ -238,17 +248,14 @@ TEST_F(UnitGraphicsTest, EveryVehicleWearsItsArmysPaintAndContactsBelowThreeTheP
             battle.reset(mCampaign->BeginNextBattle(app));
         }
         ASSERT_NE(battle, nullptr);
-        battle->mHost = app;
-        gBattle = battle.get();
-        ASSERT_NE(app->MVApplication::BuildBattleScreen(battle.get(), false), nullptr);
+        Show(app, battle.get());
         const float light[3] = {battle->mLightColor.red, battle->mLightColor.green, battle->mLightColor.blue};
         reference(light);
         std::set<std::array<int, 3>> plain;
         ForUnitsAndReinforcements(battle.get(), [&](Unit* u) {
             if (u->mUnitType != kUnitVehicle) return;
             auto* v = static_cast<Vehicle*>(u);
-            const VehicleType types[4] = {v->mMistakenTypes[2], v->mMistakenTypes[1], v->mMistakenTypes[0],
-                                          v->mSubtype};
+            const std::array<VehicleType, 4> types = SetTypes(v);
             for (int32_t set = 0; set < 4; ++set) {
                 const uint32_t slots =
                     ModelTableSlots(*VehicleModelTableOf(GetActualModelX(gVehicleData[types[set]].mModel)));
@@ -290,15 +297,12 @@ TEST_F(UnitGraphicsTest, TheHullWearsItsRowsPictureLateFirstAndNeverASnowLook) {
         SCOPED_TRACE(name);
         auto battle = Load(name);
         ASSERT_NE(battle, nullptr);
-        battle->mHost = app;
-        gBattle = battle.get();
-        ASSERT_NE(app->MVApplication::BuildBattleScreen(battle.get(), false), nullptr);
+        Show(app, battle.get());
         const bool snow = battle->mGroundCondition >= 6 && battle->mGroundCondition <= 8;
         ForUnitsAndReinforcements(battle.get(), [&](Unit* u) {
             if (u->mUnitType != kUnitVehicle) return;
             auto* v = static_cast<Vehicle*>(u);
-            const VehicleType types[4] = {v->mMistakenTypes[2], v->mMistakenTypes[1], v->mMistakenTypes[0],
-                                          v->mSubtype};
+            const std::array<VehicleType, 4> types = SetTypes(v);
             for (int32_t set = 0; set < 4; ++set) {
                 const int32_t model = GetActualModelX(gVehicleData[types[set]].mModel);
                 const VehicleModelData& row = gVehicleModelData[model];
