@@ -114,8 +114,8 @@ void Unit::AssignSergeantName() {
 
 void Unit::GetSergeantName(GString* text, bool withRank) {
     if (!text) return;
-    // A crew that left its vehicle goes by the vehicle's name.
-    if (mUnitType == kUnitInfantry && mAbandonedVehicle && mAbandonedVehicle->mUnitType == kUnitVehicle) {
+    // A crew goes by the name of what it left, a vehicle or a gun team.
+    if (mUnitType == kUnitInfantry && mAbandonedVehicle) {
         mAbandonedVehicle->GetSergeantName(text, withRank);
         return;
     }

@@ -35,7 +35,6 @@ Unit* MakeUnit(UnitType kind, int32_t subtype, Force force, ExperienceLevel expe
         if (!gVehicleData.Has(subtype)) return nullptr;
         auto* vehicle = new Vehicle;
         vehicle->IVehicle(subtype, force, experience, 0.0f, 0.0f, 0.0f);
-        vehicle->mFitness = fitness;
         return vehicle;
     }
     if (kind != kUnitInanimate) return MakeInfantry(subtype, force, experience, fitness, strengthPercent);

@@ -143,7 +143,7 @@ void Unit::AddSoundEffectFire(WeaponClass wclass, WeaponType weapon, float range
         packetSlice = slice + 24;
         category = kCategorySmallArms;
         SmallArmsType arm = kFallbackSmallArm;
-        if (mUnitType == kUnitVehicle && !gFiringSecondarySmallArms) {
+        if (mUnitType == kUnitVehicle) {
             // The crew's small arms, whichever guns fire: "none" (71) too.
             const SmallArmsType own = static_cast<const Vehicle*>(this)->mCrewSmallArms;
             if (gSmallArmsData.Has(own)) arm = own;

@@ -512,7 +512,7 @@ void Unit::ResetAimClock() {
                 self->RestoreKeptFireData();
             } else if (map && map->NearBoreSight(mAreaTargetX, mAreaTargetY, GetAffiliation() == kAllies)) {
                 mAimTime = std::fmin(mAimTime * 0.25f, kAimClockCap);
-            } else if (within && self->mFOAimTime != kFOUnset) {
+            } else if (within) {
                 mAimTime = std::fmin(mAimTime, 0.25f * mAimTime + self->mFOAimTime);
                 if (self->mFOLastErrorX != 0.0f || self->mFOLastErrorY != 0.0f) self->SetFOError(true);
             }

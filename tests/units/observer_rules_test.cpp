@@ -82,6 +82,13 @@ TEST_F(ObserverRules, FireIsAdjustedWithinAHundredMetresOfTheKeptPoint) {
     EXPECT_FLOAT_EQ(fo->mAimTime, std::fmin(fresh, 0.25f * fresh + 20.0f));
     EXPECT_EQ(fo->mFOErrorX, 0.0f);
     EXPECT_EQ(fo->mFOErrorY, 0.0f);
+    // A kept point with no kept time (999999): the fresh time stands, and a
+    // kept error still draws a new one.
+    fo->mFOAimTime = kFOUnset;
+    fo->mFOLastErrorX = 30.0f;
+    AimAt(249.0f, 150.0f);
+    EXPECT_FLOAT_EQ(fo->mAimTime, fresh);
+    EXPECT_TRUE(fo->mFOErrorX != 0.0f || fo->mFOErrorY != 0.0f);
     // 101 m away: a fresh mission.
     AimAt(251.0f, 150.0f);
     EXPECT_FLOAT_EQ(fo->mAimTime, fresh);

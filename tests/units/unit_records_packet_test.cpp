@@ -276,6 +276,18 @@ TEST_F(Packets, NamesWithRanksAndCustomNames) {
     EXPECT_EQ(u.mNameIndex, -1);
     u.GetSergeantName(&text, false);
     EXPECT_STREQ(text.GetCString(), "Brandt");
+    // A crew goes by the name and rank of what it left, a gun team as much
+    // as a vehicle.
+    for (UnitType left : {kUnitVehicle, kUnitInfantry}) {
+        RecordUnit gun(left, kForceAmerican);
+        gun.mNameIndex = 7;
+        gun.mRank = 2;
+        u.mAbandonedVehicle = &gun;
+        u.GetSergeantName(&text, true);
+        EXPECT_EQ(std::string(text.GetCString()), std::string("Lt ") + NameTableEntry(kNationAmerican, 7))
+            << "left a unit of kind " << left;
+        u.mAbandonedVehicle = nullptr;
+    }
 }
 
 std::vector<uint8_t> Record(Unit* u) {

@@ -227,6 +227,13 @@ TEST_F(VehicleRulesKept, MachineGunBurstsSoundAsTheCrewsSmallArms) {
         EXPECT_GE(n, SmallArmsSounds(c.soundClass).first) << c.mgs << " " << c.crew;
         EXPECT_LE(n, SmallArmsSounds(c.soundClass).last) << c.mgs << " " << c.crew;
     }
+    // The flag of an infantry unit's secondary fire does not touch a vehicle.
+    tank->mCrewSmallArms = kTestFlame;
+    gFiringSecondarySmallArms = true;
+    const int32_t n = burst();
+    gFiringSecondarySmallArms = false;
+    EXPECT_GE(n, SmallArmsSounds(13).first);
+    EXPECT_LE(n, SmallArmsSounds(13).last);
 }
 
 TEST_F(VehicleRulesKept, ADugInTankMovedInSetUpIsNoLongerDugIn) {
