@@ -386,7 +386,6 @@ void Unit::Die() {
     mGunElevationGoal = mGunElevation;
     if (mContactLevel == kContactHeard) mContactLevel = kContactNone;
     mCasualties = GetOriginalNrMen();
-    gPacket = true;
 }
 
 bool Unit::HasFunctioningWeapon() {
