@@ -115,9 +115,10 @@ ExperienceLevel Unit::GetEffectiveExperience(LeadershipType kind) {
     } else if (mHQ && mHQ->mActive && mHQ->InGoodOrder()) {
         int32_t s = Skill(mHQ, kind);
         if (kind == kLeadCombat) {
-            bool sees = mTarget ? mHQ->CanSee(mTarget, nullptr)
-                                : mAreaTarget && mHQ->CanSeeLocation(mAreaTargetX, mAreaTargetY);
-            if (s != 0 && sees) e += s;
+            // Sight is asked only of a leader with combat skill to give.
+            if (s != 0 && (mTarget ? mHQ->CanSee(mTarget, nullptr)
+                                   : mAreaTarget && mHQ->CanSeeLocation(mAreaTargetX, mAreaTargetY)))
+                e += s;
         } else {
             e += s + 1;
         }
@@ -385,7 +386,6 @@ void Unit::Die() {
     mGunElevationGoal = mGunElevation;
     if (mContactLevel == kContactHeard) mContactLevel = kContactNone;
     mCasualties = GetOriginalNrMen();
-    gPacket = true;
 }
 
 bool Unit::HasFunctioningWeapon() {

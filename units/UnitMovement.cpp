@@ -136,7 +136,8 @@ bool Unit::ManeuverAroundObstacle(bool sidestep, bool narrow, bool force) {
         // a clear line is found; its end becomes the first waypoint.
         float oldX = mX, oldY = mY, oldHeading = mHeading;
         bool vehicle = mUnitType == kUnitVehicle;
-        bool reversing = mWaypoints[0].mOrder == kPaceReverse;
+        const MovementSpeedType oldPace = mWaypoints[0].mOrder;
+        bool reversing = oldPace == kPaceReverse;
         float step = reversing ? -kSidestepStep : kSidestepStep;
         float startX = mX, startY = mY;
         bool useStart = false;
@@ -197,7 +198,8 @@ bool Unit::ManeuverAroundObstacle(bool sidestep, bool narrow, bool force) {
             mX = oldX;
             mY = oldY;
             mHeading = oldHeading;
-            gPacket = true;
+            // Of the waypoints the replay shows only the first one's pace.
+            if (mWaypoints[0].mOrder != oldPace) gPacket = true;
             return true;
         }
         mX = oldX;

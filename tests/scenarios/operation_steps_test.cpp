@@ -518,12 +518,12 @@ TEST(OperationSteps, TheRunnerPlaysTheOperationFileToItsEnd) {
         EXPECT_LE(b.grade, 4);
     }
     // Pinned: the file after each step and each battle's last turn.
-    EXPECT_EQ(battles[0].stepDigest, "093708caad5e62cac77e29f60a221cec2be66d5b040f6036fb73563a647560cb");
-    EXPECT_EQ(battles[1].stepDigest, "886fd17913349a701d420da9661c661e77185649b1cd00f1102d9be67fbc2ecc");
+    EXPECT_EQ(battles[0].stepDigest, "a665cbed8a9d005a28897a76e7a2bad83d81a6428fef8fc7e344812ad793426e");
+    EXPECT_EQ(battles[1].stepDigest, "485a2645045a82aca44714826722f49a8be7df760abcec05b7dacaee685173f8");
     EXPECT_EQ(battles[0].turns.back().battleDigest,
-              "e4ea5af96d9b09c95420fecda443e414c4cfd01ae6429971110ed9465fc15280");
+              "06a182932f9d9b8edabf90c5a2224ca77056030302aae7e43f8828f53cbb8406");
     EXPECT_EQ(battles[1].turns.back().battleDigest,
-              "b5e6cb650548b83166276ee06887de6a6a17c6eb7ce22a55d955e113ae76951a");
+              "cb82e8f7eaf52ba59ce60c8ac7c22d1f4a7052141c71fe395e485ada121ab7f5");
     // The front moved forward twice and the night kept it.
     EXPECT_EQ(battles[0].frontLine, 24);
     EXPECT_EQ(battles[1].frontLine, 30);
@@ -560,14 +560,14 @@ TEST(DemoOperation, TheRunnerPlaysItFromItsFirstBattleToItsGrade) {
     EXPECT_EQ(battles[1].turns.size(), static_cast<size_t>(kOperationBattleTurns));
     EXPECT_EQ(battles[2].turns.size(), static_cast<size_t>(kOperationBattleTurns));
     EXPECT_EQ(battles[0].frontLine, 40); // the night kept the front
-    EXPECT_EQ(battles[1].frontLine, 51);
-    EXPECT_EQ(battles[2].frontLine, 51);
+    EXPECT_EQ(battles[1].frontLine, 52);
+    EXPECT_EQ(battles[2].frontLine, 52);
     // The Allies hold the village and the bridge before a shot is fired. In
-    // the morning the Axis takes one of them but loses the battle on the
-    // tanks it loses; at midday the Americans hold one again, the Axis none,
-    // and the Allies win the day and the operation.
+    // the morning the Axis takes one of them and wins the battle, narrowly,
+    // on the heavier losses it inflicts; at midday the Americans hold one
+    // again, the Axis none, and the Allies win the day and the operation.
     EXPECT_EQ(battles[0].grade, 4);
-    EXPECT_EQ(battles[1].grade, 4);
+    EXPECT_EQ(battles[1].grade, -1);
     EXPECT_EQ(battles[1].flagsHeld[kAxis], 1);
     EXPECT_EQ(battles[1].flagsHeld[kAllies], 0);
     EXPECT_EQ(battles[2].grade, 4);
@@ -594,11 +594,11 @@ TEST(DemoOperation, TheRunnerPlaysItFromItsFirstBattleToItsGrade) {
         EXPECT_EQ(battles[2].materialInflicted[side], op->mSideLosses[side][1]) << "side " << side;
     }
     EXPECT_EQ(battles[0].stepDigest, "12e0fbeae8d8aad6262e4f5078301874b94241eeced163073bf7256d73003867");
-    EXPECT_EQ(battles[1].stepDigest, "469de55d8bd123bdd2d97367ca9e5d8bbc2bdd108b81584c18f31c585d26da35");
+    EXPECT_EQ(battles[1].stepDigest, "5926d6725f9227fb7e1355f4c17b265937c5cec91093644c96a8e61523a3eb1d");
     EXPECT_EQ(battles[1].turns.back().battleDigest,
-              "8ea6395ca8bbfd8dbc5922ce0c5661c407c99f15868d44f8ab8e5413e029a444");
+              "6580a4c9e1f81e2b8f673e4116f19a06a014b14fa5e762da88fb30cce2e186f2");
     EXPECT_EQ(battles[2].turns.back().battleDigest,
-              "93b726ff8eed56b17868b5bb02df8861c353c420600a089468de22dc56380483");
+              "0331e8923273d8e199a8f462b3beeb1bd8f29d449bb6a88d98c6eb586bf46765");
 }
 
 // The demo operation played by the runner with the sides given planned
@@ -627,10 +627,10 @@ std::vector<OperationBattle> PlayDemoOperation(bool planAxis, bool planAllies, i
 
 // An Axis that wins both day battles (the flags and the heavier losses)
 // wins the operation; the Allies, who lose them, lose it. Planned on both
-// sides, the Axis is the stronger with seed 7.
+// sides, the Axis is the stronger with seed 10.
 TEST(DemoOperation, TheAxisWinningItsBattlesWinsTheOperation) {
     ASSERT_TRUE(DecryptData());
-    const std::vector<OperationBattle> battles = PlayDemoOperation(true, true, 0, 7);
+    const std::vector<OperationBattle> battles = PlayDemoOperation(true, true, 0, 10);
     ASSERT_EQ(battles.size(), 3u);
     if (kWholeBattleTurns > 0) return; // the outcome of whole battles only
     EXPECT_EQ(battles[0].grade, 4); // the night passes: the Allies hold the village and the bridge
@@ -654,9 +654,9 @@ TEST(DemoOperation, EitherSideWinsAtSomeSeedsWithTheComputerOnBoth) {
         int32_t axisFlags[2];    // briefed flags the Axis holds after the morning, at midday
         const char* why;
     } cases[] = {
-        {3, 3, {1, 0}, "the Axis takes a flag in the morning; at midday the Americans take one back"},
-        {5, -4, {0, 1}, "the Axis holds no flag after the morning and one at midday, the Americans none"},
-        {7, -4, {2, 1}, "the Axis takes both flags in the morning and holds one at midday, the Americans none"},
+        {5, 4, {1, 0}, "the Axis takes a flag in the morning; at midday the Americans take one back"},
+        {11, -3, {0, 1}, "the Axis holds no flag after the morning and one at midday, the Americans none"},
+        {7, -2, {2, 1}, "the Axis takes both flags in the morning and holds one at midday, the Americans none"},
     };
     for (const Case& c : cases) {
         const std::vector<OperationBattle> battles = PlayDemoOperation(true, true, 0, c.seed);

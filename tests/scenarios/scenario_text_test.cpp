@@ -463,7 +463,7 @@ TEST(OrderScriptText, AFractionWhereAWholeNumberIsMeantIsRefused) {
     ScenarioFault fault;
     ASSERT_TRUE(ParseOrderScript(text, path, &script, &fault)) << fault.Text();
     for (const auto& [line, edited] : {std::pair<std::string, std::string>{"battle 2\n", "battle 2.5\n"},
-                                      {"turn 2\n", "turn 2.9\n"},
+                                      {"turn 4\n", "turn 4.9\n"},
                                       {"area axis A 4 1 ", "area axis A 4.5 1 "}}) {
         std::string bad = text;
         const size_t at = bad.find("\n" + line);

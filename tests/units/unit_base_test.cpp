@@ -197,7 +197,10 @@ TEST(UnitState, DeathClearsOrdersOnceAndExitKeepsMoraleWhileAlive) {
     EXPECT_EQ(u.mTarget, nullptr);
     EXPECT_EQ(u.mNrWaypoints, 0);
     EXPECT_TRUE(u.mHiding); // death leaves the hide order as it was
-    EXPECT_TRUE(gPacket);
+    // The death goes into the dead unit's own next packet, not into the one
+    // of the unit whose slice it is (most often the killer's).
+    EXPECT_TRUE(u.mPacketDirty);
+    EXPECT_FALSE(gPacket);
     Inanimate leaving;
     leaving.mActive = true;
     leaving.ExitMap();

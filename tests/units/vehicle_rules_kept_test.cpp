@@ -288,6 +288,23 @@ TEST_F(VehicleRulesKept, ASidestepStopsAtAWreckInItsWay) {
     EXPECT_EQ(gBlocker, nullptr);
 }
 
+// A sidestep goes into the packet only when the first waypoint's pace, the
+// one the replay shows, changes: a tank that backs to its start point first
+// reverses; one boxed in behind by water goes forward at the pace it had.
+TEST_F(VehicleRulesKept, ASidestepMarksThePacketOnlyWhenThePaceShownChanges) {
+    battle.Paint(180, 490, 198, 510, kTerrainWater);
+    for (const bool roomBehind : {true, false}) {
+        SCOPED_TRACE(roomBehind);
+        const float y = roomBehind ? 200.0f : 500.0f;
+        Vehicle* tank = battle.AddVehicle(kTestTank, kAxis, 200, y, 0);
+        VehicleBattle::Order(tank, 300, y, kPaceDefaultMove);
+        gPacket = false;
+        ASSERT_TRUE(tank->ManeuverAroundObstacle(true, false, false));
+        EXPECT_EQ(tank->mWaypoints[0].mOrder, roomBehind ? kPaceReverse : kPaceDefaultMove);
+        EXPECT_EQ(gPacket, roomBehind);
+    }
+}
+
 TEST_F(VehicleRulesKept, BetweenBattlesTheOperationsRaritySettingCounts) {
     Vehicle* tank = battle.AddVehicle(kTestTank, kAxis, 100, 100);
     battle.mTables.vehicles[kTestTank].mRarityIndex = 3;
