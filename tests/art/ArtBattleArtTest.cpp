@@ -82,7 +82,7 @@ std::vector<int> Range(int a, int b) {
 
 TEST(ArtBattleTextures, WrappedTexturesAreSeamless) {
     // Ground tiles, the two background tiles, track and tyre textures repeat across their edges.
-    std::vector<int> wrapped = {11280, 11281, 1300, 40000 + 20 * 28, 40000 + 20 * 86 + 1};
+    std::vector<int> wrapped = {11280, 11281, 1300, 40000 + 20 * 28 + 20, 40000 + 20 * 86 + 1};
     for (int base : {1470, 1550, 1570, 1830, 1850, 1870})
         for (int k : {0, 7, 19})
             wrapped.push_back(base + k);

@@ -149,8 +149,9 @@ std::vector<Family> PictureFamilies() {
             if (n > 0) looks(n);
     looks(3488), looks(3489);
     auto& vehicles = add("vehicle sets");
+    // The parts; the hulls the model rows name are counted by the units' census.
     for (const VehicleSetEntry& e : kVehicleSets)
-        for (int s = 0; s < 17; ++s)
+        for (int s = 1; s < 17; ++s)
             for (int off : {0, 50000, 100000, 150000})
                 vehicles.insert(kVehicleSetBase + 20 * e.set + s + off);
     auto& shading = add("vehicle shading");
