@@ -9,6 +9,10 @@
 bool AssetStore::Open(const std::string& root) {
     mRoot = root;
     std::error_code ec;
+    // The store is made whole each time: a picture or sound the art no longer makes must not linger
+    // from an earlier run in a build folder that is used again.
+    std::filesystem::remove_all(root + "/Demo Data/Pictures", ec);
+    std::filesystem::remove_all(root + "/Demo Data/WAV", ec);
     std::filesystem::create_directories(root + "/Demo Data/Pictures", ec);
     std::filesystem::create_directories(root + "/Demo Data/WAV", ec);
     return std::filesystem::is_directory(root + "/Demo Data/Pictures") &&
