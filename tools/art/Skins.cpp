@@ -185,7 +185,8 @@ void MakeSkins(AssetStore& store, const GameData& data) {
     // the hulls the model rows name, in the plain and the late look: the running gear, under the late
     // scheme's sand wash on the Axis side
     std::map<int, VehicleArmy> hulls;
-    for (const auto& [model, row] : data.Rows("vehicle_models")) {
+    for (const auto& entry : data.Rows("vehicle_models")) {
+        const GameData::Row& row = entry.second;
         auto value = [&row](const char* key) {
             auto it = row.find(key);
             return it == row.end() || it->second.empty() ? 0L : it->second[0];
