@@ -281,7 +281,12 @@ public:
     // Ends the game where it stands, as a lost connection ends it: both
     // files dropped, the connection closed, its box shown.
     void EndConnection();
-    void WriteIncomingBytesToDisk(const uint8_t* data, uint32_t length);
+    // Appends received file bytes; false, the game ended, when the file
+    // would grow past kIncomingFileLimit.
+    bool WriteIncomingBytesToDisk(const uint8_t* data, uint32_t length);
+    // Far above any game's file: the heights and squares of the largest map
+    // the game reads come to some 15 MB before compression.
+    static constexpr int32_t kIncomingFileLimit = 64 << 20;
     // The received file at its end marker, or null when it did not take
     // every byte; an end marker after no bytes gives an empty file.
     GFile* TakeIncomingFile();
@@ -309,9 +314,10 @@ public:
     // The transfer's byte count, its panel refreshed when it changes.
     void SetBytesCounted(int32_t count);
     // The digest of the battle at an exchange (the set-up's end, a replay's
-    // end) goes to this machine's log.
+    // end, a battle ended by its offer) is counted and kept (mExchangesNoted,
+    // mLastExchangeDigest) for the tests that compare two machines.
     void NoteExchangeDigest();
-    // Told each digest as it is logged; tests compare them.
+    // Told each digest as it is noted; the tests compare them.
     virtual void ExchangeDigestNoted(int32_t turn, uint64_t digest);
     // The values a turn file of the exchange sets, kept so that a refused
     // file leaves them as they were.
@@ -392,7 +398,7 @@ public:
     uint8_t mChunk[8192] = {};
     // The file being received did not take every byte.
     bool mIncomingBroken = false;
-    // Exchange digests this machine has logged, and the last of them.
+    // Exchange digests this machine has noted, and the last of them.
     int32_t mExchangesNoted = 0;
     uint64_t mLastExchangeDigest = 0;
     // The box of the last network report (a lost connection, a file that

@@ -4,7 +4,6 @@
 // layer's pump calls ReceivePacket from inside the main loop.
 
 #include <algorithm>
-#include <cstdio>
 
 #include "app/AppViews.h"
 #include "app/MVApplication.h"
@@ -159,10 +158,14 @@ void MVApplication::SynchRandomForTCPIP() {
 }
 
 uint32_t MVApplication::TCPIPTimeRemaining() {
-    uint32_t elapsed = NetworkClock() - static_cast<uint32_t>(mTurnClockStart);
-    uint32_t allowance = static_cast<uint32_t>(mTurnTimeLimit) + kNetworkReplayAllowance;
+    // The start may lie ahead of now (the first orders phase of a battle
+    // starts the clock at now - 75 s + the limit): the time since it is then
+    // below zero, and the turn has that much more. Both are read as signed
+    // differences of the wrapping millisecond clock.
+    const int64_t elapsed = static_cast<int32_t>(NetworkClock() - static_cast<uint32_t>(mTurnClockStart));
+    const int64_t allowance = static_cast<int64_t>(mTurnTimeLimit) + kNetworkReplayAllowance;
     if (elapsed >= allowance) return 0;
-    return (allowance - elapsed + 999) / 1000;
+    return static_cast<uint32_t>((allowance - elapsed + 999) / 1000);
 }
 
 bool MVApplication::TakeAutoSaveReloading() {
@@ -300,26 +303,32 @@ void MVApplication::SetBytesCounted(int32_t count) {
 
 void MVApplication::NoteExchangeDigest() {
     if (!gBattle || mConnectionType != 2) return;
-    // Each machine writes the digest of the battle it holds at every
-    // exchange to its own log; the two logs are compared off line
-    // (scripts/tcp-soak), nothing of it goes over the wire.
+    // The digest of the battle this machine holds at every exchange, kept
+    // for the tests and the soak that compare two machines; nothing of it
+    // is shown, written or sent.
     const uint64_t digest = Battle::DigestOf(gBattle->SimulationRecords());
     ++mExchangesNoted;
     mLastExchangeDigest = digest;
-    std::fprintf(stderr, "[exchange] %s turn %d digest %016llx\n", mIsHost ? "host" : "joining", gBattle->mTurn,
-                 static_cast<unsigned long long>(digest));
     ExchangeDigestNoted(gBattle->mTurn, digest);
 }
 
 void MVApplication::ExchangeDigestNoted(int32_t, uint64_t) {}
 
-void MVApplication::WriteIncomingBytesToDisk(const uint8_t* data, uint32_t length) {
-    if (length == 0) return;
+bool MVApplication::WriteIncomingBytesToDisk(const uint8_t* data, uint32_t length) {
+    if (length == 0) return true;
     if (!mIncomingTurnFile) mIncomingTurnFile = NewTransferFile(false);
+    // A peer that sends chunks and never their end marker would fill the
+    // memory: a file grown far beyond any game's ends the game as a lost
+    // connection does.
+    if (mIncomingTurnFile && int64_t{mIncomingTurnFile->GetFileLength()} + length > kIncomingFileLimit) {
+        EndConnection();
+        return false;
+    }
     if (mIncomingTurnFile) mIncomingTurnFile->WriteBytes(data, static_cast<int32_t>(length));
     // A file that did not take the bytes is not merged at its end marker:
     // the game ends there as on a lost connection.
     if (!mIncomingTurnFile || mIncomingTurnFile->HasFailed()) mIncomingBroken = true;
+    return true;
 }
 
 GFile* MVApplication::TakeIncomingFile() {
@@ -387,7 +396,9 @@ void MVApplication::ReceivePacket(const uint8_t* data, uint32_t length) {
     case 19: {
         // A line without its closing zero byte is cut off: not shown.
         if (data[length - 1] != 0) return;
-        if (!gBattle || !gBattle->mMap || mRadioWidest <= 0) return;
+        // Shown only where the map has its radio field; one whose lines
+        // may be no pixel wide takes none (no cut of a line would fit).
+        if (!gBattle || !gBattle->mMap || !mRadioInput || mRadioWidest <= 0) return;
         GString255 text;
         uint32_t n = 0;
         while (n + 1 < length && data[n + 1] != 0 && n < text.GetCapacity())
@@ -551,7 +562,7 @@ void MVApplication::ReceivePhasePacket(const uint8_t* data, uint32_t length) {
         return;
     case 18:
         if (type == 9) {
-            WriteIncomingBytesToDisk(body, bodyLength);
+            if (!WriteIncomingBytesToDisk(body, bodyLength)) return;
             SetBytesCounted(mBytesCounted + static_cast<int32_t>(bodyLength));
             uint8_t report[5] = {12};
             WriteBig32(report + 1, static_cast<uint32_t>(mBytesCounted));

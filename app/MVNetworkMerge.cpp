@@ -491,8 +491,11 @@ void MVApplication::TCPIPReplayEnded() {
         mRandomSeed = static_cast<uint16_t>(((high << 16) | low) % 65535u);
     }
     if (mTurnTimeLimit > 0) {
-        const auto latest = static_cast<int32_t>(NetworkClock() - kMergeReplayAllowance);
-        if (mTurnClockStart != 0) mTurnClockStart = std::min(mTurnClockStart, latest);
+        // The earlier of the two starts, compared on the wrapping clock (as
+        // plain numbers they swap where the clock passes half its range).
+        const uint32_t latest = NetworkClock() - kMergeReplayAllowance;
+        if (mTurnClockStart != 0 && static_cast<int32_t>(latest - static_cast<uint32_t>(mTurnClockStart)) < 0)
+            mTurnClockStart = static_cast<int32_t>(latest);
         mClockWasRunning = false;
     }
     switch (mTCPIPPhase) {

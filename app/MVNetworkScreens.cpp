@@ -28,10 +28,10 @@ void LostPeer(bool wasConnected) {
     if (MVApplication* app = TheApp()) app->ConnectionDied(wasConnected);
 }
 
+// The buttons of these screens play no click sound.
 GButton2D* ScreenButton(GView* parent, int32_t x, int32_t y, int32_t command, int32_t picture) {
     auto* button = new GButton2D;
     button->IButton2D(parent, x, y, command, picture, 3);
-    button->AttachSound(152);
     return button;
 }
 

@@ -53,7 +53,7 @@ struct SideReport {
     int32_t setup = 0;           // battle 2 is in its set-up
     int32_t timeOfDay = -1;
     int32_t side = -1;
-    int32_t noted = 0;       // exchange digests logged in battle 1
+    int32_t noted = 0;       // exchange digests noted in battle 1
     uint64_t firstLast = 0;  // the last of them (the cease-fire's exchange)
     int32_t secondNoted = 0; // those of battle 2 (its set-up)
     uint64_t secondLast = 0;

@@ -1188,7 +1188,9 @@ struct TcpBattle {
     const char* name;
     const char* title;
     bool joinerFirst;
-    bool clock = false; // with a turn clock, and its still screen checked
+    // The turn limit chosen on the connection screen (the popup's choice: 1
+    // a minute, its still screen checked; 4 five minutes), 0 none.
+    int32_t limitChoice = 0;
 };
 
 // A hash of the back buffer's rows from y0 to y1.
@@ -1230,6 +1232,35 @@ void CheckStillTcpScreen(PlayDriver& d) {
     d.Run(150);
     EXPECT_GE(gKernel->GetScreenUpdateCount() - frames, 1u) << d.RunName() << ": the radio line waited";
     d.Shot("tcp-radio-line");
+}
+
+// The set-up under a turn limit of several minutes, as the player sees it:
+// the countdown shows more than the limit (the first orders phase has twice
+// it), and a few seconds later the battle is still in its set-up, GO not
+// pressed for the player, the countdown lower.
+void CheckSetupUnderTheLimit(PlayDriver& d) {
+    MVApplication* app = d.App();
+    const int32_t limit = app->mTurnTimeLimit / 1000;
+    EXPECT_EQ(limit, 300) << d.RunName() << ": not the five minutes chosen";
+    // The host's screen shows while it waits for the joining side's scenario.
+    d.AwaitOther([&] { return app->mTCPIPPhase != 4; }, "the scenario loaded on the joining side");
+    auto shownSeconds = [&] {
+        const ScreenDrawLog log = RecordFrame();
+        const std::string label = RezText(1689);
+        const ScreenDrawItem* line = FindTextHolding(log, label);
+        return line ? std::atoi(line->mText.c_str() + line->mText.find(label) + label.size()) : -1;
+    };
+    const int32_t first = shownSeconds();
+    EXPECT_GT(first, limit) << d.RunName() << ": the set-up's countdown shows no more than the limit";
+    EXPECT_LE(first, 2 * limit) << d.RunName();
+    d.Run(3000);
+    const int32_t later = shownSeconds();
+    d.Shot("tcp-setup-five-minutes");
+    EXPECT_TRUE(gBattle && gBattle->mSetupPhase) << d.RunName() << ": the set-up was skipped";
+    EXPECT_EQ(app->mTCPIPPhase, 6) << d.RunName() << ": GO was pressed for the player";
+    EXPECT_TRUE(VisibleCommand({kGo})) << d.RunName() << ": no GO to end the set-up with";
+    EXPECT_GT(later, 0) << d.RunName() << ": no countdown";
+    EXPECT_LT(later, first) << d.RunName() << ": the countdown stood still";
 }
 
 uint64_t PlayTcpSide(PlayDriver& d, bool host, const TcpBattle& battle) {
@@ -1290,8 +1321,9 @@ uint64_t PlayTcpSide(PlayDriver& d, bool host, const TcpBattle& battle) {
             if (!tcpChosen && VisibleCommand({117})) {
                 d.ClickCommand(117);
                 tcpChosen = true;
-                // The first battle runs its turn clock: a minute a turn.
-                if (battle.clock && app->mTimePopup) static_cast<GControl*>(app->mTimePopup)->SetValue(1);
+                // A turn clock where the run asks for one.
+                if (battle.limitChoice > 0 && app->mTimePopup)
+                    static_cast<GControl*>(app->mTimePopup)->SetValue(battle.limitChoice);
             }
             d.Shot("players-tcp");
             d.ClickCommand(111);
@@ -1309,7 +1341,8 @@ uint64_t PlayTcpSide(PlayDriver& d, bool host, const TcpBattle& battle) {
     d.Shot("tcp-setup");
     EXPECT_EQ(app->mConnectionType, 2);
     EXPECT_EQ(app->mSide, host ? 0 : 1);
-    if (battle.clock) CheckStillTcpScreen(d);
+    if (battle.limitChoice == 1) CheckStillTcpScreen(d);
+    if (battle.limitChoice > 1) CheckSetupUnderTheLimit(d);
     // The set-up and the first turn: GO whenever it may be pressed, the
     // playback to its end, then the next turn.
     uint64_t digest = 0;
@@ -1332,7 +1365,7 @@ uint64_t PlayTcpSide(PlayDriver& d, bool host, const TcpBattle& battle) {
             if (std::FILE* mark = std::fopen(sDoneMark[host ? 0 : 1].c_str(), "w")) std::fclose(mark);
             const std::string& other = sDoneMark[host ? 1 : 0];
             d.AwaitOther([&] { return access(other.c_str(), F_OK) == 0; }, "the other side's digest");
-            // Both machines logged the battle digests of the set-up's end and
+            // Both machines noted the battle digests of the set-up's end and
             // of the first replay's end, drawn as each screen drew them.
             EXPECT_EQ(app->mNetworkReport, -1) << d.RunName();
             EXPECT_EQ(app->mExchangesNoted, 2) << d.RunName();
@@ -1366,8 +1399,8 @@ TEST(PlayThrough, TcpIpThroughTheScreens) {
     // connection.
     if (PlayDriver::StartedBefore())
         GTEST_SKIP() << "runs in a test program of its own (scripts/xvfb-play starts it so)";
-    const TcpBattle battles[] = {{"hecken", kScenarioTitle, false, true},
-                                 {"bruecke", "Br", false},
+    const TcpBattle battles[] = {{"hecken", kScenarioTitle, false, 1},
+                                 {"bruecke", "Br", false, 4},
                                  {"bruecke", "Br", true},
                                  {"panzer", "Panzer bei Arracourt", false},
                                  {"panzer", "Panzer bei Arracourt", true},

@@ -759,7 +759,7 @@ void PlayAgainstThePeer(const Sides& sides, const char* file) {
     EXPECT_TRUE(why.empty()) << why;
     EXPECT_STREQ(reason, "");
     const size_t exchanges = sides.operation ? 4 : kPeerTurns + 1;
-    EXPECT_EQ(ours.size(), exchanges) << "exchanges the game logged";
+    EXPECT_EQ(ours.size(), exchanges) << "exchanges the game noted";
     ASSERT_EQ(theirs.size(), exchanges) << "exchanges the peer went through";
     for (size_t i = 0; i < ours.size() && i < theirs.size(); ++i)
         EXPECT_EQ(ours[i], theirs[i]) << "the battles differ after exchange " << i << ", first in "

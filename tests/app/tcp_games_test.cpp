@@ -127,18 +127,24 @@ struct SideResult {
     bool peerOrdersIn[kMaxTurns + 1] = {}; // the peer's orders of turn t were merged by then
     int32_t turnsSeen = 0;
     int32_t report = -1; // the network report shown, or -1
-    // The game's exchange digests as each side logged them, in order.
+    // The game's exchange digests as each side noted them, in order.
     int32_t noted = 0;
     uint64_t exchange[kMaxTurns + 2] = {};
     int32_t failed = 0;
     int32_t atReplayEnd = -1; // what TcpGame::atReplayEnd found last
 };
 
-// Takes the exchange digest the game logged since the last look (one at a
-// time: exchanges lie a GO or a replay apart).
-void NoteExchanges(MVApplication* app, SideResult* result) {
+// Takes the exchange digest the game noted since the last look (one at a
+// time: exchanges lie a GO or a replay apart) and prints it for
+// scripts/tcp-soak, which compares the two sides' lines: "[exchange] host 2
+// digest 0123456789abcdef" (or "joining"), counted from 0.
+void NoteExchanges(MVApplication* app, bool host, SideResult* result) {
     if (app->mExchangesNoted <= result->noted) return;
+    EXPECT_EQ(app->mExchangesNoted, result->noted + 1) << "two exchanges between two looks";
     if (result->noted < kMaxTurns + 2) result->exchange[result->noted] = app->mLastExchangeDigest;
+    std::printf("[exchange] %s %d digest %016llx\n", host ? "host" : "joining", result->noted,
+                static_cast<unsigned long long>(app->mLastExchangeDigest));
+    std::fflush(stdout);
     result->noted = app->mExchangesNoted;
 }
 
@@ -280,7 +286,7 @@ void PlayTcpGameSide(PlayDriver& d, bool host, const TcpGame& game, SideResult* 
                         gBattle ? gBattle->mTurn : -1);
             break;
         }
-        NoteExchanges(app, result);
+        NoteExchanges(app, host, result);
         if (app->mNetworkReport >= 0) {
             result->report = app->mNetworkReport;
             std::printf("[%s] network report %d in turn %d (phase %d)\n", d.RunName().c_str(),
@@ -356,8 +362,8 @@ void PlayTcpGameSide(PlayDriver& d, bool host, const TcpGame& game, SideResult* 
     Touch(Mark("done", host));
     const std::string other = Mark("done", !host);
     d.AwaitOther([&] { return access(other.c_str(), F_OK) == 0; }, "the other side through");
-    NoteExchanges(app, result);
-    std::printf("[%s] turns seen %d, exchange digests logged %d, report %d\n", d.RunName().c_str(),
+    NoteExchanges(app, host, result);
+    std::printf("[%s] turns seen %d, exchange digests noted %d, report %d\n", d.RunName().c_str(),
                 result->turnsSeen, result->noted, result->report);
 }
 
@@ -466,7 +472,7 @@ GameOutcome PlayGame(const TcpGame& game) {
                              FirstRecordDifference(gFolder + "/turn" + std::to_string(t));
         break;
     }
-    // The digests each game logged at its exchanges, compared off the wire.
+    // The digests each game noted at its exchanges, compared off the wire.
     const int32_t both = std::min({result[0].noted, result[1].noted, kMaxTurns + 2});
     for (int32_t i = 0; i < both && outcome.difference.empty(); ++i) {
         if (result[0].exchange[i] == result[1].exchange[i]) continue;
@@ -483,7 +489,7 @@ GameOutcome PlayGame(const TcpGame& game) {
         EXPECT_EQ(result[0].failed + result[1].failed, 0) << game.Name() << ": a side failed (its log is above)";
         for (int side = 0; side < 2; ++side) {
             EXPECT_EQ(result[side].report, -1) << game.Name() << ": a network report on side " << side;
-            EXPECT_GE(result[side].noted, game.turns + 1) << game.Name() << ": exchange digests logged on side " << side;
+            EXPECT_GE(result[side].noted, game.turns + 1) << game.Name() << ": exchange digests noted on side " << side;
         }
     }
     std::printf("[tcp-game] %s in %u s: %s%s\n", game.Name().c_str(), (RealClockTime() - began) / 1000,

@@ -3,9 +3,10 @@
 // pass, both give scripted orders, and the set-up and three turns go through
 // the orders files, their merges, one machine's computation and the results.
 // After the set-up and each turn both battles must be byte for byte the same
-// where each machine logs its exchange's digest. Then a peer killed in the
-// middle of a file (told, nothing of it merged), and a peer that sends
-// garbage. Each process runs headless with its own program folder.
+// where each machine notes its exchange's digest, the battle's last turn
+// included. Then a peer killed in the middle of a file (told, nothing of it
+// merged), and a peer that sends garbage. Each process runs headless with
+// its own program folder.
 
 #include <gtest/gtest.h>
 
@@ -86,8 +87,9 @@ std::string gRecordFolder;
 
 // What became of one machine's game.
 struct Outcome {
-    int32_t report = -1; // the network report shown, or -1
-    int32_t noted = 0;   // exchange digests logged
+    int32_t report = -1;     // the network report shown, or -1
+    int32_t noted = 0;       // exchange digests noted
+    uint64_t lastDigest = 0; // the game's digest of the last of them
 };
 
 // While the computing machine computes a turn (from the start of its action
@@ -227,6 +229,7 @@ std::vector<uint64_t> Play(bool host, const PortBoard& board, int32_t speed, boo
         if (!outcome) return;
         outcome->report = app.mNetworkReport;
         outcome->noted = app.mExchangesNoted;
+        outcome->lastDigest = app.mLastExchangeDigest;
     };
     auto wait = [&](const std::function<bool()>& done) { return PumpUntil(app, done); };
     auto fail = [&](const char* what) {
@@ -428,8 +431,9 @@ void RunPair(int32_t hostSpeed, int32_t joinSpeed, const char* name = "hecken", 
     if (fault.kind == Fault::kDieInFile) return;
     EXPECT_EQ(ourOutcome.report, -1);
     EXPECT_EQ(theirOutcome.report, -1);
-    EXPECT_EQ(ourOutcome.noted, turns + 1) << "exchange digests the host logged";
-    EXPECT_EQ(theirOutcome.noted, turns + 1) << "exchange digests the joining side logged";
+    EXPECT_EQ(ourOutcome.noted, turns + 1) << "exchange digests the host noted";
+    EXPECT_EQ(theirOutcome.noted, turns + 1) << "exchange digests the joining side noted";
+    EXPECT_EQ(ourOutcome.lastDigest, theirOutcome.lastDigest) << "the games' digests of the last exchange";
     ASSERT_EQ(ours.size(), static_cast<size_t>(turns + 1));
     ASSERT_EQ(theirs.size(), ours.size());
     for (size_t i = 0; i < ours.size(); ++i) {
@@ -464,6 +468,15 @@ TEST(TwoPlayersLoopback, EveryDemoBattlePlaysAlikeOnBothMachines) {
         RunPair(100, 100, c.name, 1);
         gJoinerFirst = false;
     }
+}
+
+// A battle played to its end (its last turn made the first): the replay of
+// the last turn is an exchange too, noted on both machines before their
+// result screens show, and both note the same battle.
+TEST(TwoPlayersLoopback, TheLastTurnIsNotedOnBothMachines) {
+    gEndAtLastTurn = true;
+    RunPair(100, 100, "ausbruch", 1);
+    gEndAtLastTurn = false;
 }
 
 TEST(TwoPlayersLoopback, FasterJoiningSideComputes) {

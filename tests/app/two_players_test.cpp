@@ -16,6 +16,9 @@
 #include "scenarios/OperationFixture.h"
 #include "battle/Campaign.h"
 #include "battle/GameFile.h"
+#include "engine/GBlitView.h"
+#include "engine/GControl.h"
+#include "engine/GKernel.h"
 #include "engine/GOLTA.h"
 #include "engine/GOLTAFont.h"
 #include "map/Map.h"
@@ -349,6 +352,23 @@ TEST_F(TwoPlayersTest, TurnClockCountsWholeSecondsWithTheReplayAllowance) {
     EXPECT_EQ(mApp.TCPIPTimeRemaining(), 0u);
     mApp.now += 50000;
     EXPECT_EQ(mApp.TCPIPTimeRemaining(), 0u);
+}
+
+// The end of a replay pulls the clock back to the earlier of its start and
+// now less the replay allowance, on the wrapping clock: where the clock
+// passes half its range the earlier start is the larger as a signed number.
+TEST_F(TwoPlayersTest, ReplayEndKeepsTheEarlierStartAcrossTheClocksMiddle) {
+    gBattle = MakeTestBattle("Mitte").release();
+    gBattle->mSetupPhase = false;
+    mApp.mTCPIPPhase = 19;
+    mApp.mTurnTimeLimit = 60000;
+    mApp.mTurnClockStart = 0x7FFFFF00;
+    mApp.now = 0x80000000u + 100000u;
+    mApp.TCPIPReplayEnded();
+    EXPECT_EQ(mApp.mTurnClockStart, 0x7FFFFF00);
+    EXPECT_EQ(mApp.TCPIPTimeRemaining(), 0u) << "the turn's time was up";
+    delete gBattle;
+    gBattle = nullptr;
 }
 
 TEST_F(TwoPlayersTest, PauseNeedsBothPlayers) {
@@ -695,17 +715,32 @@ TEST_F(TwoPlayersTest, TypedRadioLineShowsHereAndGoesOutWithItsZeroByte) {
     EXPECT_EQ(mApp.forced[0], (Bytes{19, 'F', 'e', 'u', 'e', 'r', '!', 0}));
     EXPECT_STREQ(mApp.mRadioLine[0].GetCString(), "Feuer!");
     EXPECT_EQ(mApp.mRadioSide[0], 1);
-    // The peer shows it in the other side's colour.
+    // The peer shows it in the other side's colour, once its map has the
+    // radio field: a width left from the last battle's (an operation's next
+    // battle before its map view is made) shows nothing.
     NetApp peer;
     peer.mConnectionType = 2;
     peer.mSide = 0;
     peer.mRadioWidest = 2000;
     gBattle = MakeTestBattle("Funk").release();
     peer.Packet(mApp.forced[0]);
-    EXPECT_STREQ(peer.mRadioLine[0].GetCString(), "Feuer!");
-    EXPECT_EQ(peer.mRadioSide[0], 1);
+    EXPECT_EQ(peer.mRadioLine[0].GetLength(), 0);
     // Without the radio input there is no key to open it.
     EXPECT_FALSE(peer.OpenRadioInput('0', false));
+    auto showIn = [&](int32_t width) {
+        auto* map = new GView;
+        map->IView(nullptr, 0, 0, width, 600);
+        peer.MakeRadioInput(map);
+        peer.Packet(mApp.forced[0]);
+        delete map;
+        peer.mRadioInput = nullptr;
+    };
+    showIn(800);
+    EXPECT_STREQ(peer.mRadioLine[0].GetCString(), "Feuer!");
+    EXPECT_EQ(peer.mRadioSide[0], 1);
+    // A field whose lines may be no pixel wide takes no line at all.
+    showIn(3);
+    EXPECT_EQ(peer.mRadioLine[1].GetLength(), 0);
     delete gBattle;
     gBattle = nullptr;
 }
@@ -860,6 +895,32 @@ TEST_F(TwoPlayersTest, NextOperationBattleHostWaitsAndJoiningSideReportsReady) {
     gCampaign = nullptr;
 }
 
+// A peer that leaves while the result shows is not reported then, and takes
+// back the packet 14 it sent; the continue button reports it rather than
+// wait for it with the operation's next battle.
+TEST_F(TwoPlayersTest, APeerGoneWhileTheResultShowedIsToldAtContinue) {
+    gCampaign = MakeTestOperation();
+    ASSERT_NE(gCampaign, nullptr);
+    gBattle = gCampaign->StepToNextBattle(nullptr, 1, &mApp);
+    ASSERT_NE(gBattle, nullptr);
+    ++gCampaign->mTurn; // counted by its result screen
+    mApp.mTCPIPPhase = 23;
+    auto* result = new GView;
+    result->IView(nullptr, 0, 0, 100, 100);
+    gBattle->mResultView = result;
+    mApp.Packet({14});
+    mApp.ConnectionDied(true);
+    EXPECT_EQ(mApp.mNetworkReport, -1) << "reported over the result";
+    EXPECT_FALSE(mApp.mClientReady);
+    mApp.DoCommand(120);
+    EXPECT_EQ(mApp.mNetworkReport, kConfirmConnectionBroken);
+    EXPECT_NE(mApp.mTCPIPPhase, 2) << "waits for a peer that is gone";
+    delete gBattle;
+    gBattle = nullptr;
+    delete gCampaign;
+    gCampaign = nullptr;
+}
+
 // The result screen tells the peer that the battle is over (packet 17),
 // unless an operation goes on over the connection to its next battle.
 TEST_F(TwoPlayersTest, ResultScreenTellsThePeerTheBattleIsOverUnlessTheOperationGoesOn) {
@@ -905,4 +966,167 @@ TEST_F(TwoPlayersTest, AnEmptyScenarioEndsTheConnection) {
     EXPECT_TRUE(mApp.forced.empty());
     EXPECT_EQ(mApp.mNetworkReport, kConfirmConnectionBroken);
     EXPECT_EQ(gBattle, nullptr);
+}
+
+// A peer that sends chunks and never their end marker: the file is taken up
+// to its bound, and the chunk that would pass it ends the game as a lost
+// connection does, unmerged and uncounted.
+TEST_F(TwoPlayersTest, AnEndlessFileEndsTheGameAtItsBound) {
+    mApp.mTCPIPPhase = 18;
+    const Bytes chunk = Chunk(9, Pattern(8191));
+    int64_t taken = 0;
+    while (taken + 8191 <= MVApplication::kIncomingFileLimit) {
+        mApp.Packet(chunk);
+        taken += 8191;
+    }
+    const auto rest = static_cast<size_t>(MVApplication::kIncomingFileLimit - taken);
+    mApp.Packet(Chunk(9, Pattern(rest)));
+    ASSERT_NE(mApp.mIncomingTurnFile, nullptr);
+    EXPECT_EQ(mApp.mIncomingTurnFile->GetFileLength(), MVApplication::kIncomingFileLimit);
+    EXPECT_EQ(mApp.mNetworkReport, -1);
+    const size_t reports = mApp.forced.size();
+    mApp.Packet(Bytes{9, 1});
+    EXPECT_EQ(mApp.mNetworkReport, kConfirmConnectionBroken);
+    EXPECT_EQ(mApp.mIncomingTurnFile, nullptr);
+    EXPECT_EQ(mApp.forced.size(), reports) << "the chunk was counted back";
+}
+
+// ---- The connection screens ----------------------------------------------------------
+
+namespace {
+
+uint32_t sScreenClock = 0;
+uint32_t ScreenClock() {
+    return sScreenClock;
+}
+
+class NetworkScreensTest : public AppTest {
+protected:
+    void TearDown() override {
+        SetClockSource(nullptr);
+        AppTest::TearDown();
+    }
+    void ToMainMenu() {
+        Key('x');
+        Pass(2);
+        ASSERT_NE(mApp->mMenuPicture, nullptr);
+        Click(400, 300); // the overlay
+    }
+    // The sound a button plays when pressed; the release off it sends no
+    // command.
+    std::vector<int32_t> PressSounds(GView* button) {
+        std::vector<int32_t> played;
+        const GKernel::PlaySoundHook before = gKernel->ClickSoundHook();
+        gKernel->SetPlaySoundHook([](int32_t id, void* c) { static_cast<std::vector<int32_t>*>(c)->push_back(id); },
+                                  &played);
+        int32_t x = 0, y = 0;
+        CentreOf(button, &x, &y);
+        PlatformEvent e;
+        e.type = PlatformEvent::kMouseDown;
+        e.x = x;
+        e.y = y;
+        e.button = 1;
+        gKernel->InjectEvent(e);
+        Pass();
+        e.type = PlatformEvent::kMouseUp;
+        e.x = e.y = 1;
+        gKernel->InjectEvent(e);
+        Pass();
+        gKernel->SetPlaySoundHook(before, nullptr);
+        return played;
+    }
+};
+
+} // namespace
+
+// Every limit the connection screen offers, on both machines: the first
+// orders phase after the scenario is loaded has twice the limit (from two
+// minutes on the clock's start lies ahead of now), and the idle step presses
+// GO only when that is over.
+TEST_F(NetworkScreensTest, EveryLimitGivesTheFirstOrdersTwiceItself) {
+    MakePictures();
+    WriteScenario(*mFolder, "uhr", MakeTestBattle("Uhr").get());
+    Start();
+    ToMainMenu();
+    sScreenClock = 50000000;
+    SetClockSource(ScreenClock);
+    for (int32_t choice = 0; choice < 10; ++choice) {
+        for (bool host : {true, false}) {
+            SCOPED_TRACE(std::string(host ? "host" : "joining side") + ", choice " + std::to_string(choice));
+            mApp->DoCommand(67);
+            mApp->DoCommand(72);
+            mApp->DoCommand(85);
+            mApp->DoCommand(110);
+            mApp->DoCommand(117);
+            ASSERT_NE(mApp->mTimePopup, nullptr);
+            static_cast<GControl*>(mApp->mTimePopup)->SetValue(choice);
+            mApp->DoCommand(111);
+            ASSERT_EQ(mApp->mConnectionType, 2);
+            ASSERT_NE(gBattle, nullptr);
+            const int32_t limit = mApp->mTurnTimeLimit;
+            EXPECT_EQ(limit > 0, choice > 0);
+            Pass();
+            if (host) {
+                mApp->mTCPIPPhase = 4; // waiting for the joining side's scenario
+                const uint8_t loaded = 11;
+                mApp->ReceivePacket(&loaded, 1);
+            } else {
+                mApp->mIsHost = false;
+                mApp->mTCPIPPhase = 6; // the scenario loaded
+                gBattle->BeginBattle(true, true);
+            }
+            ASSERT_EQ(mApp->mTCPIPPhase, 6);
+            ASSERT_TRUE(gBattle->mSetupPhase);
+            const uint32_t twice = 2u * static_cast<uint32_t>(limit);
+            if (limit > 0) {
+                EXPECT_EQ(mApp->TCPIPTimeRemaining(), twice / 1000);
+                sScreenClock += twice - 1;
+                Pass();
+                EXPECT_EQ(mApp->mTCPIPPhase, 6) << "GO pressed with time left";
+                EXPECT_EQ(mApp->TCPIPTimeRemaining(), 1u);
+                sScreenClock += 1;
+                Pass();
+                EXPECT_EQ(mApp->mTCPIPPhase, 7) << "no GO when the time was up";
+            } else {
+                sScreenClock += 7200000;
+                Pass();
+                EXPECT_EQ(mApp->mTCPIPPhase, 6) << "GO pressed without a limit";
+            }
+            sScreenClock += 1000;
+            mApp->DoCommand(99); // back to the main menu
+            ASSERT_EQ(gBattle, nullptr);
+        }
+    }
+}
+
+// The buttons of the address screen, of the host's waiting screen and of the
+// joining side's wait for an operation's next battle play no sound; the
+// multiplayer screen's play sound 152.
+TEST_F(NetworkScreensTest, OnlyTheMultiplayerScreensButtonsClick) {
+    MakePictures();
+    MakePicture(11170, 640, 480);
+    for (int32_t id : {11207, 11208})
+        MakePicture(id, 100, 40);
+    Start();
+    ToMainMenu();
+    mApp->DoCommand(68);
+    for (int32_t command : {74, 75, 73}) {
+        GView* button = FindButton(mApp->mMenuPicture, command);
+        ASSERT_NE(button, nullptr) << command;
+        EXPECT_EQ(PressSounds(button), std::vector<int32_t>{152}) << command;
+    }
+    mApp->DoCommand(75);
+    for (int32_t command : {76, 77}) {
+        GView* button = FindButton(mApp->mJoinView, command);
+        ASSERT_NE(button, nullptr) << command;
+        EXPECT_TRUE(PressSounds(button).empty()) << command;
+    }
+    mApp->ServerWaitingWindow();
+    GView* leave = FindButton(mApp->mServerWaitWindow, 99);
+    ASSERT_NE(leave, nullptr);
+    EXPECT_TRUE(PressSounds(leave).empty());
+    mApp->SetUpTCPIPClientCampaign();
+    GView* back = FindButton(mApp->mJoinView, 77);
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(PressSounds(back).empty());
 }
