@@ -363,7 +363,7 @@ TEST_F(TwoPlayersTest, ReplayEndKeepsTheEarlierStartAcrossTheClocksMiddle) {
     mApp.mTCPIPPhase = 19;
     mApp.mTurnTimeLimit = 60000;
     mApp.mTurnClockStart = 0x7FFFFF00;
-    mApp.now = 0x80000000u + 100000u;
+    mApp.now = 0x80000000u + 200000u;
     mApp.TCPIPReplayEnded();
     EXPECT_EQ(mApp.mTurnClockStart, 0x7FFFFF00);
     EXPECT_EQ(mApp.TCPIPTimeRemaining(), 0u) << "the turn's time was up";
