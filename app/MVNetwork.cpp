@@ -159,9 +159,9 @@ void MVApplication::SynchRandomForTCPIP() {
 
 uint32_t MVApplication::TCPIPTimeRemaining() {
     // The start may lie ahead of now (the first orders phase of a battle
-    // starts the clock at now - 75 s + the limit): the time since it is then
-    // below zero, and the turn has that much more. Both are read as signed
-    // differences of the wrapping millisecond clock.
+    // starts the clock at now - 75 s + the limit): the time since it, a
+    // signed difference on the wrapping millisecond clock, is then below
+    // zero, and the turn has that much more.
     const int64_t elapsed = static_cast<int32_t>(NetworkClock() - static_cast<uint32_t>(mTurnClockStart));
     const int64_t allowance = static_cast<int64_t>(mTurnTimeLimit) + kNetworkReplayAllowance;
     if (elapsed >= allowance) return 0;
