@@ -1257,7 +1257,10 @@ void CheckSetupUnderTheLimit(PlayDriver& d) {
     const int32_t later = shownSeconds();
     d.Shot("tcp-setup-five-minutes");
     EXPECT_TRUE(gBattle && gBattle->mSetupPhase) << d.RunName() << ": the set-up was skipped";
-    EXPECT_EQ(app->mTCPIPPhase, 6) << d.RunName() << ": GO was pressed for the player";
+    // This player's orders phase (6; 10 and 12 once the other's orders come).
+    const int32_t phase = app->mTCPIPPhase;
+    EXPECT_TRUE(phase == 6 || phase == 10 || phase == 12)
+        << d.RunName() << ": GO was pressed for the player (phase " << phase << ")";
     EXPECT_TRUE(VisibleCommand({kGo})) << d.RunName() << ": no GO to end the set-up with";
     EXPECT_GT(later, 0) << d.RunName() << ": no countdown";
     EXPECT_LT(later, first) << d.RunName() << ": the countdown stood still";
