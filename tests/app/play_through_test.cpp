@@ -1393,8 +1393,10 @@ uint64_t PlayTcpSide(PlayDriver& d, bool host, const TcpBattle& battle) {
 
 // Two programs on one machine play the set-up and first turn of every demo
 // battle over TCP/IP through their screens; afterwards both battles are the
-// same. Only one of the two windows has the focus, so one program plays the
-// whole game in the background.
+// same. Hecken runs a turn clock of a minute, bruecke's first game one of
+// five minutes, whose set-up both players must still see. Only one of the
+// two windows has the focus, so one program plays the whole game in the
+// background.
 TEST(PlayThrough, TcpIpThroughTheScreens) {
     if (!PlayThroughWanted()) GTEST_SKIP() << "needs DM_XVFB_PLAY=1 and X (scripts/xvfb-play)";
     // Both sides are forks of this process, which opens no window itself:
