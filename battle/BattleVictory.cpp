@@ -116,9 +116,10 @@ void Battle::ColorVictoryFlags(bool byView, bool mayExtend) {
         if (static_cast<VictoryFlag*>(mFlags.GetObjectA(k))->Color(byView)) mFlagChanged = true;
     BattleHost* host = Host();
     if (!mayExtend || !mVariableLength || (host->ConnectionKind() == 2 && !host->ComputesTurn())) return;
-    if (mTurn == 1 && mLastTurn == mNominalLastTurn) mLastTurn += static_cast<int32_t>(RandomPick(6));
+    // Each pick is one number of the generator, not the joined pair.
+    if (mTurn == 1 && mLastTurn == mNominalLastTurn) mLastTurn += Random() % 6;
     if (mFlagChanged) {
-        int32_t r = mTurn + 1 + static_cast<int32_t>(RandomPick(3));
+        int32_t r = mTurn + 1 + Random() % 3;
         if (mLastTurn < r) {
             const int32_t cap = static_cast<int32_t>(std::fmin(static_cast<float>(mNominalLastTurn + 10),
                                                                1.25f * static_cast<float>(mNominalLastTurn)));

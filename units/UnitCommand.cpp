@@ -18,8 +18,8 @@ using namespace fire;
 
 namespace {
 // Rows of the line texture: to the leader, to the platoon leader.
-constexpr int32_t kHQLineColour = 26;
-constexpr int32_t kPlatoonLineColour = 27;
+constexpr int32_t kHQLineColour = 13;
+constexpr int32_t kPlatoonLineColour = 14;
 constexpr VoiceType kVoiceTankBurning = 11;
 constexpr VoiceType kVoiceTankKilled = 10;
 constexpr VoiceType kVoiceTankHit = 12;
@@ -205,11 +205,11 @@ void Unit::DrawHQLines() {
     if (LeaderLinesHidden() || !mActive || mSurrendered || !CommandsKinds(this)) return;
     Map* map = gBattle ? gBattle->mMap : nullptr;
     if (!map) return;
-    // A line that follows the ground, in the colour row of the link.
+    // A wide line that follows the ground, in the colour row of the link.
     auto draw = [&](int32_t colour, Unit* to) {
         if (!map->OnMap(mX, mY) || !map->OnMap(to->mX, to->mY)) return;
         map->SetConformingLineTexture(colour);
-        map->DrawConforming3DLine(true, false, mX, mY, GetZ(), to->mX, to->mY, to->GetZ());
+        map->DrawConforming3DLine(true, true, mX, mY, GetZ(), to->mX, to->mY, to->GetZ());
     };
     int32_t level = 0;
     if (mHQ) {

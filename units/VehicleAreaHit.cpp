@@ -65,7 +65,7 @@ void Vehicle::TakeAreaHit(float fp, int32_t hitValue, PendingAttack* a) {
                                 VerticalAngle(a->mOriginX, a->mOriginY, a->mOriginZ) >= 40.0f)) {
             loc = kHitTurretRoof;
         } else if (a->mSpecialHit && (wc == kWClassTwinGun || wc == kWClassSmallArms)) {
-            loc = RandomPick(3) == 0 ? kHitTurretRoof : kHitHullDeck;
+            loc = Random() % 3 == 0 ? kHitTurretRoof : kHitHullDeck; // one number of the generator
         } else {
             float side = 0.0f;
             DetermineAttackAspect(a->mOriginX, a->mOriginY, false, true, &side);
@@ -75,7 +75,7 @@ void Vehicle::TakeAreaHit(float fp, int32_t hitValue, PendingAttack* a) {
             if (loc == kHitRunningGear || loc == kHitGun) loc = IsFixed() ? kHitLowerHull : kHitUpperHull;
             aspect = DetermineAttackAspect(a->mOriginX, a->mOriginY, loc == kHitTurret, true, nullptr);
             if (IsFixed() && loc == kHitUpperHull && aspect == kAspectFront && wc != kWClassSmallArms &&
-                wc != kWClassSniper && RandomPick(100) < 90)
+                wc != kWClassSniper && Random() % 100 < 90)
                 loc = kHitLowerHull;
             half = (wc == kWClassSmallArms || wc == kWClassSniper) && aspect == kAspectFront &&
                    !a->mSoftCover && (d.mFlags & kVThirdMGForward);
@@ -201,7 +201,7 @@ void Vehicle::TakeAreaBlastVsArmor(float fp, PendingAttack* a, bool penetrated, 
                 AddVehicleSuppression((r + w) * 800.0f, false, false);
             }
         } else if (!mImmobile && pen == 3) {
-            ResolveExternalDamage(fp, RandomPick(3) == 0 ? kHitGun : kHitRunningGear,
+            ResolveExternalDamage(fp, Random() % 3 == 0 ? kHitGun : kHitRunningGear,
                                   a->mSpecialHit ? 0.03f : 0.04f);
         }
     }

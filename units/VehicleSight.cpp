@@ -83,13 +83,13 @@ void Vehicle::SpotterMods(Unit* target, float* sight, float* hearing) {
                 *sight *= 6.0f;
             }
             *hearing *= 0.9f;
-        } else {
-            if (!own) {
-                if (a >= 135.0f)
-                    *sight *= 0.25f;
-                else if (a >= 70.0f)
-                    *sight *= 0.5f;
-            }
+        } else if (!own) {
+            // Open, without binoculars: its own target is seen and heard in
+            // full; any other unit less off the front.
+            if (a >= 135.0f)
+                *sight *= 0.25f;
+            else if (a >= 70.0f)
+                *sight *= 0.5f;
             *hearing *= 0.9f;
         }
         if (mNrWaypoints > 0) *hearing *= gMovementSpeedChart[mWaypoints[0].mOrder].mCrewSightFactor;

@@ -8,6 +8,7 @@
 #include "battle/UnitList.h"
 #include "battle/VictoryFlag.h"
 #include "battle/turn_fixtures.h"
+#include "engine/GOLTA.h"
 #include "units/Infantry.h"
 
 namespace {
@@ -201,6 +202,24 @@ TEST(TurnFlow, FightingOverFlagsLengthensABattleUpToItsCap) {
     }
     EXPECT_EQ(t.battle.mLastTurn, 37);
     (void)f;
+}
+
+// The first turn lengthens a battle by one number of the generator mod 6,
+// not by the joined pair of two numbers.
+TEST(TurnFlow, TheFirstTurnsLengtheningTakesOneDrawModSix) {
+    for (uint32_t seed = 1; seed <= 12; ++seed) {
+        TurnBattle t;
+        t.battle.mVariableLength = true;
+        t.battle.mNominalLastTurn = t.battle.mLastTurn = 20;
+        t.battle.mTurn = 1;
+        SeedRandomGenerator(seed);
+        const int32_t more = Random() % 6;
+        const uint32_t after = GetRandomState();
+        SeedRandomGenerator(seed);
+        t.battle.ColorVictoryFlags(false, true); // no flag: none changes hands
+        EXPECT_EQ(t.battle.mLastTurn, 20 + more) << "seed " << seed;
+        EXPECT_EQ(GetRandomState(), after) << "seed " << seed;
+    }
 }
 
 namespace {

@@ -598,7 +598,7 @@ TEST(DemoOperation, TheRunnerPlaysItFromItsFirstBattleToItsGrade) {
     EXPECT_EQ(battles[1].turns.back().battleDigest,
               "6580a4c9e1f81e2b8f673e4116f19a06a014b14fa5e762da88fb30cce2e186f2");
     EXPECT_EQ(battles[2].turns.back().battleDigest,
-              "0331e8923273d8e199a8f462b3beeb1bd8f29d449bb6a88d98c6eb586bf46765");
+              "9b198aa8c3a49fc634c4beb16caa24826810dc01fcc7c661844badb2549141d2");
 }
 
 // The demo operation played by the runner with the sides given planned
@@ -654,9 +654,9 @@ TEST(DemoOperation, EitherSideWinsAtSomeSeedsWithTheComputerOnBoth) {
         int32_t axisFlags[2];    // briefed flags the Axis holds after the morning, at midday
         const char* why;
     } cases[] = {
-        {5, 4, {1, 0}, "the Axis takes a flag in the morning; at midday the Americans take one back"},
-        {11, -3, {0, 1}, "the Axis holds no flag after the morning and one at midday, the Americans none"},
-        {7, -2, {2, 1}, "the Axis takes both flags in the morning and holds one at midday, the Americans none"},
+        {20, 4, {1, 0}, "the Axis takes a flag in the morning; at midday the Americans take one back"},
+        {40, -1, {0, 1}, "the Axis holds no flag after the morning and one at midday, the Americans none"},
+        {10, -4, {2, 2}, "the Axis takes both flags in the morning and holds both at midday"},
     };
     for (const Case& c : cases) {
         const std::vector<OperationBattle> battles = PlayDemoOperation(true, true, 0, c.seed);

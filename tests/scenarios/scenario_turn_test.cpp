@@ -65,8 +65,8 @@ constexpr Pinned kPinned[] = {
      "df55e026353086df76dabfb87f8eea0c440c080ed0ff20f3db5e67c255a4294c"},
     {"grossangriff", "79f153c4abd7af6a6238204f5d554588afe6d652d5daaaf391d5ec182c29194b",
      "9a372f4e86dd006a179d59d9266fbe2bdd55550434b9bdb84612607252ec08fd"},
-    {"hatten", "0b1ef4f6ac0abe00f91362b3e681240db77a3e8748e890f09a0f142aeecd1f5a",
-     "bdc356fc517ef8a753252f175b376fd96c9424fc1d6a802159f32cd574622f12"},
+    {"hatten", "7f0474190ebedee81b5eee4750529f1649b385fa71a56e50bdf06165d8ec41dc",
+     "d818fa852ce9b90ac1d15f8c85f0d6f6a9c3a632510c96acd85b52f09579bb8f"},
 };
 
 } // namespace

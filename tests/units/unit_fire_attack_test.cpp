@@ -202,6 +202,32 @@ TEST_F(AttackRules, IndirectFireErrorsLieAlongTheFirersHomeAxis) {
     EXPECT_EQ(CountSounds(25), 2); // the whistle of each shell
 }
 
+// One draw in ten million is exactly 0: the range error's logarithm would
+// have no end. Seed 225070530 makes the first fraction drawn that one.
+TEST_F(AttackRules, AnIndirectErrorDrawnAtZeroStillLandsSomewhere) {
+    mWeapons[5].mClass = kWClassIndirect;
+    mWeapons[5].mCalibre = 105.0f;
+    SeedRandomGenerator(225070530);
+    PendingAttack* a =
+        firer->OtherAttack(nullptr, kWClassIndirect, 5, 0, kAmmoHE, 80, 400, 1300.0f, 1000.0f, 0.0f);
+    EXPECT_TRUE(std::isfinite(a->mMissX) && std::isfinite(a->mMissY));
+    EXPECT_TRUE(std::isfinite(a->mImpactX) && std::isfinite(a->mImpactY));
+    EXPECT_GT(std::fabs(a->mMissX), 32.8f); // as far as the smallest draw above 0 throws it
+}
+
+// A placed shell stopped by a ridge bursts there, its record naming no
+// target: still named, the landing would carry it on to the target.
+TEST_F(AttackRules, AShellStoppedShortNoLongerNamesItsTarget) {
+    RaisePoints(*mBattle.mMap, 550, 450, 554, 550, 300); // 14 m high across x = 1100..1108
+    ActionPacket* shell = firer->PrepareAnimatedShell(kWClassGun, 2, 20, 22, 300.0f);
+    ASSERT_NE(shell, nullptr);
+    ASSERT_EQ(shell->mTarget, target);
+    SeedRandomGenerator(3);
+    PendingAttack* a = firer->OtherAttack(shell, kWClassGun, 2, 0, kAmmoHE, 20, 120, 1300.0f, 1000.0f, Z());
+    EXPECT_LT(a->mImpactX, 1110.0f);
+    EXPECT_EQ(shell->mTarget, nullptr);
+}
+
 TEST_F(AttackRules, ASpecialChargeLandsOnItsAimPoint) {
     firer->mAreaTarget = true;
     firer->mTarget = nullptr;

@@ -333,23 +333,33 @@ TEST_F(CommandRules, ADeadUnitIsTakenOutOfPlayCleanly) {
     EXPECT_TRUE(leader->mAreaTarget);
 }
 
+// Rows 13 (to the leader) and 14 (to the platoon leader), drawn wide: the
+// ridge of a flat piece stands half the half width, 0.38 m, over its edges.
 TEST_F(CommandRules, LeadershipLinesFollowTheGroundInTheirLinksColour) {
     DrawRecorder recorder;
     DrawRecorder* old = gDrawRecorder;
     gDrawRecorder = &recorder;
     auto lines = [&] { return recorder.Count(DrawOp::kTexturedQuad) / 2; }; // two a flat line
+    auto ridge = [&] {
+        for (const DrawCall& call : recorder.mCalls) {
+            const std::vector<float>& c = call.mArgs; // x, y, z, u, v a corner
+            if (call.mOp == DrawOp::kTexturedQuad) return std::fabs(c[7] - c[2]);
+        }
+        return 0.0f;
+    };
     Map& map = *mBattle.mMap;
     squad->mHQ = leader;
     squad->DrawHQLines();
     EXPECT_EQ(lines(), 1);
-    EXPECT_FLOAT_EQ(map.mLineV0, 26 * 0.03125f + 0.001f);
+    EXPECT_FLOAT_EQ(map.mLineV0, 13 * 0.03125f + 0.001f);
+    EXPECT_NEAR(ridge(), 0.38f, 1e-4f);
     // A leader without a leader draws to its men: the HQ link, then the platoon's.
     Soldier* other = Place<Soldier>(kAxis, 990.0f, 1000.0f);
     other->mPlatoonHQ = leader;
     recorder.mCalls.clear();
     leader->DrawHQLines();
     EXPECT_EQ(lines(), 2);
-    EXPECT_FLOAT_EQ(map.mLineV0, 27 * 0.03125f + 0.001f);
+    EXPECT_FLOAT_EQ(map.mLineV0, 14 * 0.03125f + 0.001f);
     // Hidden, dead or off the map: nothing.
     recorder.mCalls.clear();
     SetLeaderLinesHidden([] { return gLinesHidden; });

@@ -175,6 +175,22 @@ TEST_F(HitRules, ADirectShotBecomesAnAttackThatHitsOrMissesByItsChance) {
     }
 }
 
+// A miss no longer names its target: the landing would carry a shell that
+// still named the tank onto the tank. A hit keeps it.
+TEST_F(HitRules, AMissedShellNoLongerNamesItsTarget) {
+    bool missed = false;
+    for (uint32_t seed = 1; seed <= 50; ++seed) {
+        ActionPacket* shell = gun->PrepareAnimatedShell(kWClassGun, 2, 40, 22, 500.0f);
+        ASSERT_EQ(shell->mTarget, tank);
+        SeedRandomGenerator(seed);
+        gun->ExecuteToHit(shell, kWClassGun, 2, kAmmoAP, 40, 62);
+        const bool hit = Nth<PendingAttack>(mBattle.mPendingAttacks, -1)->mHitUnit != nullptr;
+        EXPECT_EQ(shell->mTarget, hit ? tank : nullptr) << "seed " << seed;
+        missed = missed || !hit;
+    }
+    EXPECT_TRUE(missed);
+}
+
 TEST_F(HitRules, ADugInTargetIsNeverShownHitAndSeededShotsRepeat) {
     if (!Sees()) GTEST_SKIP() << "sight between units is not answered yet";
     tank->mDugIn = true;

@@ -270,6 +270,29 @@ TEST_F(VehicleDamage, AreaHitsOnArmourAndCrew) {
     EXPECT_TRUE(other->mImmobile);
 }
 
+// A special twin-gun shot strikes the roof when one number of the generator
+// is 0 mod 3, else the deck: here only the open roof lets it through, which
+// restarts the fear clock.
+TEST_F(VehicleDamage, ASpecialShotsRoofOrDeckTakesOneDrawModThree) {
+    battle.mTables.vehicles[kTestTank].mRoofArmorA = 0;
+    battle.mTables.vehicles[kTestTank].mRoofArmorB = 1000;
+    PendingAttack shot = MakeAttack(150, 50, 1, kTestGun, kAmmoHE, kWClassTwinGun);
+    shot.mSpecialHit = true;
+    int32_t roofs = 0;
+    for (uint32_t seed = 1; seed <= 30; ++seed) {
+        Vehicle* v = battle.AddVehicle(kTestTank, kAxis, 50, 50, 0);
+        v->mButtoned = true;
+        v->mFearClock = 99;
+        SeedRandomGenerator(seed);
+        const bool roof = Random() % 3 == 0;
+        SeedRandomGenerator(seed);
+        v->TakeAreaHit(1.0f, 0, &shot);
+        EXPECT_EQ(v->mFearClock == 0, roof) << "seed " << seed;
+        roofs += roof;
+    }
+    EXPECT_GT(roofs, 0);
+}
+
 TEST_F(VehicleDamage, SoftVehiclesAndOverturning) {
     battle.mTables.vehicles[kTestLorry].mFlags = kVLightArmor;
     Vehicle* lorry = battle.AddVehicle(kTestLorry, kAxis, 80, 80);

@@ -46,4 +46,36 @@ TEST(VehicleSight, OnlyABankInFrontPutsAVehicleHullDown) {
     }
 }
 
+// An open lorry has no binoculars: a unit other than its target is seen
+// less off its front (a quarter from behind) and heard at 0.9; its own
+// target is seen and heard in full wherever it stands.
+TEST(VehicleSight, AnOpenLorryTakesNothingOffItsOwnTarget) {
+    VehicleBattle b;
+    Vehicle* lorry = b.AddVehicle(kTestLorry, kAxis, 50, 50, 0);
+    ASSERT_FALSE(lorry->UsingBinoculars(nullptr));
+    StandInUnit inf(kUnitInfantry);
+    inf.mX = -50; // straight behind
+    inf.mY = 50;
+    inf.mActive = true;
+    // What the unit rules alone give (they see a target twice as well).
+    auto base = [&](float* sight, float* hearing) {
+        *sight = *hearing = 1.0f;
+        lorry->Unit::SpotterMods(&inf, sight, hearing);
+        ASSERT_GT(*sight, 0.0f);
+        ASSERT_GT(*hearing, 0.0f);
+    };
+    float baseSight, baseHearing;
+    base(&baseSight, &baseHearing);
+    float sight = 1.0f, hearing = 1.0f;
+    lorry->SpotterMods(&inf, &sight, &hearing);
+    EXPECT_FLOAT_EQ(sight, baseSight * 0.25f);
+    EXPECT_FLOAT_EQ(hearing, baseHearing * 0.9f);
+    lorry->mTarget = &inf;
+    base(&baseSight, &baseHearing);
+    sight = hearing = 1.0f;
+    lorry->SpotterMods(&inf, &sight, &hearing);
+    EXPECT_FLOAT_EQ(sight, baseSight);
+    EXPECT_FLOAT_EQ(hearing, baseHearing);
+}
+
 } // namespace
