@@ -105,6 +105,10 @@ TEST_F(ModelGenerator, FailsNamingTheModelAndKeepsTheOldTables) {
          "model Crate\nunits 1\ntexture 0\ntrack L - 3 0 1 0 0 1 0\n", "even"},
         {"a shape before its units", "contract Crate\n", "model Crate\ntexture 0\nbox 0 0 0 1 1 1\n",
          "units"},
+        {"crown coordinates without their radius", "contract Crate\n",
+         std::string(kCrate) + "crownuv 136.91 0.04345 0\n", "crate.txt:6: crownuv"},
+        {"crown coordinates beyond a float", "contract Crate\n",
+         "model Crate\nunits 1\ncrownuv 1e38 1e38 1\ntexture 0\nbox 0 0 0 1 1 1\n", "overflow"},
         // A damaged contract names its file, line and reason.
         {"a count in hexadecimal", "contract Crate\nfans 0x6\n", kCrate, "contract.txt:2: '0x6' is not a whole"},
         {"a count beyond int", "contract Crate\ntris 99999999999\n", kCrate, "contract.txt:2: '99999999999'"},

@@ -821,6 +821,21 @@ TEST(ModelTables, TheGeneralModelsTracksAreSymmetricAndNothingLiesBeyondThemOrUn
     }
 }
 
+TEST(ModelTables, HeadgearTenIsLaidRoundTheCrown) {
+    // Every vertex of headgear kind 10 takes its texture place from where it sits on the head: d = 136.91
+    // - z (0 above it), r its distance from the head's axis, k = 0.04345 (r + d) / (r + 12); u = 0.5 + x k,
+    // v = 0.5 + y k, the crown's top at the texture's middle.
+    const ModelTable& m = Table("SoldierHeadgear10");
+    ASSERT_GT(m.vertexCount, 0);
+    for (int i = 0; i < m.vertexCount; ++i) {
+        const float x = m.xyz[3 * i], y = m.xyz[3 * i + 1], z = m.xyz[3 * i + 2];
+        const float d = std::max(136.91f - z, 0.0f), r = std::sqrt(x * x + y * y);
+        const float k = 0.04345f * (r + d) / (r + 12.0f);
+        EXPECT_FLOAT_EQ(m.uv[2 * i], 0.5f + x * k) << "vertex " << i;
+        EXPECT_FLOAT_EQ(m.uv[2 * i + 1], 0.5f + y * k) << "vertex " << i;
+    }
+}
+
 TEST(ModelTables, FigureMembersHaveTheirPrimitivesPerPiece) {
     // Per member: torso, head, each arm and each leg as the levels of detail fix them (S strip, F fan, t
     // triangle; a quad is a fan of 2; texture 6 is the face).
