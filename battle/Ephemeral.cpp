@@ -116,11 +116,6 @@ void AdvanceShellGraphic(GObject* effect, void* newEffects) {
     auto* shell = static_cast<ShellGraphic*>(e);
     auto* out = static_cast<GList*>(newEffects);
     const int32_t now = PlaySlice();
-    if (gBattle) {
-        // The first drawing's changes, made whether or not anything draws.
-        if (now >= shell->mStart && shell->Visible(gBattle->Host()->ViewingSide()))
-            shell->PrepareFirstDrawing();
-    }
     if (shell->mImpactKind == 0) return;
     if (shell->mImpactKind == 1 && shell->mLook >= 20 && !shell->mBitsMade) StrikesOf(shell, out);
     if (shell->Expired(now)) {
@@ -174,6 +169,10 @@ void ShellGraphic::PrepareFirstDrawing() {
 }
 
 void ShellGraphic::Draw(int32_t slice) {
+    if (!gBattle) return;
+    const int32_t side = gBattle->mMap ? gBattle->mMap->ViewingSide() : gBattle->Host()->ViewingSide();
+    if (!Visible(side)) return;
+    PrepareFirstDrawing();
     if (gDrawEphemeral) gDrawEphemeral(this, slice);
 }
 

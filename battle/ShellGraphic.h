@@ -14,9 +14,9 @@ public:
     void Draw(int32_t slice) override;
     bool IsShell() override { return true; }
 
-    // The lazy state of the first drawing, made by the playback step so
-    // that it is alike with or without a screen: a flame stream (look 18)
-    // stretches its duration; look 3 makes its pellet offsets.
+    // The lazy state of the first drawing, made once when the shell is first
+    // drawn where the viewer may see it: a flame stream (look 18) stretches
+    // its duration; look 3 makes its pellet offsets.
     void PrepareFirstDrawing();
     // The drawing's visibility test for the viewing side.
     bool Visible(int32_t viewingSide);

@@ -84,7 +84,9 @@ void FlameStream(Map* map, const ShellView& s, int32_t slice) {
     const float ey = s.targetY + U(s) * 0.8f - 0.4f;
     const float dx = ex - s.t.x, dy = ey - s.t.y;
     const float L = std::sqrt(dx * dx + dy * dy);
-    const float heading = std::atan2(dy, dx) * kShellDegreesPerRadian;
+    // The stream and its burning patch turn by the shell's own heading, taken
+    // from its packet's place to the end point without the jitter.
+    const float heading = s.heading;
     d3::Push();
     const float k = L > 0.0f ? 1.0f / L : 0.0f;
     d3::Translate(s.t.x + dx * k, s.t.y + dy * k, 0.0f);

@@ -49,8 +49,7 @@ void Map::DrawOneLandmark(Landmark* lm) {
     if (t >= mSuperTileVisibility.size() || mSuperTileVisibility[t] == 0) return;
     float x = (lm->mColumn + 0.5f) * 20.0f, y = (lm->mRow + 0.5f) * 20.0f;
     const float z = GetZWithBuilding(x, y);
-    // A point behind the eye has no place on the screen.
-    if (!PointInFrontOfEye(x, y, z)) return;
+    // False for a point behind the eye as for one outside the view.
     if (!d3::WorldToScreen(&x, &y, z, false)) return;
     int32_t vw = 0, vh = 0;
     if (gDrawHooks.viewSize) gDrawHooks.viewSize(this, &vw, &vh);

@@ -42,12 +42,13 @@ void TubeStrip(bool clip, int32_t n, float r, float y0, float y1, float cx = 0.0
     d3::Strip(clip, n, v);
 }
 
-// A flat disc fan of n triangles across y at y0.
-void DiscFan(bool clip, int32_t n, float r, float y0, float cx = 0.0f, float cz = 0.0f) {
+// A flat disc fan of n triangles across y at y0; `reverse` winds it the
+// other way round.
+void DiscFan(bool clip, int32_t n, float r, float y0, float cx = 0.0f, float cz = 0.0f, bool reverse = false) {
     float v[3 * 16];
     v[0] = cx, v[1] = y0, v[2] = cz;
     for (int32_t i = 0; i <= n && i < 15; ++i) {
-        const float a = 2.0f * kWeaponPi * static_cast<float>(i) / static_cast<float>(n);
+        const float a = (reverse ? -2.0f : 2.0f) * kWeaponPi * static_cast<float>(i) / static_cast<float>(n);
         v[3 + 3 * i] = cx + r * std::cos(a), v[4 + 3 * i] = y0, v[5 + 3 * i] = cz + r * std::sin(a);
     }
     d3::Fan(clip, n, v);
@@ -695,20 +696,22 @@ void DrawGenericGun(float scale, Infantry* gun) {
     };
     wheel();
     // The other wheel is the first one mirrored, wound the other way. The
-    // mirror ends with the wheel, so the barrel keeps its own winding.
-    d3::Push();
+    // mirror stays in force to the end (the caller's pop undoes it), so the
+    // barrel, on the axis, is drawn mirrored too and its art is wound for
+    // the mirror: counter-clockwise seen from outside, so that mirrored
+    // every face toward the eye winds clockwise, the front. The breech's
+    // disc faces back, the muzzle's forward.
     d3::Reflect(true, false, false);
     d3::SetClockwiseFront(false);
     wheel();
     d3::SetClockwiseFront(true);
-    d3::Pop();
     if (gun) gun->ShowRecoil(-9.0f);
     if (gun && !gun->mActive) d3::RotateX(-13.0f);
     d3::Color(0.2f, 0.22f, 0.17f);
     TubeStrip(needsClip, 10, 2.2f, 0.0f, 65.0f, 0.0f, 21.5f);
     d3::Color(0.0f, 0.0f, 0.0f);
     DiscFan(needsClip, 4, 2.2f, 0.0f, 0.0f, 21.5f);
-    DiscFan(needsClip, 4, 2.2f, 65.0f, 0.0f, 21.5f);
+    DiscFan(needsClip, 4, 2.2f, 65.0f, 0.0f, 21.5f, true);
 }
 
 // ---- the squad's part and the crew figure --------------------------------------------

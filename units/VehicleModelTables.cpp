@@ -8,14 +8,13 @@ using dm::models::ModelTable;
 
 namespace {
 
-// The twelve detailed vehicle models and the general model proportioned to
-// each other model number's size; the other tables are guns and effects,
-// whose numbers are ordnance models.
+// The twelve detailed vehicle models; every other model number draws the one
+// general model. The other tables are guns and effects, whose numbers are
+// ordnance models.
 bool IsVehicleModelTable(const ModelTable& t) {
     static const char* const kNames[] = {
         "PzIIIM",   "StuH42_Mid", "Tiger_Early",        "SdKfz222",          "250_11", "M3_GMC",
         "StuartM5", "M3_Lee",     "M4A1_Sherman_Early", "M4A3_75_W_Sherman", "M8_AC",  "M10"};
-    if (std::strncmp(t.name, "GeneralModel_", 13) == 0) return true;
     for (const char* n : kNames)
         if (std::strcmp(t.name, n) == 0) return true;
     return false;

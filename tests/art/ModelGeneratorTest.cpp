@@ -38,10 +38,9 @@ protected:
         return p.string();
     }
     GenRun Generate(const std::string& contract, const std::vector<std::string>& models,
-                 const std::string& out, const std::string& sizes = "") {
+                 const std::string& out) {
         std::string cmd = std::string("\"") + DM_MODEL_GENERATOR + "\" --contract \"" + contract +
                           "\" --out \"" + out + "\"";
-        if (!sizes.empty()) cmd += " --sizes \"" + sizes + "\"";
         for (const std::string& m : models)
             cmd += " \"" + m + "\"";
         cmd += " 2> \"" + (dir_ / "errors.txt").string() + "\"";
@@ -106,6 +105,10 @@ TEST_F(ModelGenerator, FailsNamingTheModelAndKeepsTheOldTables) {
          "model Crate\nunits 1\ntexture 0\ntrack L - 3 0 1 0 0 1 0\n", "even"},
         {"a shape before its units", "contract Crate\n", "model Crate\ntexture 0\nbox 0 0 0 1 1 1\n",
          "units"},
+        {"crown coordinates without their radius", "contract Crate\n",
+         std::string(kCrate) + "crownuv 136.91 0.04345 0\n", "crate.txt:6: crownuv"},
+        {"crown coordinates beyond a float", "contract Crate\n",
+         "model Crate\nunits 1\ncrownuv 1e38 1e38 1\ntexture 0\nbox 0 0 0 1 1 1\n", "overflow"},
         // A damaged contract names its file, line and reason.
         {"a count in hexadecimal", "contract Crate\nfans 0x6\n", kCrate, "contract.txt:2: '0x6' is not a whole"},
         {"a count beyond int", "contract Crate\ntris 99999999999\n", kCrate, "contract.txt:2: '99999999999'"},
@@ -154,21 +157,6 @@ TEST_F(ModelGenerator, TheProjectsModelsGiveTheSameTablesEveryRun) {
     ASSERT_EQ(Generate(contract, models, a).status, 0);
     ASSERT_EQ(Generate(contract, models, b).status, 0);
     EXPECT_EQ(ReadBytes(a), ReadBytes(b));
-    // A damaged vehicle-size table fails with its file, line and reason.
-    const std::string sizes = (fs::path(src) / "data" / "tables" / "vehicle_models.txt").string();
-    EXPECT_EQ(Generate(contract, models, a, sizes).status, 0);
-    const std::pair<const char*, const char*> damaged[] = {
-        {"[default]\nmSize = 1 2 3\n[99999999999]\n", "sizes.txt:3: a row is"},
-        {"[4 : x]\n", "sizes.txt:1: a row is"},
-        {"[4]\nmSize = nan 2 3\n", "sizes.txt:2: 'nan' is not a size"},
-        {"[4]\nmSize = 1 1e999 3\n", "sizes.txt:2: '1e999'"},
-        {"[4]\nmSize = 1 2\n", "sizes.txt:2: mSize takes three"},
-    };
-    for (const auto& [text, expect] : damaged) {
-        GenRun r = Generate(contract, models, (dir_ / "d.cpp").string(), Write("sizes.txt", text));
-        EXPECT_NE(r.status, 0) << text;
-        EXPECT_NE(r.errors.find(expect), std::string::npos) << r.errors;
-    }
     // A model file given twice is refused.
     models.push_back(models.front());
     EXPECT_NE(Generate(contract, models, (dir_ / "c.cpp").string()).status, 0);

@@ -12,6 +12,7 @@
 
 #include "models/ModelTables.h"
 #include "units/DataText.h"
+#include "units/VehicleModelTables.h"
 
 using dm::models::FindModelTable;
 using dm::models::ModelOp;
@@ -669,42 +670,6 @@ TEST(ModelTables, FigurePiecesMeetAtTheirJoints) {
 }
 
 namespace {
-// A vehicle table split into its hull (everything but the barrel) and its barrel: the primitives after
-// the recoil reaching more than half a metre along y (at 28.9 m a unit).
-struct HullAndBarrel {
-    float lo[3] = {1e9f, 1e9f, 1e9f}, hi[3] = {-1e9f, -1e9f, -1e9f};
-    float barrelStart = 1e9f, barrelEnd = -1e9f, barrelThick = 1e9f;
-    float muzzle[3] = {};
-};
-HullAndBarrel HullAndBarrelOf(const ModelTable& t) {
-    HullAndBarrel h;
-    bool afterRecoil = false;
-    for (int i = 0; i < t.opCount; ++i) {
-        const ModelOp& o = t.ops[i];
-        if (o.op == Op::Recoil) afterRecoil = true;
-        if (o.op == Op::Flash) h.muzzle[0] = o.a, h.muzzle[1] = o.b, h.muzzle[2] = o.c;
-        int count = 0;
-        if (o.op == Op::Fan || o.op == Op::Strip || o.op == Op::FlatFan || o.op == Op::FlatStrip)
-            count = o.n + 2;
-        if (o.op == Op::Triangle || o.op == Op::FlatTriangle) count = 3;
-        if (!count) continue;
-        const float* p = t.xyz + 3 * o.first;
-        float ylo = 1e9f, yhi = -1e9f, xlo = 1e9f, xhi = -1e9f;
-        for (int v = 0; v < count; ++v)
-            ylo = std::min(ylo, p[3 * v + 1]), yhi = std::max(yhi, p[3 * v + 1]),
-            xlo = std::min(xlo, p[3 * v]), xhi = std::max(xhi, p[3 * v]);
-        if (afterRecoil && (yhi - ylo) * 28.9f > 0.5f) {
-            h.barrelStart = std::min(h.barrelStart, ylo), h.barrelEnd = std::max(h.barrelEnd, yhi);
-            if (xhi - xlo > 1e-6f) h.barrelThick = std::min(h.barrelThick, xhi - xlo);
-            continue;
-        }
-        for (int v = 0; v < count; ++v)
-            for (int k = 0; k < 3; ++k)
-                h.lo[k] = std::min(h.lo[k], p[3 * v + k]), h.hi[k] = std::max(h.hi[k], p[3 * v + k]);
-    }
-    return h;
-}
-
 // The height of the highest level face of a vehicle table (not its barrel) over the point (x, y), in model
 // units; -1 when none lies over it.
 float RoofAt(const ModelTable& t, float x, float y) {
@@ -737,68 +702,11 @@ float RoofAt(const ModelTable& t, float x, float y) {
 }
 } // namespace
 
-TEST(ModelTables, EveryOtherVehicleModelHasAGeneralModelOfItsSize) {
-    GameDataSet data;
-    std::string error;
-    const char* src = std::getenv("DM_SOURCE_DIR");
-    ASSERT_TRUE(ReadTableFiles(std::string(src ? src : ".") + "/data/tables", &data, &error)) << error;
-    std::set<int> own;
-    for (const VehicleShape& v : Vehicles())
-        own.insert(v.numbers.begin(), v.numbers.end());
-    const ModelTable& general = Table("GeneralModel");
-    int variants = 0;
-    for (size_t m = 0; m < data.mVehicleModels.size(); ++m) {
-        const VehicleModelData& d = data.mVehicleModels[m];
-        const std::string name = "GeneralModel_" + std::to_string(m);
-        const ModelTable* t = FindModelTable(name.c_str());
-        if (own.count(int(m))) {
-            EXPECT_EQ(t, nullptr) << name << ": the model has its own drawing";
-            continue;
-        }
-        if (!t) continue; // a placeholder row
-        ++variants;
-        SCOPED_TRACE(name);
-        ASSERT_EQ(t->opCount, general.opCount);
-        for (int i = 0; i < t->opCount; ++i) {
-            EXPECT_EQ(t->ops[i].op, general.ops[i].op);
-            EXPECT_EQ(t->ops[i].n, general.ops[i].n);
-        }
-        const HullAndBarrel h = HullAndBarrelOf(*t);
-        // the hull's length, width and height in metres, at the table's 28.9 metres to the model unit
-        EXPECT_EQ(t->unitMetres, 28.9f);
-        EXPECT_NEAR((h.hi[1] - h.lo[1]) * 28.9f, d.mSize[0], 0.01f);
-        EXPECT_NEAR((h.hi[0] - h.lo[0]) * 28.9f, d.mSize[1], 0.01f);
-        EXPECT_NEAR((h.hi[2] - h.lo[2]) * 28.9f, d.mSize[2], 0.01f);
-        // the muzzle point at the barrel's end, on its axis; an emplacement (a bunker, a casemate) has no
-        // barrel, its weapons' flash shows at the front wall's embrasures
-        if (d.mShadingClass == 8) {
-            EXPECT_EQ(h.barrelEnd, -1e9f);
-            EXPECT_NEAR(h.muzzle[1], h.hi[1], 0.1f / 28.9f);
-        } else {
-            EXPECT_NEAR(h.muzzle[1], h.barrelEnd, 1e-5f);
-        }
-    }
-    EXPECT_GE(variants, 5);
-}
-
-TEST(ModelTables, TheGeneralModelsBarrelIsTheGunsCalibreTimesItsLength) {
-    // PzIV H, 75 mm L/48: 3.6 m; Cromwell, 75 mm L/36: 2.7 m; each at least as thick as 2.4 calibres and
-    // the muzzle well ahead of the hull.
-    const struct {
-        const char* name;
-        float barrel, thick, past;
-    } guns[] = {{"GeneralModel_30", 3.6f, 0.18f, 1.0f}, {"GeneralModel_5", 2.7f, 0.18f, 0.5f}};
-    for (const auto& g : guns) {
-        const ModelTable* t = FindModelTable(g.name);
-        ASSERT_NE(t, nullptr) << g.name;
-        const HullAndBarrel h = HullAndBarrelOf(*t);
-        EXPECT_NEAR((h.barrelEnd - h.barrelStart) * t->unitMetres, g.barrel, 0.1f * g.barrel) << g.name;
-        EXPECT_GE(h.barrelThick * t->unitMetres, g.thick - 0.005f) << g.name;
-        EXPECT_GE((h.muzzle[1] - h.hi[1]) * t->unitMetres, g.past) << g.name;
-    }
-    // Every table carries the unit of its file: the own models theirs, the M10's its own.
+TEST(ModelTables, EveryTableCarriesTheUnitOfItsFile) {
+    // The own models theirs, the M10's its own.
     EXPECT_EQ(Table("M10").unitMetres, 32.5038f);
     EXPECT_EQ(Table("PzIIIM").unitMetres, 28.9f);
+    EXPECT_EQ(Table("GeneralModel").unitMetres, 28.9f);
 }
 
 TEST(ModelTables, CrewStandInTheirHatchesWithTheHipsAtTheRim) {
@@ -816,11 +724,7 @@ TEST(ModelTables, CrewStandInTheirHatchesWithTheHipsAtTheRim) {
     for (int m : drawn) {
         const VehicleModelData& d = data.mVehicleModels[m];
         if (!d.mOpeningHatches || d.mShadingClass == 8) continue; // no hatches; placeholders
-        const ModelTable* t = nullptr;
-        for (int i = 0; i < dm::models::kModelTableCount && !t; ++i)
-            for (const std::int16_t* n = dm::models::kModelTables[i].numbers; *n >= 0; ++n)
-                if (*n == m && std::string(dm::models::kModelTables[i].name).rfind("ClassShape", 0) != 0)
-                    t = &dm::models::kModelTables[i];
+        const ModelTable* t = VehicleModelTableOf(m);
         ASSERT_NE(t, nullptr) << "model " << m;
         for (int i = 0; i < d.mNrCrewPositions && i < 2; ++i) {
             const CrewPosition& at = d.mCrewPositions[i];
@@ -862,7 +766,7 @@ float RimAt(const ModelTable& t, float x, float y) {
 } // namespace
 
 TEST(ModelTables, OpenToppedVehiclesShowTheirCrewFromTheChestUpInside) {
-    // The M10, the Carrier and the half-tracks: every crew place's hips (70 figure units at 0.00045 model
+    // The M10 and the half-tracks: every crew place's hips (70 figure units at 0.00045 model
     // units above it) at most 0.15 m below the rim of the open compartment around it and never above it.
     GameDataSet data;
     std::string error;
@@ -871,7 +775,7 @@ TEST(ModelTables, OpenToppedVehiclesShowTheirCrewFromTheChestUpInside) {
     const struct {
         int model;
         const char* table;
-    } open[] = {{234, "M10"}, {6, "GeneralModel_6"}, {120, "250_11"}, {154, "M3_GMC"}};
+    } open[] = {{234, "M10"}, {120, "250_11"}, {154, "M3_GMC"}};
     for (const auto& o : open) {
         const ModelTable* t = FindModelTable(o.table);
         ASSERT_NE(t, nullptr) << o.table;
@@ -886,56 +790,10 @@ TEST(ModelTables, OpenToppedVehiclesShowTheirCrewFromTheChestUpInside) {
     }
 }
 
-namespace {
-// Whether a left tread triangle of slot 0 covers (y, z) seen from the side.
-bool LeftGearCovers(const ModelTable& t, float y, float z) {
-    int slot = -1;
-    for (int i = 0; i < t.opCount; ++i) {
-        const ModelOp& o = t.ops[i];
-        if (o.op == Op::Texture) slot = o.n;
-        if (slot != 0 || o.op != Op::Triangle || o.side != 0) continue;
-        const float* p = t.xyz + 3 * o.first;
-        float d[3];
-        for (int k = 0; k < 3; ++k) {
-            const float* a = p + 3 * k;
-            const float* b = p + 3 * ((k + 1) % 3);
-            d[k] = (b[1] - a[1]) * (z - a[2]) - (b[2] - a[2]) * (y - a[1]);
-        }
-        if ((d[0] >= 0 && d[1] >= 0 && d[2] >= 0) || (d[0] <= 0 && d[1] <= 0 && d[2] <= 0)) return true;
-    }
-    return false;
-}
-} // namespace
-
-TEST(ModelTables, WheeledVariantsRollOnWheelsAndHalfTracksOnAFrontWheel) {
-    // Seen from the side a quarter of a wheel up: the front wheel's centre is covered on every variant;
-    // the middle of the hull only by a track (the lorry's two wheels leave it bare); the gap before the
-    // half-track's front wheel only by a full track.
-    const struct {
-        const char* name;
-        bool middle, beforeFrontWheel;
-    } gears[] = {
-        {"GeneralModel_1", false, false}, {"GeneralModel_138", true, false}, {"GeneralModel_30", true, true}};
-    for (const auto& g : gears) {
-        const ModelTable* t = FindModelTable(g.name);
-        ASSERT_NE(t, nullptr) << g.name;
-        const HullAndBarrel h = HullAndBarrelOf(*t);
-        const float len = h.hi[1] - h.lo[1], z = h.lo[2] + 0.25f / t->unitMetres;
-        EXPECT_TRUE(LeftGearCovers(*t, h.hi[1] - 0.22f * len, z)) << g.name;
-        EXPECT_EQ(LeftGearCovers(*t, h.lo[1] + 0.5f * len, z), g.middle) << g.name;
-        EXPECT_EQ(LeftGearCovers(*t, h.lo[1] + 0.672f * len, z), g.beforeFrontWheel) << g.name;
-    }
-}
-
 TEST(ModelTables, TheGeneralModelsTracksAreSymmetricAndNothingLiesBeyondThemOrUnderground) {
-    // In the general model and each of its variants: the right track's triangles mirror the left's, every
-    // vertex is at or above the ground and none lies farther out than the tracks' outer faces.
-    std::vector<const ModelTable*> tables;
-    for (int i = 0; i < dm::models::kModelTableCount; ++i)
-        if (std::string(dm::models::kModelTables[i].name).rfind("GeneralModel", 0) == 0)
-            tables.push_back(&dm::models::kModelTables[i]);
-    ASSERT_GE(tables.size(), 5u);
-    for (const ModelTable* t : tables) {
+    // In the general model: the right track's triangles mirror the left's, every vertex is at or above the
+    // ground and none lies farther out than the tracks' outer faces.
+    for (const ModelTable* t : {&Table("GeneralModel")}) {
         SCOPED_TRACE(t->name);
         std::vector<std::array<float, 3>> left, right;
         for (int i = 0; i < t->opCount; ++i) {
@@ -955,16 +813,26 @@ TEST(ModelTables, TheGeneralModelsTracksAreSymmetricAndNothingLiesBeyondThemOrUn
             EXPECT_NEAR(right[k][2], left[k][2], 1e-6f);
             outer = std::max(outer, std::fabs(left[k][0]));
         }
-        // An emplacement's tracks are points: it has none to lie beyond.
-        const std::string name = t->name;
-        const bool emplacement = name == "GeneralModel_136" || name == "GeneralModel_140";
-        EXPECT_EQ(outer == 0.0f, emplacement);
+        EXPECT_GT(outer, 0.0f);
         for (int v = 0; v < t->vertexCount; ++v) {
             EXPECT_GE(t->xyz[3 * v + 2], 0.0f) << "vertex " << v;
-            if (!emplacement) {
-                EXPECT_LE(std::fabs(t->xyz[3 * v]), outer + 1e-6f) << "vertex " << v;
-            }
+            EXPECT_LE(std::fabs(t->xyz[3 * v]), outer + 1e-6f) << "vertex " << v;
         }
+    }
+}
+
+TEST(ModelTables, HeadgearTenIsLaidRoundTheCrown) {
+    // Every vertex of headgear kind 10 takes its texture place from where it sits on the head: d = 136.91
+    // - z (0 above it), r its distance from the head's axis, k = 0.04345 (r + d) / (r + 12); u = 0.5 + x k,
+    // v = 0.5 + y k, the crown's top at the texture's middle.
+    const ModelTable& m = Table("SoldierHeadgear10");
+    ASSERT_GT(m.vertexCount, 0);
+    for (int i = 0; i < m.vertexCount; ++i) {
+        const float x = m.xyz[3 * i], y = m.xyz[3 * i + 1], z = m.xyz[3 * i + 2];
+        const float d = std::max(136.91f - z, 0.0f), r = std::sqrt(x * x + y * y);
+        const float k = 0.04345f * (r + d) / (r + 12.0f);
+        EXPECT_FLOAT_EQ(m.uv[2 * i], 0.5f + x * k) << "vertex " << i;
+        EXPECT_FLOAT_EQ(m.uv[2 * i + 1], 0.5f + y * k) << "vertex " << i;
     }
 }
 

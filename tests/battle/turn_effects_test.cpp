@@ -119,20 +119,38 @@ TEST(TurnEffects, ImpactsComeWhenTheShellArrives) {
     p->mShellFlags = 0x03;
     p->mLook = 18;
     t.battle.HandleShellBodyPacket(p);
+    p->mShellFlags = 0x01;
+    p->mBlast = 0.0f;
+    p->mLook = 3;
+    t.battle.HandleShellBodyPacket(p);
     t.battle.mPlayNow = 19;
     t.battle.mPlayState = 15;
     t.battle.mPlayPrevious = 18;
     t.host.mClock = 100000;
     t.battle.mPlayStart = t.host.mClock - 19 * 25;
     t.battle.Playback();
-    // The flame stream stretched on its first step: 2 x 20 is below 120.
+    // The step leaves the flame stream and the canister cloud as they came;
+    // their first drawing stretches the stream (2 x 20 is below 120) and
+    // makes the pellets, once.
     auto* flame = static_cast<ShellGraphic*>(t.battle.mEffects.GetObjectA(2));
+    auto* canister = static_cast<ShellGraphic*>(t.battle.mEffects.GetObjectA(3));
+    EXPECT_FALSE(flame->mStretched);
+    EXPECT_EQ(flame->mDuration, 20);
+    EXPECT_EQ(canister->mPellets, nullptr);
+    flame->Draw(19);
+    canister->Draw(19);
     EXPECT_TRUE(flame->mStretched);
     EXPECT_EQ(flame->mFlightSlices, 20);
     EXPECT_EQ(flame->mDuration, 120);
+    const float* pellets = canister->mPellets;
+    EXPECT_NE(pellets, nullptr);
+    flame->Draw(19);
+    canister->Draw(19);
+    EXPECT_EQ(flame->mDuration, 120);
+    EXPECT_EQ(canister->mPellets, pellets);
     t.battle.mPlayNow = 20;
     t.battle.Playback();
-    ASSERT_EQ(t.battle.mEffects.GetCount(), 3); // the stream, and two explosions
+    ASSERT_EQ(t.battle.mEffects.GetCount(), 3); // the stream, and two explosions (the canister has no blast)
     auto* late = static_cast<ExplosionGraphic*>(t.battle.mEffects.GetObjectA(1));
     auto* soon = static_cast<ExplosionGraphic*>(t.battle.mEffects.GetObjectA(2));
     EXPECT_EQ(late->mStart, 100); // looks 11 to 14 burst 80 slices late

@@ -153,6 +153,17 @@ TEST(DrawFlags, ClothsByHolderNeutralAndDecoyAndFlagsOnRoofs) {
     f.recorder.mCalls.clear();
     m->DrawOneFlag(&decoy);
     EXPECT_EQ(f.shop.NumberOf(CallsOf(f.recorder, DrawOp::kTexturedQuad).back()->mTexture), 444);
+    // A holder outside the ten nations (a damaged record) shows the nearest
+    // nation's cloth: nation 0 below, nation 9 above.
+    m->MakeNationalTextures(0);
+    m->MakeNationalTextures(9);
+    for (const auto& [holder, cloth] : {std::pair{-1, 440}, std::pair{10, 449}, std::pair{200, 449}}) {
+        decoy.mHolderNation = holder;
+        f.recorder.mCalls.clear();
+        m->DrawOneFlag(&decoy);
+        EXPECT_EQ(f.shop.NumberOf(CallsOf(f.recorder, DrawOp::kTexturedQuad).back()->mTexture), cloth) << holder;
+    }
+    decoy.mHolderNation = 4;
     // Kind 2 is never drawn; a large flag is 1.75 times the size.
     decoy.mKind = 2;
     f.recorder.mCalls.clear();

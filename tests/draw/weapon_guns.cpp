@@ -137,8 +137,27 @@ TEST(TowedGun, ModelsByNumberAndTheGenericGunWhenNotIdentified) {
     EXPECT_EQ(Depth(w.f.recorder), 0);
 }
 
-TEST(TowedGun, TheGenericGunsBarrelIsNotDrawnMirrored) {
+TEST(TowedGun, TheGenericGunsMirrorHoldsToTheEndAndItsBarrelFacesOut) {
+    // The second wheel's mirror stays in force for the barrel; the barrel's
+    // tube and its two end discs are wound so that, mirrored, every face
+    // turns its front outward: clockwise seen from outside, the renderer's
+    // front with the clockwise flag set, so that the normal of its corners'
+    // turn points inward, toward the barrel's axis (x 0, z 21.5) for the
+    // tube and toward its middle (y 32.5) for the discs.
     WeaponFixture w(true);
+    {
+        // The renderer's front: of two triangles facing the eye, the one whose
+        // corners turn about a normal pointing away from it is drawn.
+        GGraph3D& r = *w.f.renderer->r;
+        d3::Push();
+        r.LookAt(0.0f, -10.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f);
+        const int32_t before = w.f.renderer->host.mDevice.DrawCalls();
+        r.DrawTriangle(-1.0f, 0.0f, -1.0f, 1.0f, 0.0f, 1.0f, 1.0f, 0.0f, -1.0f); // normal +y, away
+        EXPECT_EQ(w.f.renderer->host.mDevice.DrawCalls(), before + 1);
+        r.DrawTriangle(-1.0f, 0.0f, -1.0f, 1.0f, 0.0f, -1.0f, 1.0f, 0.0f, 1.0f); // normal -y, toward
+        EXPECT_EQ(w.f.renderer->host.mDevice.DrawCalls(), before + 1);
+        d3::Pop();
+    }
     for (bool alive : {true, false}) {
         w.unit->mActive = alive;
         w.Clear();
@@ -148,16 +167,37 @@ TEST(TowedGun, TheGenericGunsBarrelIsNotDrawnMirrored) {
         d3::Pop();
         EXPECT_EQ(Depth(w.f.recorder), 0);
         const std::vector<bool> mirrored = MirrorAtCalls(w.f.recorder);
-        int32_t barrels = 0, mirroredWheels = 0;
+        int32_t tubes = 0, discs = 0, mirroredWheels = 0, outward = 0, faces = 0;
         for (size_t i = 0; i < w.f.recorder.mCalls.size(); ++i) {
             const DrawCall& c = w.f.recorder.mCalls[i];
-            if (c.mOp == DrawOp::kStrip && c.mCount == 10) {
-                ++barrels;
-                EXPECT_FALSE(mirrored[i]);
-            }
             if (c.mOp == DrawOp::kTextureFan && mirrored[i]) ++mirroredWheels;
+            const bool tube = c.mOp == DrawOp::kStrip && c.mCount == 10;
+            const bool disc = c.mOp == DrawOp::kFan && c.mCount == 4;
+            if (!tube && !disc) continue;
+            tubes += tube, discs += disc;
+            EXPECT_TRUE(mirrored[i]);
+            const float* p = c.mArgs.data();
+            for (int32_t k = 0; k < c.mCount; ++k) {
+                int32_t a = k, b = k + 1, d = k + 2;
+                if (disc) a = 0;
+                if (tube && (k & 1)) std::swap(a, b);
+                float e1[3], e2[3], mid[3];
+                for (int32_t j = 0; j < 3; ++j) {
+                    e1[j] = p[3 * b + j] - p[3 * a + j];
+                    e2[j] = p[3 * d + j] - p[3 * a + j];
+                    mid[j] = (p[3 * a + j] + p[3 * b + j] + p[3 * d + j]) / 3.0f;
+                }
+                float n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
+                              e1[0] * e2[1] - e1[1] * e2[0]};
+                if (mirrored[i]) n[0] = -n[0], n[1] = -n[1], n[2] = -n[2]; // drawn through the mirror
+                const float out = tube ? n[0] * mid[0] + n[2] * (mid[2] - 21.5f) : n[1] * (mid[1] - 32.5f);
+                ++faces;
+                outward += out < 0.0f;
+            }
         }
-        EXPECT_EQ(barrels, 1);
+        EXPECT_EQ(tubes, 1);
+        EXPECT_EQ(discs, 2);
+        EXPECT_EQ(outward, faces);
         EXPECT_EQ(mirroredWheels, 2); // the second wheel is the mirrored first
         EXPECT_TRUE(LastFlag(w.f.recorder, DrawOp::kClockwise));
         EXPECT_EQ(HasRotation(w.f.recorder, 0, -13.0f), !alive);

@@ -114,6 +114,16 @@ TEST(ShellDrawing, AFlameStreamGrowsBurnsAtItsEndAndShrinks) {
     EXPECT_EQ(strips(35), 20);
     EXPECT_EQ(f.recorder.Count(DrawOp::kTexturedQuad), 4);
     EXPECT_EQ(strips(105), 10); // the tail has left half the path
+    // The stream and its burning patch turn by the shell's heading, not
+    // toward the end point (due east here).
+    s.heading = 30.0f;
+    strips(40);
+    const auto turns = CallsOf(f.recorder, DrawOp::kRotate);
+    ASSERT_EQ(turns.size(), 2u);
+    for (const DrawCall* c : turns) {
+        EXPECT_EQ(c->mArgs[0], 2.0f);
+        EXPECT_FLOAT_EQ(c->mArgs[1], 30.0f);
+    }
 }
 
 TEST(ShellDrawing, TheReplaysShellObjectIsDrawnAsTheViewerMaySeeIt) {

@@ -211,19 +211,13 @@ std::vector<Tri> Figure(const std::string& member, float shoulderZ, float hipY, 
 } // namespace
 
 Image MakeModelSheet(const Fonts& fonts) {
-    // Two models a row, three views each; of the proportioned general models only the first. The
-    // walking figures of three members come first.
+    // Two models a row, three views each. The walking figures of three members come first.
     std::vector<std::pair<std::string, std::vector<Tri>>> shown;
     shown.push_back({"Figur, mittlere Stufe", Figure("Average", 116.4f, 0, false)});
     shown.push_back({"Figur, zweitfeinste Stufe", Figure("Good", 113.4f, -0.75f, false)});
     shown.push_back({"Figur, feinste Stufe", Figure("Best", 110.4f, -1.5f, true)});
-    bool variantShown = false;
     for (int i = 0; i < dm::models::kModelTableCount; ++i) {
         const ModelTable& m = dm::models::kModelTables[i];
-        if (std::string(m.name).rfind("GeneralModel_", 0) == 0) {
-            if (variantShown) continue;
-            variantShown = true;
-        }
         shown.push_back({m.name, Triangles(m)});
     }
     const int cols = 6;

@@ -4,7 +4,9 @@
 // draws, the metres per model unit of its shapes and its footprint. Structural lines (texture, color,
 // push, pop, turn, elevate, tilt, counterturn, flash, recoil, scale, longbarrel, barrelclass) carry
 // model units. Shape lines carry metres and become primitives; each face of a shape is one convex
-// polygon: a fan of (corners - 2) triangles, or a single triangle when it has three corners.
+// polygon: a fan of (corners - 2) triangles, or a single triangle when it has three corners. A face's
+// texture coordinates are projected on its main plane, or, in a model with `crownuv`, laid round the
+// crown of a head.
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -47,6 +49,10 @@ private:
     double units_ = 0;
     bool textured_ = true;
     bool sawTexture_ = false;
+    // `crownuv top k r0`: every textured vertex's u, v from its place round the
+    // crown of a head instead of the projection (see Finish).
+    bool crown_ = false;
+    float crownTop_ = 0, crownK_ = 0, crownR0_ = 0;
 };
 
 bool Reader::Fail(const std::string& what) {
@@ -398,6 +404,12 @@ bool Reader::Line(const std::string& text, int number) {
         textured_ = sawTexture_ = true;
         return true;
     }
+    if (key == "crownuv") {
+        if (!Numbers(in, v, 3) || v.size() != 3 || !(v[2] > 0)) return Fail("crownuv takes top, k and a positive r0");
+        crown_ = true;
+        crownTop_ = float(v[0]), crownK_ = float(v[1]), crownR0_ = float(v[2]);
+        return true;
+    }
     if (key == "color") {
         if (!Numbers(in, v, 3) || v.size() != 3) return Fail("color takes r g b");
         Structural(Op::Color, v[0], v[1], v[2]);
@@ -504,6 +516,21 @@ bool Reader::Finish() {
         if (o.op == Op::Pop && --depth < 0) return Fail("pop without push");
     }
     if (depth) return Fail("a push is never popped");
+    // Crown coordinates, worked in single precision from the stored vertex as
+    // a drawing would: d = top - z (0 below nothing), r = sqrt(x^2 + y^2),
+    // k = K (r + d) / (r + r0); u = 0.5 + x k, v = 0.5 + y k.
+    if (crown_)
+        for (Step& o : m_.ops) {
+            if (o.op != Op::Fan && o.op != Op::Strip && o.op != Op::Triangle) continue;
+            for (size_t i = 0; i < o.xyz.size() && i < o.uv.size(); ++i) {
+                const float x = float(o.xyz[i][0]), y = float(o.xyz[i][1]), z = float(o.xyz[i][2]);
+                float d = crownTop_ - z;
+                if (d < 0.0f) d = 0.0f;
+                const float r = std::sqrt(x * x + y * y);
+                const float k = crownK_ * (r + d) / (r + crownR0_);
+                o.uv[i] = {0.5f + x * k, 0.5f + y * k};
+            }
+        }
     // Every number read is finite, but a shape built from huge or tiny ones
     // can still overflow; such a model is refused rather than drawn wrong.
     for (const Step& o : m_.ops) {
