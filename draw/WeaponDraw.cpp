@@ -44,7 +44,8 @@ void TubeStrip(bool clip, int32_t n, float r, float y0, float y1, float cx = 0.0
 
 // A flat disc fan of n triangles across y at y0; `reverse` winds it the
 // other way round.
-void DiscFan(bool clip, int32_t n, float r, float y0, float cx = 0.0f, float cz = 0.0f, bool reverse = false) {
+void DiscFan(bool clip, int32_t n, float r, float y0, float cx = 0.0f, float cz = 0.0f,
+             bool reverse = false) {
     float v[3 * 16];
     v[0] = cx, v[1] = y0, v[2] = cz;
     for (int32_t i = 0; i <= n && i < 15; ++i) {

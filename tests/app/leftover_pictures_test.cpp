@@ -1,6 +1,6 @@
 // What the whole program with the real art shows in hatten, seen by the side
-// of its Maginot casemate: the casemate in the unit panel, a block sunk in
-// earth, not a hull on its tracks; beyond the map's far edge a marker that
+// of its Maginot casemate: the casemate in the unit panel, sunk in earth,
+// not a hull on its tracks; beyond the map's far edge a marker that
 // shows north, not a red lamp on a pole.
 #include <gtest/gtest.h>
 

@@ -38,7 +38,7 @@ protected:
         return p.string();
     }
     GenRun Generate(const std::string& contract, const std::vector<std::string>& models,
-                 const std::string& out) {
+                    const std::string& out) {
         std::string cmd = std::string("\"") + DM_MODEL_GENERATOR + "\" --contract \"" + contract +
                           "\" --out \"" + out + "\"";
         for (const std::string& m : models)
@@ -110,7 +110,8 @@ TEST_F(ModelGenerator, FailsNamingTheModelAndKeepsTheOldTables) {
         {"crown coordinates beyond a float", "contract Crate\n",
          "model Crate\nunits 1\ncrownuv 1e38 1e38 1\ntexture 0\nbox 0 0 0 1 1 1\n", "overflow"},
         // A damaged contract names its file, line and reason.
-        {"a count in hexadecimal", "contract Crate\nfans 0x6\n", kCrate, "contract.txt:2: '0x6' is not a whole"},
+        {"a count in hexadecimal", "contract Crate\nfans 0x6\n", kCrate,
+         "contract.txt:2: '0x6' is not a whole"},
         {"a count beyond int", "contract Crate\ntris 99999999999\n", kCrate, "contract.txt:2: '99999999999'"},
         {"two counts", "contract Crate\n\nfans 6 7\n", kCrate, "contract.txt:3: 'fans' takes one"},
         {"a constant not a number", "contract Crate\nconstants flash 0 nan 0\n", kCrate,

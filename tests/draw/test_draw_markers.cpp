@@ -161,7 +161,8 @@ TEST(DrawFlags, ClothsByHolderNeutralAndDecoyAndFlagsOnRoofs) {
         decoy.mHolderNation = holder;
         f.recorder.mCalls.clear();
         m->DrawOneFlag(&decoy);
-        EXPECT_EQ(f.shop.NumberOf(CallsOf(f.recorder, DrawOp::kTexturedQuad).back()->mTexture), cloth) << holder;
+        EXPECT_EQ(f.shop.NumberOf(CallsOf(f.recorder, DrawOp::kTexturedQuad).back()->mTexture), cloth)
+            << holder;
     }
     decoy.mHolderNation = 4;
     // Kind 2 is never drawn; a large flag is 1.75 times the size.

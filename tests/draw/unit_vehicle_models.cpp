@@ -255,8 +255,8 @@ TEST_F(ModelRun, EveryModelNumberHasATableAndOwnModelsKeepTheirNumbers) {
     EXPECT_STREQ(VehicleModelTable(155)->name, "M3_GMC");
     // 141 and every other number: the one general model, whatever the row's
     // size or gun (lorries, carriers, tanks, the generic types, bunkers).
-    for (int m : {-5, 0, 1, 2, 3, 4, 5, 6, 7, 30, 31, 32, 136, 137, 138, 139, 140, 141, 145, 210, 255, 256,
-                  100000}) {
+    for (int m :
+         {-5, 0, 1, 2, 3, 4, 5, 6, 7, 30, 31, 32, 136, 137, 138, 139, 140, 141, 145, 210, 255, 256, 100000}) {
         const dm::models::ModelTable* t = VehicleModelTable(m);
         ASSERT_NE(t, nullptr) << m;
         EXPECT_STREQ(t->name, "GeneralModel") << m;
@@ -276,4 +276,3 @@ TEST(ModelLookup, ANameFindsItsTableAlsoWhenItsBufferIsReusedForAnother) {
     EXPECT_EQ(ModelTableNamed(name), nullptr);
     EXPECT_EQ(ModelTableNamed(nullptr), nullptr);
 }
-

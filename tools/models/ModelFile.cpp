@@ -405,7 +405,8 @@ bool Reader::Line(const std::string& text, int number) {
         return true;
     }
     if (key == "crownuv") {
-        if (!Numbers(in, v, 3) || v.size() != 3 || !(v[2] > 0)) return Fail("crownuv takes top, k and a positive r0");
+        if (!Numbers(in, v, 3) || v.size() != 3 || !(v[2] > 0))
+            return Fail("crownuv takes top, k and a positive r0");
         crown_ = true;
         crownTop_ = float(v[0]), crownK_ = float(v[1]), crownR0_ = float(v[2]);
         return true;
